@@ -1,0 +1,179 @@
+// The triangle template: a matrix of bounded rows (origins by developments)
+// shaped by a dimension set.
+//
+// Row i of a freshly shaped triangle covers developments
+// max(0, first calendar - i) to min(last calendar - i, last development),
+// every cell default.
+#pragma once
+
+#include "host/DimensionSet.h"
+#include "host/StreamObject.h"
+#include "host/TorvaException.h"
+#include "zksysbase/CellValue.h"
+#include "zksysbase/LbVector.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace zkdata {
+
+//! Sums that Total and SumLine fold over.
+enum class TriangleLine { Origin, Development, Calendar };
+
+template <class T>
+class Triangle : public zksysbase::StreamObject {
+public:
+    typedef T CellType;
+    typedef zksysbase::Matrix<T> MatrixType;
+
+    //! An empty triangle without a shape.
+    Triangle();
+    //! A freshly shaped triangle on a private copy of \p dims.
+    explicit Triangle(const zkfoundation::DimensionSetProt& dims);
+    Triangle(const Triangle& other);
+    Triangle& operator=(const Triangle& other);
+    ~Triangle() override;
+
+    //! Writes the dimension set, then every cell row by row (value, flag).
+    void Save(zksysbase::SaveStream& stream) const override;
+    //! Reads what Save wrote; \return the stream is good. On a bad stream or
+    //! an invalid stored set the triangle is unchanged and the answer false.
+    bool Load(zksysbase::LoadStream& stream) override;
+    std::string getClassName() const override { return "Triangle"; }
+
+    //! Extends every row to the new set with copies of its last cell and adds
+    //! rows for new origins; false unless \p newDim covers the current set.
+    virtual bool ExtendTo(const zkfoundation::DimensionSetProt& newDim);
+    //! Cuts every row at development \p nLastDevelopment; \p nMode 0 and 1 fold
+    //! the cut cells in (flag false or true), 2 copies the last development.
+    virtual bool LimitDevelopment(int nLastDevelopment, int nMode);
+    //! Reshapes to \p aNewDim; false (nothing changed) when the set refuses.
+    virtual bool AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim, bool bReset);
+    //! Adds or removes origins to match \p aNewDim.
+    //! \pre Compatible::TriangleDimensions(current set, aNewDim).
+    virtual bool SetOriginDimensions(const zkfoundation::DimensionSetProt& aNewDim);
+    //! \warning throws std::out_of_range outside the triangle's shape.
+    virtual T& Cell(int nOrigin, int nDevelopment);
+    virtual const T& Cell(int nOrigin, int nDevelopment) const;
+    virtual void SetCell(int nOrigin, int nDevelopment, const T& cell);
+    //! Folds the cells of row \p nOrigin from \p nDevelopment on into that cell; its flag becomes \p bFlag.
+    virtual void SumRowInto(int nOrigin, int nDevelopment, bool bFlag);
+    //! Copies the cell at the origin's last development into \p nDevelopment.
+    virtual void CopyLastDevelopment(int nOrigin, int nDevelopment);
+    //! Cumulates every cell of calendar period \p nCalendar; false outside the calendar range.
+    virtual bool CumulateDiagonal(int nCalendar);
+    //! The cell's value becomes the sum of the row's values from its lower bound through it.
+    virtual void CumulateCell(int nOrigin, int nDevelopment);
+    //! Sum of every cell.
+    virtual T Total() const;
+    //! Sum of line \p nIndex of the given kind (an origin, a development or a calendar period).
+    virtual T SumLine(TriangleLine line, int nIndex) const;
+    virtual T CellValueAt(int nOrigin, int nDevelopment) const;
+
+    //! The triangle's own dimension set; null for an unshaped triangle.
+    const zkfoundation::DimensionSetSmPtr& GetDimensions() const { return Dimensions; }
+    //! Number of rows (origins) held.
+    int GetOriginCount() const { return static_cast<int>(m_pMatrix->rows()); }
+    const typename MatrixType::Row& Row(int nOrigin) const { return m_pMatrix->row(nOrigin); }
+
+protected:
+    //! Rebuilds the matrix in the fresh shape of \p dims, every cell default.
+    void Shape(const zkfoundation::DimensionSetProt& dims);
+
+    std::unique_ptr<MatrixType> m_pMatrix;
+    zkfoundation::DimensionSetSmPtr Dimensions;
+};
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+Triangle<T>::Triangle() : m_pMatrix(new MatrixType) {}
+
+template <class T>
+Triangle<T>::Triangle(const zkfoundation::DimensionSetProt& dims) : m_pMatrix(new MatrixType) {
+    Shape(dims);
+    Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(dims);
+}
+
+template <class T>
+Triangle<T>::Triangle(const Triangle& other)
+    : zksysbase::StreamObject(other), m_pMatrix(new MatrixType(*other.m_pMatrix)) {
+    if (!!other.Dimensions)
+        Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*other.Dimensions);
+}
+
+template <class T>
+Triangle<T>& Triangle<T>::operator=(const Triangle& other) {
+    if (this == &other)
+        return *this;
+    zksysbase::StreamObject::operator=(other);
+    *m_pMatrix = *other.m_pMatrix;
+    if (!other.Dimensions)
+        Dimensions = zkfoundation::DimensionSetSmPtr();
+    else
+        Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*other.Dimensions);
+    return *this;
+}
+
+template <class T>
+Triangle<T>::~Triangle() = default;
+
+template <class T>
+void Triangle<T>::Shape(const zkfoundation::DimensionSetProt& dims) {
+    m_pMatrix->clear();
+    const int nFirstCalendar = dims.GetFirstCalendar();
+    for (int i = 0; i <= dims.GetLastOrigin(); ++i) {
+        const int nLow = std::max(0, nFirstCalendar - i);
+        const int nHigh = dims.GetLastDevelopmentOf(i);
+        const std::size_t nCount = nHigh >= nLow ? static_cast<std::size_t>(nHigh - nLow + 1) : 0;
+        m_pMatrix->appendRow(typename MatrixType::Row(nCount, T(), static_cast<unsigned>(nLow)));
+    }
+}
+
+template <class T>
+T& Triangle<T>::Cell(int nOrigin, int nDevelopment) {
+    return m_pMatrix->row(nOrigin)[nDevelopment];
+}
+
+template <class T>
+const T& Triangle<T>::Cell(int nOrigin, int nDevelopment) const {
+    return m_pMatrix->row(nOrigin)[nDevelopment];
+}
+
+template <class T>
+void Triangle<T>::SetCell(int nOrigin, int nDevelopment, const T& cell) {
+    m_pMatrix->row(nOrigin)[nDevelopment] = cell;
+}
+
+template <class T>
+T Triangle<T>::CellValueAt(int nOrigin, int nDevelopment) const {
+    return Cell(nOrigin, nDevelopment);
+}
+
+template <class T>
+void Triangle<T>::CumulateCell(int nOrigin, int nDevelopment) {
+    typename MatrixType::Row& row = m_pMatrix->row(nOrigin);
+    T& cell = row[nDevelopment];
+    auto sum = cell.GetValue();
+    for (long j = row.lowerBound(); j < nDevelopment; ++j)
+        sum += row[j].GetValue();
+    cell.SetValue(sum);
+}
+
+template <class T>
+void Triangle<T>::CopyLastDevelopment(int nOrigin, int nDevelopment) {
+    typename MatrixType::Row& row = m_pMatrix->row(nOrigin);
+    const T last = row[row.upperEnd() - 1];
+    row[nDevelopment] = last;
+}
+
+template <class T>
+bool Triangle<T>::CumulateDiagonal(int nCalendar) {
+    if (nCalendar < Dimensions->GetFirstCalendar() || nCalendar > Dimensions->GetLastCalendar())
+        return false;
+    for (int i = Dimensions->GetFirstOriginOf(nCalendar); i < Dimensions->GetOriginEndOf(nCalendar); ++i)
+        CumulateCell(i, nCalendar - i);
+    return true;
+}
+
+} // namespace zkdata

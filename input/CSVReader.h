@@ -1,0 +1,54 @@
+// Line-by-line reader of one CSV file with a plain and a quoted split.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ambest {
+
+//! Reads one CSV file line by line and splits the current line into a row of
+//! a fixed number of fields.
+//!
+//! Line ends are LF or CRLF; the carriage return is dropped and the byte
+//! count (length of the line plus one) does not include it, so a CRLF file
+//! never quite reaches 100 percent.
+class CSVReader {
+public:
+    //! Stores the path; nothing is opened.
+    explicit CSVReader(const char* szFileName);
+    ~CSVReader();
+    CSVReader(const CSVReader&) = delete;
+    CSVReader& operator=(const CSVReader&) = delete;
+
+    //! \return the size was taken and the file is open and readable.
+    bool open();
+    //! Reads the next line into the current line; false at the end of the file.
+    bool readLine();
+    //! Plain split at every comma into \p row, which gets exactly \p nCount
+    //! slots. \return the number of fields filled; 0 at the end of the file
+    //! or on an empty line. With \p bReuseLine the current line is split again.
+    int readRow(std::vector<std::string>& row, int nCount, bool bReuseLine = false);
+    //! Split with the escaped-list rules (quotes, backslash escapes).
+    //! \warning raises boost::escaped_list_error on a malformed escape.
+    int readQuotedRow(std::vector<std::string>& row, int nCount, bool bReuseLine = false);
+    //! Back to the first line, byte count 0.
+    void rewind();
+    //! Bytes consumed x 100 / file size.
+    double percentRead() const;
+
+    const std::string& currentLine() const { return m_strLine; }
+
+private:
+    std::string m_strFileName;
+    std::ifstream m_file;
+    std::string m_strLine;
+    double m_dFileSize = 0.0;
+    double m_dBytesRead = 0.0;
+};
+
+//! Removes one double quote from the end, then one from the start, if present.
+void stripQuotes(std::string& str);
+
+} // namespace ambest

@@ -1,0 +1,38 @@
+// A plan of host operations that fail once, for tests of the importer's
+// failure paths.
+//
+// Every operation of the stand-in host that can fail asks the plan first,
+// under its own name ("CreateTriangleGroup", "AddTriangleGroup", "GetTGVars",
+// "CreatePremiums", "CreateExposure", "CreateTriangle", "CreateModellingSet",
+// "SaveChanges", "CreateAggregateDataset", "AddVarNode", "SetTGVars",
+// "GetTGByVar", "CreateCustomTriangleType", ...). An operation planned to
+// fail at its n-th call from now answers its failure value (null, -1, false)
+// at that call and works again afterwards.
+#pragma once
+
+#include "host/HostApi.h"
+
+#include <map>
+#include <string>
+
+namespace standin {
+
+class ZK_HOST_API FaultPlan {
+public:
+    static FaultPlan& Instance();
+
+    //! The \p nCall-th call of \p strOperation from now (1 = the next one) fails.
+    void FailAt(const std::string& strOperation, int nCall);
+    //! Forgets every plan and every count.
+    void Reset();
+    //! Counts a call of \p strOperation; \return true when this call is to fail.
+    bool ShouldFail(const std::string& strOperation);
+    //! Calls of \p strOperation counted since the last Reset.
+    int Calls(const std::string& strOperation) const;
+
+private:
+    std::map<std::string, int> m_mapCalls;
+    std::map<std::string, int> m_mapFailAt;
+};
+
+} // namespace standin
