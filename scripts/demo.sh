@@ -1,0 +1,10 @@
+#!/bin/bash
+# Installs, builds and imports the bundled sample, then shows one triangle.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B out -DCMAKE_BUILD_TYPE=Release -DTG_BUILD_TESTS=OFF -DTG_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build out -j"$(nproc)" --target tgimport
+rm -f sample.tgdb
+out/tgimport/tgimport import samples/small --db sample.tgdb
+out/tgimport/tgimport show "Allstate Ins Co Grp_86_WC_10x10" "PL(C)" --db sample.tgdb

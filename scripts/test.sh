@@ -1,0 +1,14 @@
+#!/bin/bash
+# Installs, builds and runs every test: once as built, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs="$(nproc)"
+cmake -S . -B out -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build out -j"$jobs"
+ctest --test-dir out --output-on-failure -j"$jobs"
+cmake -S . -B out-asan -DCMAKE_BUILD_TYPE=Debug -DTG_SANITIZE=ON -DTG_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build out-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir out-asan --output-on-failure -j"$jobs"
