@@ -1,0 +1,295 @@
+// The triangles, premiums and modelling sets that a group derives from its
+// members: net sums and differences (gross ones in 10x10 builds), the
+// "Ultimate Held" premiums, the incremental twins, the case-reserve links,
+// the normalised modelling sets and the premiums of the modelling sets.
+//
+// Every derived object is looked up by name first and reused, so that a
+// re-import overwrites what an earlier one made.
+#include "build/GroupBuild.h"
+
+#include <algorithm>
+
+namespace ambest {
+
+namespace {
+
+const int kLastStoredDevelopment = 9;
+
+//! One sum or difference: result = first + dWeight x second.
+struct AggregationRule {
+    const wchar_t* szFirst;
+    const wchar_t* szSecond;
+    double dWeight;
+    const wchar_t* szResult;
+    int nType;
+    bool bIncremental;
+};
+
+//! A gross component name ("Type4" .. "Type19").
+bool isComponentName(const std::wstring& strName) {
+    return strName.compare(0, 4, L"Type") == 0;
+}
+
+//! (modelling set, triangle) pairs whose set gets the triangle as its linked case reserves.
+const wchar_t* const kCaseReserveLinks[][2] = {
+    {L"PL(I)", L"CRE(I)"},   {L"PL(C)", L"CRE(I)"},   {L"IL(I)", L"CRE(I)"},   {L"IL(C)", L"CRE(I)"},
+    {L"PL(I)G", L"CRE(I)G"}, {L"PL(C)G", L"CRE(I)G"}, {L"IL(I)G", L"CRE(I)G"}, {L"IL(C)G", L"CRE(I)G"},
+};
+
+//! (cumulative, incremental) twins.
+const wchar_t* const kDecumulations[][2] = {
+    {L"PL(C)", L"PL(I)"}, {L"IL(C)", L"IL(I)"}, {L"PL(C)G", L"PL(I)G"}, {L"IL(C)G", L"IL(I)G"},
+};
+
+//! (source modelling set, normalised modelling set) per exposure.
+const wchar_t* const kNormalisedByEP[][2] = {
+    {L"PL(I)", L"PL(I)_EP"},
+    {L"PL(C)", L"PL(C)_EP"},
+    {L"IL(C)", L"IL(C)_EP"},
+    {L"Ultimate Held", L"Ultimate Held_EP"},
+    {L"Reserves Held", L"Reserves Held_EP"},
+};
+const wchar_t* const kNormalisedByEPG[][2] = {
+    {L"PL(I)G", L"PL(I)G_EPG"},
+    {L"PL(C)G", L"PL(C)G_EPG"},
+    {L"IL(C)G", L"IL(C)G_EPG"},
+    {L"Ultimate Held G", L"Ultimate Held G_EPG"},
+    {L"Reserves Held G", L"Reserves Held G_EPG"},
+};
+const wchar_t* const kNormalisedByNCR[][2] = {
+    {L"PL(I)", L"PL(I)_N"},
+    {L"PL(C)", L"PL(C)_N"},
+    {L"IL(C)", L"IL(C)_N"},
+    {L"Ultimate Held", L"Ultimate Held_N"},
+    {L"Reserves Held", L"Reserves Held_N"},
+    {L"PL(I)G", L"PL(I)G_N"},
+    {L"PL(C)G", L"PL(C)G_N"},
+    {L"IL(C)G", L"IL(C)G_N"},
+    {L"Ultimate Held G", L"Ultimate Held G_N"},
+    {L"Reserves Held G", L"Reserves Held G_N"},
+};
+
+struct NormalisedSet {
+    const wchar_t* szSource;
+    const wchar_t* szNew;
+    ExposureObjectSmPtr pExposure;
+};
+
+template <std::size_t N>
+void appendNormalised(std::vector<NormalisedSet>& vecList, const wchar_t* const (&pairs)[N][2],
+                      const ExposureObjectSmPtr& pExposure) {
+    for (std::size_t k = 0; k < N; ++k)
+        vecList.push_back(NormalisedSet{pairs[k][0], pairs[k][1], pExposure});
+}
+
+} // namespace
+
+bool AMBestImporter::deriveTriangles(GroupBuild& build) {
+    ZkTriangleGroupSmPtr pGroup = build.pGroup;
+
+    // -- 1. the rule list; the custom type ids are asked once, before any rule runs
+    build.bGrossData = false;
+    std::vector<AggregationRule> vecRules;
+    vecRules.push_back({L"Ultimate Held", L"Bulk & IBNR", -1.0, L"IL(C)", 5, false});
+    vecRules.push_back({L"IL(C)", L"PL(C)", -1.0, L"CRE(I)", 2, true});
+    vecRules.push_back({L"Prem_DAA", L"Prem_Ceded", -1.0, L"PRE", m_pTGManager->GetTriangleTypeID(L"PRE"), true});
+    vecRules.push_back({L"CRE(I)", L"Bulk & IBNR", 1.0, L"Reserves Held",
+                        m_pTGManager->GetTriangleTypeID(L"Reserves Held"), true});
+    if (!build.b20x10) {
+        vecRules.push_back({L"Type4", L"Type6", 1.0, L"PL(C)G", 1, false});
+        vecRules.push_back({L"Type13", L"Type17", 1.0, L"CRE(I)G", 2, true});
+        vecRules.push_back({L"Type15", L"Type19", 1.0, L"Bulk & IBNR G",
+                            m_pTGManager->GetTriangleTypeID(L"Incurred but not reported losses"), true});
+        vecRules.push_back({L"PL(C)G", L"CRE(I)G", 1.0, L"IL(C)G", 5, false});
+        vecRules.push_back({L"CRE(I)G", L"Bulk & IBNR G", 1.0, L"Reserves Held G",
+                            m_pTGManager->GetTriangleTypeID(L"Reserves Held"), true});
+        vecRules.push_back({L"IL(C)G", L"Bulk & IBNR G", 1.0, L"Ultimate Held G",
+                            m_pTGManager->GetTriangleTypeID(L"Ultimate Held"), false});
+    }
+
+    // -- 2. sums and differences; a lone gross component stands for the sum ------
+    for (const AggregationRule& rule : vecRules) {
+        DataTriangleSmPtr pFirst = pGroup->GetTriangle(rule.szFirst);
+        DataTriangleSmPtr pSecond = pGroup->GetTriangle(rule.szSecond);
+        if (!!pFirst && !!pSecond) {
+            ModellingSetSmPtr pSet = AggregateTriangles(pFirst, pSecond, pGroup, 1.0, rule.dWeight, rule.szResult,
+                                                        rule.nType, rule.bIncremental);
+            if (!pSet)
+                return failBuild(build.strGroupName, L": failed in AggregateTriangles()");
+            build.vecNewSets.push_back(pSet);
+        } else if ((!!pFirst || !!pSecond) && isComponentName(rule.szFirst) && isComponentName(rule.szSecond)) {
+            DataTriangleSmPtr pPresent = !!pFirst ? pFirst : pSecond;
+            const std::wstring strResult = rule.szResult;
+            if (!pGroup->GetModellingSet(strResult) && !pGroup->GetTriangle(strResult)) {
+                // The component itself becomes the result, with its set.
+                const std::wstring strOldName = pPresent->GetDataObject()->GetName();
+                pPresent->GetDataObject()->SetName(strResult);
+                pPresent->SetTriangleType(rule.nType);
+                ModellingSetSmPtr pOldSet = pGroup->GetModellingSet(strOldName);
+                if (!!pOldSet) {
+                    pOldSet->GetDataObject()->SetName(strResult);
+                } else {
+                    ModellingSetSmPtr pSet = CreateDatasetForTriangle(pPresent, pGroup, L"");
+                    if (!!pSet)
+                        build.vecNewSets.push_back(pSet);
+                }
+            } else {
+                // An earlier import made the result: overwrite its data.
+                DataTriangleSmPtr pResult = CreateTriangleWithData(pGroup, strResult, pPresent->GetData(),
+                                                                   rule.nType, rule.bIncremental);
+                if (!!pResult) {
+                    ModellingSetSmPtr pSet = CreateDatasetForTriangle(pResult, pGroup, L"");
+                    if (!!pSet)
+                        build.vecNewSets.push_back(pSet);
+                }
+            }
+            build.bGrossData = true;
+        }
+    }
+
+    // -- 3. prune the gross components' sets from the list (they stay in the group)
+    for (std::size_t k = build.vecNewSets.size(); k-- > 0;) {
+        DataTriangleSmPtr pTriangle = build.vecNewSets[k]->GetTriangle();
+        if (!!pTriangle && pTriangle->GetTriangleType() == 0) {
+            build.vecNewSets.erase(build.vecNewSets.begin() + static_cast<std::ptrdiff_t>(k));
+            if (!build.b20x10)
+                build.bGrossData = true;
+        }
+    }
+
+    // -- 4. "Ultimate Held" premiums: the latest reported figure of each origin ---
+    const int nLastOrigin = m_pDimensionSet->GetLastOrigin();
+    for (const wchar_t* szName : {L"Ultimate Held", L"Ultimate Held G"}) {
+        DataTriangleSmPtr pTriangle = pGroup->GetTriangle(szName);
+        if (!pTriangle)
+            continue;
+        PremiumsObjectSmPtr pPremiums = pGroup->GetPremiums(szName);
+        if (!pPremiums) {
+            pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(m_pDimensionSet);
+            if (!pPremiums)
+                return failBuild(build.strGroupName, L": failed in CreatePremiums()");
+            pPremiums->GetDataObject()->SetName(szName);
+            pPremiums->GetDataObject()->AttachToGroup(pGroup);
+        }
+        pPremiums->SetMultiplier(1000.0);
+        const DoubleTriangle& data = pTriangle->GetData();
+        std::vector<double> vecValues;
+        vecValues.reserve(static_cast<std::size_t>(nLastOrigin + 1));
+        for (int i = 0; i <= nLastOrigin; ++i) {
+            const int d = std::min(m_pDimensionSet->GetLastDevelopmentOf(i), kLastStoredDevelopment);
+            vecValues.push_back(data.Cell(i, d).GetValue());
+        }
+        pPremiums->SetValues(vecValues, 0);
+        build.vecPremiums.push_back(pPremiums);
+    }
+
+    // -- 5. incremental twins of the cumulative losses --------------------------
+    for (const auto& pair : kDecumulations) {
+        if (!DecumulateTriangle(pair[0], pair[1], pGroup, build.vecNewSets))
+            return failBuild(build.strGroupName, L": failed in DecumulateTriangle()");
+    }
+
+    // -- 6. case-reserve links (a missing set or triangle is passed over) ---------
+    for (const auto& link : kCaseReserveLinks)
+        linkCaseReserves(pGroup, link[0], link[1]);
+
+    // -- 7. normalised modelling sets for the exposures present ------------------
+    std::vector<NormalisedSet> vecNormalised;
+    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(L"Exp_EP"); !!pExposure)
+        appendNormalised(vecNormalised, kNormalisedByEP, pExposure);
+    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(L"Exp_EPG"); !!pExposure)
+        appendNormalised(vecNormalised, kNormalisedByEPG, pExposure);
+    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(L"Exp_NCR"); !!pExposure)
+        appendNormalised(vecNormalised, kNormalisedByNCR, pExposure);
+    for (const NormalisedSet& entry : vecNormalised) {
+        ModellingSetSmPtr pSet = createNormalisedDataset(pGroup, entry.szSource, entry.szNew, entry.pExposure);
+        if (!!pSet)
+            build.vecNewSets.push_back(pSet);
+    }
+
+    // -- 8. premiums of the modelling sets: gross sets take "EPG", the rest "EP" ---
+    PremiumsObjectSmPtr pEP = pGroup->GetPremiums(L"EP");
+    PremiumsObjectSmPtr pEPG = pGroup->GetPremiums(L"EPG");
+    if (!!pEP || !!pEPG) {
+        for (ModellingSetSmPtr& pSet : build.vecNewSets) {
+            const std::wstring strName = pSet->GetDataObject()->GetName();
+            const bool bGross = std::find(m_vecGrossTriangleNames.begin(), m_vecGrossTriangleNames.end(),
+                                          strName) != m_vecGrossTriangleNames.end();
+            // A set whose premiums are missing keeps what it had.
+            const PremiumsObjectSmPtr& pPremiums = bGross ? pEPG : pEP;
+            if (!!pPremiums)
+                pSet->SetPremiums(pPremiums);
+        }
+    }
+    return true;
+}
+
+ModellingSetSmPtr AMBestImporter::AggregateTriangles(DataTriangleSmPtr pA, DataTriangleSmPtr pB,
+                                                     ZkTriangleGroupSmPtr pGroup, double dWeightA, double dWeightB,
+                                                     const std::wstring& strName, int nType, bool bIncremental) {
+    const std::vector<zkdata::DataTriangleConstSmPtr> vecTriangles{pA, pB};
+    const std::vector<double> vecWeights{dWeightA, dWeightB};
+    ModellingSetSmPtr pSet = pGroup->CreateAggregateDataset(vecTriangles, vecWeights, bIncremental, nType, 0);
+    if (!pSet)
+        return pSet;
+    if (!pGroup->GetModellingSet(strName) && !pGroup->GetTriangle(strName)) {
+        pSet->GetDataObject()->SetName(strName);
+        pSet->GetTriangle()->GetDataObject()->SetName(strName);
+        return pSet;
+    }
+    // The group already has the result: the new set only lends its data.
+    const DoubleTriangle data = pSet->GetTriangle()->GetData();
+    DataTriangleSmPtr pTriangle = CreateTriangleWithData(pGroup, strName, data, nType, bIncremental);
+    if (!pTriangle)
+        return ModellingSetSmPtr();
+    return CreateDatasetForTriangle(pTriangle, pGroup, L"");
+}
+
+bool AMBestImporter::DecumulateTriangle(const std::wstring& strCumulative, const std::wstring& strIncremental,
+                                        ZkTriangleGroupSmPtr pGroup, std::vector<ModellingSetSmPtr>& vecNewSets) {
+    DataTriangleSmPtr pCumulative = pGroup->GetTriangle(strCumulative);
+    if (!pCumulative)
+        return true;
+    DataTriangleSmPtr pIncremental = pGroup->GetTriangle(strIncremental);
+    if (!pIncremental) {
+        pIncremental = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet);
+        if (!pIncremental)
+            return false;
+        pIncremental->GetDataObject()->SetName(strIncremental);
+        pIncremental->GetDataObject()->AttachToGroup(pGroup);
+    }
+    pIncremental->SetData(pCumulative->GetData());
+    pIncremental->Decumulate();
+    pIncremental->SetTriangleType(pCumulative->GetTriangleType());
+    pIncremental->SetMultiplier(1000.0);
+    pIncremental->SetOption(false);
+    ModellingSetSmPtr pSet = CreateDatasetForTriangle(pIncremental, pGroup, L"");
+    if (!!pSet)
+        vecNewSets.push_back(pSet);
+    return true;
+}
+
+bool AMBestImporter::linkCaseReserves(ZkTriangleGroupSmPtr pGroup, const std::wstring& strSet,
+                                      const std::wstring& strTriangle) {
+    ModellingSetSmPtr pSet = pGroup->GetModellingSet(strSet);
+    DataTriangleSmPtr pTriangle = pGroup->GetTriangle(strTriangle);
+    if (!pSet || !pTriangle)
+        return false;
+    return pSet->SetLinkedTriangle(pTriangle);
+}
+
+ModellingSetSmPtr AMBestImporter::createNormalisedDataset(ZkTriangleGroupSmPtr pGroup, const std::wstring& strSource,
+                                                          const std::wstring& strNew, ExposureObjectSmPtr pExposure) {
+    ModellingSetSmPtr pSource = pGroup->GetModellingSet(strSource);
+    if (!pSource)
+        return pSource;
+    ModellingSetSmPtr pSet = CreateDatasetForTriangle(pSource->GetTriangle(), pGroup, strNew);
+    if (!pSet)
+        return pSet;
+    pSet->SetExposure(pExposure);
+    // The case-reserve link travels with the triangle, null included.
+    pSet->SetLinkedTriangle(pSource->GetLinkedTriangle());
+    return pSet;
+}
+
+} // namespace ambest

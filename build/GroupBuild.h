@@ -1,0 +1,50 @@
+// The working state of one buildTriangleGroup call, shared by its steps
+// (members, derived triangles, variables). It lives for one call; every
+// handle in it is released when the call ends.
+#pragma once
+
+#include "importer/AMBestImporter.h"
+
+#include <string>
+#include <vector>
+
+namespace ambest {
+
+struct GroupBuild {
+    // -- the caller's arguments ------------------------------------------------
+    //! Name of the group; the first part of every message and log line of the call.
+    std::wstring strGroupName;
+    //! Line-of-business ordinal, for the variable "Line of Business".
+    int nLOBOrdinal = 0;
+
+    // -- the group ---------------------------------------------------------------
+    ZkTriangleGroupSmPtr pGroup;
+    //! The group's identity after the save.
+    TrGrMemberID id;
+    //! Empty for a new group; the stored variables of an updated one.
+    std::vector<TGVariable> vecVars;
+    //! An existing group is being updated.
+    bool bUpdate = false;
+    //! The current dimension set is the 20x10 one.
+    bool b20x10 = false;
+    //! First origin that the sums and the paid-loss test look at: 10 in a 20x10 build, else 0.
+    int nStartRow = 0;
+
+    // -- members made by the call --------------------------------------------------
+    //! Modelling sets created or updated by the call, in the order made; the
+    //! derivation prunes and extends it and gives its sets their premiums.
+    std::vector<ModellingSetSmPtr> vecNewSets;
+    std::vector<PremiumsObjectSmPtr> vecPremiums;
+    std::vector<ExposureObjectSmPtr> vecExposures;
+    //! The block carried gross figures (10x10 builds only); read by the variable "Type".
+    bool bGrossData = false;
+
+    // -- outputs of checkPaidLosses ----------------------------------------------
+    //! Incremental paid amounts of the latest calendar year, origins from the
+    //! start row up to, not including, the last origin.
+    double dLatestPaidSum = 0.0;
+    //! Cells of "PL(I)" up to development 9, over every origin, that are 0 or less.
+    int nNonPositivePaid = 0;
+};
+
+} // namespace ambest
