@@ -1,8 +1,11 @@
 // Line-by-line reader of one CSV file with a plain and a quoted split.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,17 @@ public:
     const std::string& currentLine() const { return m_strLine; }
 
 private:
+    //! Refills the read buffer; false at the end of the file or on an error.
+    bool fillBuffer();
+
     std::string m_strFileName;
-    std::ifstream m_file;
+    //! The open file, read in large blocks into m_pBuffer (no stdio buffering).
+    std::FILE* m_pFile = nullptr;
+    //! False after a failed open or seek: reads answer false until a rewind succeeds.
+    bool m_bGood = false;
+    std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nBufferPos = 0;
+    std::size_t m_nBufferEnd = 0;
     std::string m_strLine;
     double m_dFileSize = 0.0;
     double m_dBytesRead = 0.0;
