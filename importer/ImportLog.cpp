@@ -1,0 +1,119 @@
+// The import log: a plain-text file in the user's temporary folder with a
+// header, one line per group and missing company, and the batch's message.
+#include "importer/AMBestImporter.h"
+
+#include "host/ZkStringUtil.h"
+#include "importer/Platform.h"
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/format.hpp>
+
+#include <codecvt>
+#include <stdexcept>
+
+namespace ambest {
+
+namespace {
+
+//! The file name of \p strPath (after the last '/') less its last extension.
+std::string baseNameOf(const std::string& strPath) {
+    const std::string::size_type nSlash = strPath.find_last_of('/');
+    std::string strName = nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+    const std::string::size_type nDot = strName.find_last_of('.');
+    if (nDot != std::string::npos)
+        strName.erase(nDot);
+    return strName;
+}
+
+//! The log's byte encoding: UTF-8, so that every character of a company name
+//! or a path reaches the file (the default conversion of a wide stream stops
+//! at the first character outside ASCII and loses the rest of the log).
+std::locale logLocale() {
+    static const std::locale s_locale(std::locale::classic(), new std::codecvt_utf8<wchar_t>);
+    return s_locale;
+}
+
+} // namespace
+
+bool AMBestImporter::openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText) {
+    // 1. The temporary folder.
+    std::string strFolder;
+    if (!platform::getTempFolder(strFolder))
+        throw std::runtime_error("failed to obtain the temporary directory");
+
+    // 2. The file name, with today's date taken once for name and header.
+    const boost::gregorian::date today = boost::gregorian::day_clock::local_day();
+    const std::string strFileName =
+        strFolder + baseNameOf(strFirstDataFile) + " imported on " + boost::gregorian::to_iso_string(today) + ".txt";
+
+    // 3. Open afresh: a log left open, or a failed state left by an earlier
+    //    batch, does not carry over.
+    if (m_logFile.is_open())
+        m_logFile.close();
+    m_logFile.clear();
+    m_logFile.imbue(logLocale());
+    m_logFile.open(strFileName.c_str(), std::ios_base::out | std::ios_base::trunc);
+    if (!m_logFile.is_open()) {
+        m_logFile.clear();
+        return false;
+    }
+
+    // 5. The path for getLogFile.
+    m_strLogFile = zksysbase::ZkStringUtil::ConvertStringToWString(strFileName);
+
+    // 6., 7. The header.
+    const std::wstring strUser = zksysbase::ZkStringUtil::ConvertStringToWString(platform::getUserName());
+    const std::wstring strDate =
+        zksysbase::ZkStringUtil::ConvertStringToWString(boost::gregorian::to_iso_extended_string(today));
+    m_logFile << L"TORVA-NOVA Schedule P " << L"11.03" << L" imported " << strFileListText << L" on " << strDate
+              << L" by " << strUser << L"." << std::endl
+              << std::endl;
+    return true;
+}
+
+void AMBestImporter::logMissingCompany(const std::string& strCompanyNumber) {
+    m_logFile << zksysbase::ZkStringUtil::ConvertStringToWString(strCompanyNumber) << L" missing in "
+              << L"General Info.csv" << std::endl;
+}
+
+void AMBestImporter::logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome) {
+    m_logFile << strGroupName << szOutcome << std::endl;
+}
+
+std::wstring AMBestImporter::makeSummary() {
+    struct Line {
+        int nCount;
+        const wchar_t* szText;
+    };
+    const Line aLines[] = {
+        {m_nCreated, L" triangle group%1% %2% created."},
+        {m_nUpdated, L" triangle group%1% %2% updated."},
+        {m_nMissingInGeneralInfo,
+         L" triangle group%1% %2% not imported because their entry was missing in the General Info.csv."},
+        {m_nSkipped, L" triangle group%1% %2% skipped because the paid losses triangle is either missing or does "
+                     L"not contain any positive values."},
+    };
+
+    m_wossGrouped.str(std::wstring());
+    m_wossGrouped.clear();
+    for (const Line& line : aLines) {
+        if (line.nCount == 0)
+            continue;
+        const bool bOne = line.nCount == 1;
+        m_wossGrouped << std::endl
+                      << line.nCount
+                      << boost::wformat(line.szText) % (bOne ? L"" : L"s") % (bOne ? L"was" : L"were");
+    }
+    return m_wossGrouped.str();
+}
+
+void AMBestImporter::closeLog(const std::wstring& strMessage, bool bNormalEnd) {
+    m_logFile << std::endl;
+    if (!bNormalEnd)
+        m_logFile << std::endl;
+    m_logFile << strMessage;
+    m_logFile.flush();
+    m_logFile.close();
+}
+
+} // namespace ambest
