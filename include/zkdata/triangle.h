@@ -176,4 +176,188 @@ bool Triangle<T>::CumulateDiagonal(int nCalendar) {
     return true;
 }
 
+
+template <class T>
+void Triangle<T>::Save(zksysbase::SaveStream& stream) const {
+    stream << *Dimensions->AsStreamObject();
+    for (std::size_t i = 0; i < m_pMatrix->rows(); ++i) {
+        for (const T& cell : m_pMatrix->row(static_cast<long>(i)))
+            stream << static_cast<double>(cell.GetValue()) << cell.GetFlag();
+    }
+}
+
+template <class T>
+bool Triangle<T>::Load(zksysbase::LoadStream& stream) {
+    // An unshaped triangle has no set to copy; any set will do, the stream overwrites it.
+    zkfoundation::DimensionSetSmPtr pFresh = !Dimensions
+        ? zkfoundation::DimensionFactory::CreateDimensionSet(0, 0, 0, 0, 3, 0, 0)
+        : zkfoundation::DimensionFactory::CreateDimensionSet(*Dimensions);
+    stream >> *pFresh->AsStreamObject();
+    if (!stream.good() || !pFresh->IsValid(0))
+        return false;
+
+    // The cells are read into a matrix of their own: a stream that ends
+    // before the last cell leaves the triangle as it was.
+    Triangle loaded(*pFresh);
+    for (std::size_t i = 0; i < loaded.m_pMatrix->rows(); ++i) {
+        for (T& cell : loaded.m_pMatrix->row(static_cast<long>(i))) {
+            double dValue = 0.0;
+            bool bFlag = false;
+            stream >> dValue >> bFlag;
+            cell = T(dValue, bFlag);
+        }
+    }
+    if (!stream.good())
+        return false;
+    m_pMatrix.swap(loaded.m_pMatrix);
+    Dimensions = loaded.Dimensions;
+    return true;
+}
+
+template <class T>
+bool Triangle<T>::ExtendTo(const zkfoundation::DimensionSetProt& newDim) {
+    if (!newDim.Covers(*Dimensions, 0))
+        return false;
+    const int nFirstCalendar = newDim.GetFirstCalendar();
+    const int nOldRows = static_cast<int>(m_pMatrix->rows());
+    for (int i = 0; i <= newDim.GetLastOrigin(); ++i) {
+        const long nLow = std::max(0, nFirstCalendar - i);
+        const long nHigh = newDim.GetLastDevelopmentOf(i);
+        const std::size_t nCount = nHigh >= nLow ? static_cast<std::size_t>(nHigh - nLow + 1) : 0;
+        typename MatrixType::Row row(nCount, T(), static_cast<unsigned>(nLow));
+        if (i < nOldRows) {
+            const typename MatrixType::Row& old = m_pMatrix->row(i);
+            if (!old.empty()) {
+                const T& last = old[old.upperEnd() - 1];
+                for (long j = nLow; j <= nHigh; ++j) {
+                    if (j >= static_cast<long>(old.lowerBound()))
+                        row[j] = j < old.upperEnd() ? old[j] : last;
+                }
+            }
+            m_pMatrix->row(i) = row;
+        } else {
+            m_pMatrix->appendRow(row);
+        }
+    }
+    Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(newDim);
+    return true;
+}
+
+template <class T>
+bool Triangle<T>::LimitDevelopment(int nLastDevelopment, int nMode) {
+    zkfoundation::DimensionSetSmPtr pCopy = zkfoundation::DimensionFactory::CreateDimensionSet(*Dimensions);
+    if (!pCopy->LimitDevelopment(nLastDevelopment))
+        return false;
+    const int nLastOrigin = Dimensions->GetLastOrigin();
+    // Fold (or copy) the cut part into the new last development ...
+    for (int i = 0; i <= nLastOrigin && Dimensions->GetLastDevelopmentOf(i) >= nLastDevelopment; ++i) {
+        if (nMode == 2)
+            CopyLastDevelopment(i, nLastDevelopment);
+        else
+            SumRowInto(i, nLastDevelopment, nMode == 1);
+    }
+    // ... then cut the rows that reach beyond it.
+    for (int i = 0; i <= nLastOrigin && Dimensions->GetLastDevelopmentOf(i) > nLastDevelopment; ++i) {
+        typename MatrixType::Row& row = m_pMatrix->row(i);
+        row.resize(static_cast<std::size_t>(std::max(0L, nLastDevelopment - static_cast<long>(row.lowerBound()) + 1)));
+    }
+    Dimensions->LimitDevelopment(nLastDevelopment);
+    return true;
+}
+
+template <class T>
+bool Triangle<T>::AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim, bool bReset) {
+    // 1. The set must accept the new shape; a copy is asked so that a refusal changes nothing.
+    zkfoundation::DimensionSetSmPtr pCopy = zkfoundation::DimensionFactory::CreateDimensionSet(*Dimensions);
+    if (!pCopy->UniversalAdjust(aNewDim))
+        return false;
+
+    // 2. Origins in both shapes: each row now ends at the origin's new last development.
+    const int nOldLastOrigin = Dimensions->GetLastOrigin();
+    const int nNewLastOrigin = aNewDim.GetLastOrigin();
+    for (int i = 0; i <= std::min(nOldLastOrigin, nNewLastOrigin); ++i) {
+        typename MatrixType::Row& row = m_pMatrix->row(i);
+        const long nEnd = static_cast<long>(aNewDim.GetLastDevelopmentOf(i)) + 1;
+        const long nCount = std::max(0L, nEnd - static_cast<long>(row.lowerBound()));
+        if (bReset || row.empty()) {
+            row.resize(static_cast<std::size_t>(nCount));
+        } else {
+            const T last = row[row.upperEnd() - 1];
+            row.resize(static_cast<std::size_t>(nCount), last);
+        }
+    }
+
+    // 3. Origins only in the new shape get rows of zeros; origins only in the
+    // old one are dropped, so that rows and set keep describing one shape.
+    for (int i = nOldLastOrigin + 1; i <= nNewLastOrigin; ++i) {
+        const std::size_t nCount = static_cast<std::size_t>(aNewDim.GetLastDevelopmentOf(i) + 1);
+        m_pMatrix->appendRow(typename MatrixType::Row(nCount, T(0.0), 0));
+    }
+    if (nNewLastOrigin < nOldLastOrigin)
+        m_pMatrix->resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
+
+    // 4. The set itself follows.
+    ZK_ASSERT(Dimensions->UniversalAdjust(aNewDim), "triangle");
+    return true;
+}
+
+template <class T>
+bool Triangle<T>::SetOriginDimensions(const zkfoundation::DimensionSetProt& aNewDim) {
+    namespace Compatible = zkfoundation::Compatible;
+    ZK_ASSERT(Compatible::TriangleDimensions(*Dimensions, aNewDim), "triangle");
+    const int nOldLastOrigin = Dimensions->GetLastOrigin();
+    const int nNewLastOrigin = aNewDim.GetLastOrigin();
+    if (nOldLastOrigin == nNewLastOrigin)
+        return true;
+    for (int i = nOldLastOrigin + 1; i <= nNewLastOrigin; ++i) {
+        const std::size_t nCount = static_cast<std::size_t>(aNewDim.GetLastDevelopmentOf(i) + 1);
+        m_pMatrix->appendRow(typename MatrixType::Row(nCount, T(0.0), 0));
+    }
+    if (nNewLastOrigin < nOldLastOrigin)
+        m_pMatrix->resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
+    Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(aNewDim);
+    return true;
+}
+
+template <class T>
+void Triangle<T>::SumRowInto(int nOrigin, int nDevelopment, bool bFlag) {
+    typename MatrixType::Row& row = m_pMatrix->row(nOrigin);
+    T sum = row[nDevelopment];
+    for (long j = nDevelopment + 1; j < row.upperEnd(); ++j)
+        sum += row[j];
+    sum.SetFlag(bFlag);
+    row[nDevelopment] = sum;
+}
+
+template <class T>
+T Triangle<T>::Total() const {
+    T sum;
+    for (std::size_t i = 0; i < m_pMatrix->rows(); ++i) {
+        for (const T& cell : m_pMatrix->row(static_cast<long>(i)))
+            sum += cell;
+    }
+    return sum;
+}
+
+template <class T>
+T Triangle<T>::SumLine(TriangleLine line, int nIndex) const {
+    T sum;
+    const long nRows = static_cast<long>(m_pMatrix->rows());
+    for (long i = 0; i < nRows; ++i) {
+        const typename MatrixType::Row& row = m_pMatrix->row(i);
+        if (line == TriangleLine::Origin) {
+            if (i != nIndex)
+                continue;
+            for (const T& cell : row)
+                sum += cell;
+        } else {
+            // A development or calendar line meets each row in at most one cell.
+            const long j = line == TriangleLine::Development ? nIndex : nIndex - i;
+            if (j >= static_cast<long>(row.lowerBound()) && j < row.upperEnd())
+                sum += row[j];
+        }
+    }
+    return sum;
+}
+
 } // namespace zkdata

@@ -1,0 +1,102 @@
+// Bounded vectors, the matrix of rows and the triangle cell.
+#include "zksysbase/CellValue.h"
+#include "zksysbase/LbVector.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using zksysbase::DoubleCell;
+using zksysbase::LbVector;
+using zksysbase::Matrix;
+
+//! Message of the std::out_of_range that \p fn throws; empty when it throws nothing.
+template <class F>
+std::string outOfRangeText(F fn) {
+    try {
+        fn();
+    } catch (const std::out_of_range& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+TEST(LbVector, IndexesRunFromLowerBoundThroughSize) {
+    LbVector<int> vec(4, 0, 3);
+    for (int k = 0; k < 4; ++k)
+        vec[3 + k] = 10 + k;
+
+    struct Case {
+        long nIndex;
+        const char* szError; // empty: a valid index
+    };
+    const Case cases[] = {
+        // index  error text
+        {2, "index below low boundary"},
+        {3, ""},
+        {6, ""},
+        {7, "index above upper boundary"},
+        {-1, "index below low boundary"},
+        {100, "index above upper boundary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nIndex);
+        EXPECT_EQ(outOfRangeText([&] { (void)vec[c.nIndex]; }), c.szError);
+    }
+    // Storage element k has index lower bound + k.
+    EXPECT_EQ(*vec.begin(), 10);
+    EXPECT_EQ(vec[6], 13);
+    EXPECT_EQ(vec.upperEnd(), 7);
+}
+
+TEST(LbVector, ResizeKeepsTheLowerBoundAndFills) {
+    LbVector<DoubleCell> vec(2, DoubleCell(1.0), 5);
+    vec.resize(4, DoubleCell(9.0, false));
+    EXPECT_EQ(vec[6], DoubleCell(1.0));
+    EXPECT_EQ(vec[8], DoubleCell(9.0, false));
+    vec.resize(5);
+    EXPECT_EQ(vec[9], DoubleCell());
+    vec.push_back(DoubleCell(2.0));
+    EXPECT_EQ(vec.upperEnd(), 11);
+    EXPECT_EQ(outOfRangeText([&] { (void)vec[4]; }), "index below low boundary");
+}
+
+TEST(Matrix, RowBeyondTheLastThrowsTheContainerText) {
+    Matrix<int> matrix;
+    matrix.appendRow(LbVector<int>(1, 0, 0));
+    EXPECT_EQ(outOfRangeText([&] { (void)matrix.row(0); }), "");
+    EXPECT_EQ(outOfRangeText([&] { (void)matrix.row(1); }).rfind("vector subscript out of range, at ", 0), 0u);
+    EXPECT_EQ(outOfRangeText([&] { (void)matrix.row(-1); }).rfind("vector subscript out of range, at ", 0), 0u);
+}
+
+TEST(CellValue, FlagsOfBuiltAndAddedCells) {
+    EXPECT_TRUE(DoubleCell().GetFlag());
+    EXPECT_EQ(DoubleCell().GetValue(), 0.0);
+    EXPECT_TRUE(DoubleCell(3.5).GetFlag());
+    EXPECT_FALSE(DoubleCell(3.5, false).GetFlag());
+
+    struct Case {
+        double dA; bool bA; double dB; bool bB; // the two cells added
+        double dSum; bool bSum;                 // the result
+    };
+    const Case cases[] = {
+        // a     flag   b     flag   sum   flag
+        {2.0,  false, 0.0,  true,  2.0,  false}, // value with flag false + default cell
+        {2.0,  true,  3.0,  true,  5.0,  true},
+        {2.0,  true,  -1.0, false, 1.0,  false},
+        {2.0,  false, 3.0,  false, 5.0,  false},
+    };
+    for (const Case& c : cases) {
+        const DoubleCell sum = DoubleCell(c.dA, c.bA) + DoubleCell(c.dB, c.bB);
+        EXPECT_EQ(sum.GetValue(), c.dSum);
+        EXPECT_EQ(sum.GetFlag(), c.bSum);
+    }
+    DoubleCell cell(2.0, false);
+    cell += DoubleCell();
+    EXPECT_EQ(cell, DoubleCell(2.0, false));
+}
+
+} // namespace
