@@ -1,0 +1,314 @@
+// The CSV reader on inline text: both splits, line ends, the byte count,
+// rewinding, and stripQuotes.
+#include "input/CSVReader.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/token_functions.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ambest::CSVReader;
+
+//! A temporary folder, removed with its files at the end of the test.
+class TempFolder {
+public:
+    TempFolder()
+        : m_path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("csvreader-%%%%-%%%%")) {
+        boost::filesystem::create_directories(m_path);
+    }
+    ~TempFolder() {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(m_path, ec);
+    }
+    //! Writes \p strContent byte for byte and returns the file's path.
+    std::string write(const std::string& strName, const std::string& strContent) const {
+        const std::string strPath = (m_path / strName).string();
+        std::ofstream file(strPath, std::ios::binary);
+        file << strContent;
+        return strPath;
+    }
+    std::string path() const { return m_path.string(); }
+
+private:
+    boost::filesystem::path m_path;
+};
+
+//! Every line of \p strContent as the plain split gives it, until the first 0.
+std::vector<std::string> readAllLines(const std::string& strPath) {
+    CSVReader reader(strPath.c_str());
+    EXPECT_TRUE(reader.open());
+    std::vector<std::string> vecLines;
+    std::vector<std::string> row;
+    while (reader.readRow(row, 1) != 0)
+        vecLines.push_back(reader.currentLine());
+    return vecLines;
+}
+
+struct SplitCase {
+    const char* szLine;
+    int nCount;
+    int nExpected;
+    std::vector<std::string> vecFields; // all nCount slots
+};
+
+class CSVReaderTest : public ::testing::Test {
+protected:
+    //! A reader on a file holding \p strLine and a line end.
+    int split(const std::string& strLine, int nCount, bool bQuoted, std::vector<std::string>& row) {
+        const std::string strPath = m_folder.write("line.csv", strLine + "\n");
+        CSVReader reader(strPath.c_str());
+        EXPECT_TRUE(reader.open());
+        return bQuoted ? reader.readQuotedRow(row, nCount) : reader.readRow(row, nCount);
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(CSVReaderTest, PlainSplitTakesEveryCommaAndNothingElse) {
+    const SplitCase cases[] = {
+        // line              count  returned  fields (every slot)
+        {"a,,c", 3, 3, {"a", "", "c"}},
+        {"a,b,", 3, 2, {"a", "b", ""}},
+        {",", 1, 1, {""}},
+        {",", 2, 1, {"", ""}},
+        {"\"a,b\",c", 3, 3, {"\"a", "b\"", "c"}},
+        {"a,b,c,d", 2, 2, {"a", "b"}},
+        {"a,b", 4, 2, {"a", "b", "", ""}},
+        {" a , b ", 2, 2, {" a ", " b "}},
+        {"C:\\temp,x\\", 2, 2, {"C:\\temp", "x\\"}},
+        {"", 3, 0, {"", "", ""}},
+        {"12345,4,2004,2007,38,155905", 6, 6, {"12345", "4", "2004", "2007", "38", "155905"}},
+        {"12345,4,2004,,1,-7.5e3,extra", 6, 6, {"12345", "4", "2004", "", "1", "-7.5e3"}},
+    };
+    for (const SplitCase& c : cases) {
+        std::vector<std::string> row = {"stale", "stale", "stale", "stale", "stale", "stale", "stale", "stale"};
+        EXPECT_EQ(split(c.szLine, c.nCount, false, row), c.nExpected) << "line '" << c.szLine << "'";
+        EXPECT_EQ(row, c.vecFields) << "line '" << c.szLine << "', count " << c.nCount;
+    }
+}
+
+TEST_F(CSVReaderTest, PlainSplitAgreesWithGetlineAtCommas) {
+    // The split that the data files were first read with: getline into each
+    // slot from a stream holding the line. Generated lines from a fixed seed.
+    const std::string strAlphabet = "a,\" \\";
+    std::mt19937 generator(38u);
+    std::uniform_int_distribution<std::size_t> length(0, 8);
+    std::uniform_int_distribution<std::size_t> pick(0, strAlphabet.size() - 1);
+    std::uniform_int_distribution<int> count(0, 5);
+    std::vector<std::string> vecLines(4000);
+    std::string strContent;
+    for (std::string& strLine : vecLines) {
+        strLine.assign(length(generator), ' ');
+        for (char& c : strLine)
+            c = strAlphabet[pick(generator)];
+        strContent += strLine + "\n";
+    }
+    CSVReader reader(m_folder.write("generated.csv", strContent).c_str());
+    ASSERT_TRUE(reader.open());
+    std::vector<std::string> row;
+    for (const std::string& strLine : vecLines) {
+        const int nCount = count(generator);
+        std::vector<std::string> vecExpected(static_cast<std::size_t>(nCount));
+        std::istringstream iss(strLine);
+        int nExpected = nCount;
+        for (int i = 0; i < nCount; ++i) {
+            if (!std::getline(iss, vecExpected[static_cast<std::size_t>(i)], ',')) {
+                nExpected = i;
+                break;
+            }
+        }
+        ASSERT_EQ(reader.readRow(row, nCount), nExpected) << "line '" << strLine << "', count " << nCount;
+        ASSERT_EQ(row, vecExpected) << "line '" << strLine << "', count " << nCount;
+    }
+}
+
+TEST_F(CSVReaderTest, QuotedSplitFollowsTheEscapedListRules) {
+    const SplitCase cases[] = {
+        // line                    count  returned  fields (every slot)
+        {"a,b,", 3, 3, {"a", "b", ""}},
+        {"\"a,b\",c", 3, 2, {"a,b", "c", ""}},
+        {",", 1, 1, {""}},
+        {",", 2, 2, {"", ""}},
+        {"", 2, 0, {"", ""}},
+        {" a , b ", 2, 2, {" a ", " b "}},
+        {"a,b,c,d", 2, 2, {"a", "b"}},
+        {"\"x\"\"y\"", 1, 1, {"xy"}},
+        {"a\\nb,\\\"q\\\",x\\,y\\\\", 3, 3, {"a\nb", "\"q\"", "x,y\\"}},
+        {"\"in \\\"quotes\\\"\",2", 2, 2, {"in \"quotes\"", "2"}},
+        // The error lies two tokens beyond the last slot and is never reached.
+        {"a,b,c,C:\\temp", 2, 2, {"a", "b"}},
+    };
+    for (const SplitCase& c : cases) {
+        std::vector<std::string> row = {"stale", "stale", "stale"};
+        EXPECT_EQ(split(c.szLine, c.nCount, true, row), c.nExpected) << "line '" << c.szLine << "'";
+        EXPECT_EQ(row, c.vecFields) << "line '" << c.szLine << "', count " << c.nCount;
+    }
+}
+
+TEST_F(CSVReaderTest, QuotedSplitRaisesMalformedEscapesUpToTheTokenAfterTheLast) {
+    struct ErrorCase {
+        const char* szLine;
+        int nCount;
+        const char* szError;
+        std::vector<std::string> vecFields; // the row when the error has passed
+    };
+    const ErrorCase cases[] = {
+        // line              count  error text                  fields taken before it
+        {"1,C:\\temp", 2, "unknown escape sequence", {"1", ""}},
+        {"C:\\temp,1", 2, "unknown escape sequence", {"", ""}},
+        {"1,\"C:\\data\"", 2, "unknown escape sequence", {"1", ""}},
+        {"1,name\\", 2, "cannot end with escape", {"1", ""}},
+        {"\\", 1, "cannot end with escape", {""}},
+        // The token right after the last slot is still examined.
+        {"a,b,C:\\temp", 2, "unknown escape sequence", {"a", "b"}},
+    };
+    for (const ErrorCase& c : cases) {
+        std::vector<std::string> row;
+        try {
+            split(c.szLine, c.nCount, true, row);
+            ADD_FAILURE() << "no error for '" << c.szLine << "'";
+        } catch (const boost::escaped_list_error& e) {
+            EXPECT_STREQ(e.what(), c.szError) << "line '" << c.szLine << "'";
+        }
+        EXPECT_EQ(row, c.vecFields) << "line '" << c.szLine << "'";
+    }
+}
+
+TEST_F(CSVReaderTest, LineEndsLfAndCrlfReadTheSame) {
+    const std::vector<std::string> vecExpected = {"Company Number,Line", "86,4", "655,1"};
+    EXPECT_EQ(readAllLines(m_folder.write("lf.csv", "Company Number,Line\n86,4\n655,1\n")), vecExpected);
+    EXPECT_EQ(readAllLines(m_folder.write("crlf.csv", "Company Number,Line\r\n86,4\r\n655,1\r\n")), vecExpected);
+    // The last line without a line end is a line like the others.
+    EXPECT_EQ(readAllLines(m_folder.write("open-end.csv", "Company Number,Line\r\n86,4\r\n655,1")), vecExpected);
+    // Only a carriage return right before the line feed belongs to the line end.
+    EXPECT_EQ(readAllLines(m_folder.write("cr.csv", "a\rb\r\r\nc\r")),
+              (std::vector<std::string>{"a\rb\r", "c\r"}));
+}
+
+TEST_F(CSVReaderTest, EmptyLineEndsTheDataLikeTheEndOfTheFile) {
+    CSVReader reader(m_folder.write("gap.csv", "head\n1,2\n\n3,4\n").c_str());
+    ASSERT_TRUE(reader.open());
+    std::vector<std::string> row;
+    EXPECT_EQ(reader.readRow(row, 0), 0); // the header, consumed
+    EXPECT_EQ(reader.currentLine(), "head");
+    EXPECT_EQ(reader.readRow(row, 2), 2);
+    EXPECT_EQ(reader.readQuotedRow(row, 2), 0);
+    EXPECT_EQ(row, (std::vector<std::string>{"", ""}));
+    // The line after the gap is still there for a caller that reads on.
+    EXPECT_EQ(reader.readRow(row, 2), 2);
+    EXPECT_EQ(row, (std::vector<std::string>{"3", "4"}));
+    // At the end every read answers 0 and the last line stays current.
+    EXPECT_EQ(reader.readRow(row, 2), 0);
+    EXPECT_EQ(reader.readQuotedRow(row, 2), 0);
+    EXPECT_FALSE(reader.readLine());
+    EXPECT_EQ(reader.currentLine(), "3,4");
+}
+
+TEST_F(CSVReaderTest, ReuseLineSplitsTheCurrentLineAgain) {
+    CSVReader reader(m_folder.write("dir.csv", "86,\"Acme Ins Co\",\"0\",\"2\"\nnext\n").c_str());
+    ASSERT_TRUE(reader.open());
+    std::vector<std::string> row;
+    EXPECT_EQ(reader.readQuotedRow(row, 2), 2);
+    EXPECT_EQ(reader.readQuotedRow(row, 5, true), 4);
+    EXPECT_EQ(row, (std::vector<std::string>{"86", "Acme Ins Co", "0", "2", ""}));
+    EXPECT_EQ(reader.readRow(row, 2, true), 2);
+    EXPECT_EQ(row, (std::vector<std::string>{"86", "\"Acme Ins Co\""}));
+    EXPECT_EQ(reader.readRow(row, 1), 1);
+    EXPECT_EQ(row[0], "next");
+}
+
+TEST_F(CSVReaderTest, ByteCountAndPercentRead) {
+    // Lines of 6, 2 and 5 characters: 7 + 3 + 6 = 16 bytes with LF line ends.
+    CSVReader lf(m_folder.write("lf.csv", "head,x\nab\nabcde\n").c_str());
+    ASSERT_TRUE(lf.open());
+    std::vector<std::string> row;
+    lf.readRow(row, 0);
+    EXPECT_DOUBLE_EQ(lf.percentRead(), 7 * 100.0 / 16);
+    while (lf.readRow(row, 1) != 0) {
+    }
+    EXPECT_EQ(lf.percentRead(), 100.0);
+
+    // CRLF: 8 + 4 + 7 = 19 bytes on disk, but each line counts its length plus one.
+    CSVReader crlf(m_folder.write("crlf.csv", "head,x\r\nab\r\nabcde\r\n").c_str());
+    ASSERT_TRUE(crlf.open());
+    while (crlf.readRow(row, 1) != 0) {
+    }
+    EXPECT_DOUBLE_EQ(crlf.percentRead(), 16 * 100.0 / 19);
+}
+
+TEST_F(CSVReaderTest, RewindAfterTheEndStartsAgainAtTheFirstLine) {
+    CSVReader reader(m_folder.write("r.csv", "first\nsecond\n").c_str());
+    ASSERT_TRUE(reader.open());
+    std::vector<std::string> row;
+    while (reader.readRow(row, 1) != 0) {
+    }
+    reader.rewind();
+    EXPECT_EQ(reader.percentRead(), 0.0);
+    EXPECT_EQ(reader.readRow(row, 1), 1);
+    EXPECT_EQ(row[0], "first");
+    EXPECT_DOUBLE_EQ(reader.percentRead(), 6 * 100.0 / 13);
+    // In the middle of the file as well.
+    reader.rewind();
+    EXPECT_EQ(reader.readRow(row, 1), 1);
+    EXPECT_EQ(row[0], "first");
+}
+
+TEST_F(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
+    CSVReader missing((m_folder.path() + "/missing.csv").c_str());
+    EXPECT_FALSE(missing.open());
+    std::vector<std::string> row;
+    EXPECT_EQ(missing.readRow(row, 2), 0);
+    missing.rewind();
+    EXPECT_EQ(missing.readRow(row, 2), 0);
+
+    CSVReader folder(m_folder.path().c_str());
+    EXPECT_FALSE(folder.open());
+
+    CSVReader twice(m_folder.write("t.csv", "a\nb\n").c_str());
+    EXPECT_TRUE(twice.open());
+    EXPECT_FALSE(twice.open());
+    EXPECT_EQ(twice.readRow(row, 1), 0);
+    twice.rewind();
+    EXPECT_EQ(twice.readRow(row, 1), 1);
+    EXPECT_EQ(row[0], "a");
+}
+
+TEST_F(CSVReaderTest, LinesLongerThanTheReadBlockStayWhole) {
+    // A line end whose carriage return and line feed fall into different
+    // blocks, then lines of several blocks each.
+    const std::string strFirst((1u << 20) - 1, 'x');
+    const std::string strLong(3u << 20, 'y');
+    const std::string strPath = m_folder.write("long.csv", strFirst + "\r\n" + strLong + "\n" + strLong + ",z");
+    const std::vector<std::string> vecLines = readAllLines(strPath);
+    ASSERT_EQ(vecLines.size(), 3u);
+    EXPECT_EQ(vecLines[0], strFirst);
+    EXPECT_EQ(vecLines[1], strLong);
+    EXPECT_EQ(vecLines[2], strLong + ",z");
+}
+
+TEST(StripQuotesTest, RemovesOneQuoteAtEachEnd) {
+    struct Case {
+        const char* szIn;
+        const char* szOut;
+    };
+    const Case cases[] = {
+        // in               out
+        {"\"word\"", "word"},   {"\"word", "word"},     {"word\"", "word"},   {"\"\"", ""},
+        {"\"", ""},             {"", ""},               {"wo\"rd", "wo\"rd"}, {"\"\"word\"\"", "\"word\""},
+        {" \"word\" ", " \"word\" "},
+    };
+    for (const Case& c : cases) {
+        std::string str = c.szIn;
+        ambest::stripQuotes(str);
+        EXPECT_EQ(str, c.szOut) << "in '" << c.szIn << "'";
+    }
+}
+
+} // namespace
