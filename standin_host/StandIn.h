@@ -17,6 +17,9 @@
 //   "CreateCustomTriangleType" (-1), "CreateAggregateDataset" (null),
 //   "GetStore" (a null store; asked by groups and by attached members).
 // The New* functions and the Restore* operations never ask the plan.
+//
+// The host's factories (TriangleGroupFactory, TriangleGroupMemberFactory) make
+// free stand-in objects; given a null dimension set they answer null.
 #pragma once
 
 #include "host/DataModel.h"
@@ -266,6 +269,7 @@ private:
     friend class Manager;
     struct Members;
 
+    bool canAdopt(const ModelObject& member) const;
     bool AdoptMember(ModelObject& member);
     void DropMember(ModelObject& member);
     bool RenameMember(ModelObject& member, const std::wstring& strName);
@@ -368,6 +372,7 @@ public:
 
 private:
     friend class Group;
+    friend class ModelObject;
     struct Tables;
 
     void log(const std::string& strText) const;

@@ -1,0 +1,280 @@
+// The stand-in triangle group: members of four kinds kept by name, the
+// weighted sum of triangles, and saving.
+#include "standin_host/FaultPlan.h"
+#include "standin_host/ModelInternal.h"
+#include "standin_host/StandIn.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace standin {
+
+namespace {
+
+//! The members of one kind: every member that joined, by member number (the
+//! table's handles keep them alive), and the named ones by name.
+template <class T>
+struct MemberTable {
+    typedef T Type;
+    std::map<unsigned, zksysbase::SmartRefCountedPtr<T>> mapByNumber;
+    std::unordered_map<std::wstring, T*> mapByName;
+
+    T* find(const std::wstring& strName) const {
+        auto it = mapByName.find(strName);
+        return it == mapByName.end() ? nullptr : it->second;
+    }
+    template <class Prot>
+    std::vector<zksysbase::SmartRefCountedPtr<Prot>> named() const {
+        std::vector<zksysbase::SmartRefCountedPtr<Prot>> vec;
+        vec.reserve(mapByName.size());
+        for (const auto& entry : mapByNumber)
+            if (!entry.second->GetName().empty())
+                vec.push_back(entry.second);
+        return vec;
+    }
+};
+
+//! A handle on \p pObject sharing the counter it was made with.
+template <class T>
+zksysbase::SmartRefCountedPtr<T> HandleOf(T* pObject) {
+    if (!pObject)
+        return zksysbase::SmartRefCountedPtr<T>();
+    return zksysbase::SmartRefCountedPtr<T>(pObject, ModelAccess::SelfCounter(*pObject));
+}
+
+//! True when the two triangles have the same rows, each with the same bounds.
+bool SameShape(const zkdata::DoubleTriangle& a, const zkdata::DoubleTriangle& b) {
+    if (a.GetOriginCount() != b.GetOriginCount())
+        return false;
+    for (int i = 0; i < a.GetOriginCount(); ++i)
+        if (a.Row(i).lowerBound() != b.Row(i).lowerBound() || a.Row(i).size() != b.Row(i).size())
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct Group::Members {
+    MemberTable<DataTriangle> triangles;
+    MemberTable<PremiumsObject> premiums;
+    MemberTable<ExposureObject> exposures;
+    MemberTable<ModellingSet> sets;
+
+    //! Calls \p f with the table of \p kind. \pre kind is not Kind::Group.
+    template <class F>
+    bool visit(ModelObject::Kind kind, F&& f) {
+        switch (kind) {
+        case ModelObject::Kind::Triangle:
+            return f(triangles);
+        case ModelObject::Kind::Premiums:
+            return f(premiums);
+        case ModelObject::Kind::Exposure:
+            return f(exposures);
+        case ModelObject::Kind::ModellingSet:
+            return f(sets);
+        case ModelObject::Kind::Group:
+            break;
+        }
+        return false;
+    }
+    template <class F>
+    void forEach(F&& f) {
+        f(triangles);
+        f(premiums);
+        f(exposures);
+        f(sets);
+    }
+};
+
+Group::Group(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID)
+    : ModelObject(Kind::Group), m_pMembers(new Members), m_pDims(pDims), m_nCurrencyID(nCurrencyID) {}
+
+Group::~Group() {
+    // Members that outlive the group (held elsewhere) become free.
+    m_pMembers->forEach([](auto& table) {
+        for (auto& entry : table.mapByNumber) {
+            entry.second->m_pGroup = nullptr;
+            entry.second->m_nMemberNumber = 0;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Members by name
+
+zkdata::DataTriangleSmPtr Group::GetTriangle(const std::wstring& strName) {
+    return HandleOf(m_pMembers->triangles.find(strName));
+}
+
+zkdata::ExposureObjectSmPtr Group::GetExposure(const std::wstring& strName) {
+    return HandleOf(m_pMembers->exposures.find(strName));
+}
+
+zkdata::PremiumsObjectSmPtr Group::GetPremiums(const std::wstring& strName) {
+    return HandleOf(m_pMembers->premiums.find(strName));
+}
+
+zkdata::ModellingSetSmPtr Group::GetModellingSet(const std::wstring& strName) {
+    return HandleOf(m_pMembers->sets.find(strName));
+}
+
+std::vector<zkdata::DataTriangleSmPtr> Group::Triangles() const {
+    return m_pMembers->triangles.named<zkdata::DataTriangleProt>();
+}
+
+std::vector<zkdata::PremiumsObjectSmPtr> Group::PremiumsList() const {
+    return m_pMembers->premiums.named<zkdata::PremiumsObjectProt>();
+}
+
+std::vector<zkdata::ExposureObjectSmPtr> Group::Exposures() const {
+    return m_pMembers->exposures.named<zkdata::ExposureObjectProt>();
+}
+
+std::vector<zkdata::ModellingSetSmPtr> Group::ModellingSets() const {
+    return m_pMembers->sets.named<zkdata::ModellingSetProt>();
+}
+
+std::size_t Group::UnnamedCount() const {
+    std::size_t nCount = 0;
+    m_pMembers->forEach(
+        [&nCount](const auto& table) { nCount += table.mapByNumber.size() - table.mapByName.size(); });
+    return nCount;
+}
+
+// ---------------------------------------------------------------------------
+// Joining, leaving, renaming
+
+bool Group::canAdopt(const ModelObject& member) const {
+    if (member.GetKind() == Kind::Group || !ModelAccess::SelfCounter(member))
+        return false;
+    if (member.m_strName.empty())
+        return true;
+    return m_pMembers->visit(member.GetKind(),
+                             [&member](auto& table) { return table.find(member.m_strName) == nullptr; });
+}
+
+bool Group::AdoptMember(ModelObject& member) {
+    if (!canAdopt(member))
+        return false;
+    const unsigned nNumber = m_nNextMember++;
+    m_pMembers->visit(member.GetKind(), [&member, nNumber](auto& table) {
+        typedef typename std::decay_t<decltype(table)>::Type T;
+        T* pMember = static_cast<T*>(&member);
+        table.mapByNumber[nNumber] = HandleOf(pMember);
+        if (!member.m_strName.empty())
+            table.mapByName[member.m_strName] = pMember;
+        return true;
+    });
+    member.m_pGroup = this;
+    member.m_nMemberNumber = nNumber;
+    m_bSaved = false;
+    return true;
+}
+
+void Group::DropMember(ModelObject& member) {
+    const unsigned nNumber = member.m_nMemberNumber;
+    member.m_pGroup = nullptr;
+    member.m_nMemberNumber = 0;
+    m_bSaved = false;
+    m_pMembers->visit(member.GetKind(), [&member, nNumber](auto& table) {
+        auto it = table.mapByName.find(member.m_strName);
+        if (it != table.mapByName.end() && static_cast<ModelObject*>(it->second) == &member)
+            table.mapByName.erase(it);
+        // Last: this may release the last handle on the member.
+        table.mapByNumber.erase(nNumber);
+        return true;
+    });
+}
+
+bool Group::RenameMember(ModelObject& member, const std::wstring& strName) {
+    return m_pMembers->visit(member.GetKind(), [this, &member, &strName](auto& table) {
+        typedef typename std::decay_t<decltype(table)>::Type T;
+        if (!strName.empty() && table.find(strName))
+            return false;
+        if (!member.m_strName.empty())
+            table.mapByName.erase(member.m_strName);
+        member.m_strName = strName;
+        if (!strName.empty())
+            table.mapByName[strName] = static_cast<T*>(&member);
+        m_bSaved = false;
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Weighted sum
+
+zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
+    const std::vector<zkdata::DataTriangleConstSmPtr>& vecTriangles, const std::vector<double>& vecWeights,
+    bool bIncremental, int nTriangleType, int /*nReserved*/) {
+    if (FaultPlan::Instance().ShouldFail("CreateAggregateDataset"))
+        return zkdata::ModellingSetSmPtr();
+    if (vecTriangles.empty() || vecTriangles.size() != vecWeights.size())
+        return zkdata::ModellingSetSmPtr();
+    for (const auto& pTriangle : vecTriangles)
+        if (!pTriangle || !SameShape(pTriangle->GetData(), vecTriangles.front()->GetData()))
+            return zkdata::ModellingSetSmPtr();
+
+    // Cell by cell: the weighted sum of the values, the flags ANDed.
+    zkdata::DoubleTriangle sum(vecTriangles.front()->GetData());
+    for (int i = 0; i < sum.GetOriginCount(); ++i) {
+        const long nFirst = sum.Row(i).lowerBound();
+        const long nEnd = sum.Row(i).upperEnd();
+        for (long j = nFirst; j < nEnd; ++j) {
+            double dValue = 0.0;
+            bool bFlag = true;
+            for (std::size_t k = 0; k < vecTriangles.size(); ++k) {
+                const zksysbase::DoubleCell& cell = vecTriangles[k]->GetData().Cell(i, static_cast<int>(j));
+                dValue += vecWeights[k] * cell.GetValue();
+                bFlag = bFlag && cell.GetFlag();
+            }
+            sum.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(dValue, bFlag));
+        }
+    }
+    sum.SetIncremental(bIncremental);
+
+    DataTriangleSmPtr pResult = ModelAccess::Make<DataTriangle>(zkfoundation::DimensionSetSmPtr());
+    pResult->SetData(sum);
+    pResult->SetTriangleType(nTriangleType);
+    pResult->SetMultiplier(vecTriangles.front()->GetMultiplier());
+    ModellingSetSmPtr pSet = ModelAccess::Make<ModellingSet>();
+    pSet->SetTriangle(pResult);
+    AdoptMember(*pResult);
+    AdoptMember(*pSet);
+    return pSet;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+zkdata::DataStoreProt* Group::GetStore() {
+    if (FaultPlan::Instance().ShouldFail("GetStore"))
+        return nullptr;
+    return this;
+}
+
+bool Group::SaveChanges(int /*nReserved1*/, int /*nReserved2*/) {
+    if (FaultPlan::Instance().ShouldFail("SaveChanges"))
+        return false;
+    if (!m_pManager)
+        return false;
+    // Members never given a name are not part of the saved group.
+    m_pMembers->forEach([](auto& table) {
+        for (auto it = table.mapByNumber.begin(); it != table.mapByNumber.end();) {
+            if (!it->second->GetName().empty()) {
+                ++it;
+                continue;
+            }
+            it->second->m_pGroup = nullptr;
+            it->second->m_nMemberNumber = 0;
+            it = table.mapByNumber.erase(it);
+        }
+    });
+    m_bSaved = true;
+    DocumentObserver* pObserver = m_pManager->GetObserver();
+    if (pObserver && !pObserver->OnGroupSaved(*this))
+        m_bSaved = false;
+    return m_bSaved;
+}
+
+} // namespace standin

@@ -1,0 +1,175 @@
+// The stand-in model's objects: what groups and members share, and the four
+// kinds of member (triangles, premiums, exposures, modelling sets).
+#include "standin_host/FaultPlan.h"
+#include "standin_host/ModelInternal.h"
+#include "standin_host/StandIn.h"
+
+namespace standin {
+
+// ---------------------------------------------------------------------------
+// ModelObject
+
+ModelObject::~ModelObject() = default;
+
+bool ModelObject::AttachToGroup(zkdata::ZkTriangleGroupSmPtr pGroup) {
+    if (m_kind == Kind::Group || !pGroup || !m_pSelfCounter)
+        return false;
+    Group* pTarget = dynamic_cast<Group*>(pGroup.get());
+    if (!pTarget)
+        return false;
+    if (pTarget == m_pGroup)
+        return true;
+    // Checked before leaving the old group, so that a refusal changes nothing.
+    if (!pTarget->canAdopt(*this))
+        return false;
+    // Leaving the old group may release its last handle on this object; this
+    // one keeps it alive until the new group holds it.
+    const zksysbase::SmartRefCountedPtr<ModelObject> pSelf(this, m_pSelfCounter);
+    if (m_pGroup)
+        m_pGroup->DropMember(*this);
+    return pTarget->AdoptMember(*this);
+}
+
+zkdata::DataStoreProt* ModelObject::GetStore() {
+    return m_pGroup ? m_pGroup->GetStore() : nullptr;
+}
+
+bool ModelObject::SetName(const std::wstring& strName) {
+    if (strName == m_strName)
+        return true;
+    if (m_kind == Kind::Group) {
+        Group& group = static_cast<Group&>(*this);
+        if (group.m_pManager && !group.m_pManager->renameGroup(group, strName))
+            return false;
+        m_strName = strName;
+        Touch();
+        return true;
+    }
+    if (m_pGroup)
+        return m_pGroup->RenameMember(*this, strName);
+    m_strName = strName;
+    return true;
+}
+
+zkfoundation::TrGrMemberID ModelObject::GetMemberID() const {
+    if (m_kind == Kind::Group)
+        return zkfoundation::TrGrMemberID(static_cast<const Group&>(*this).GetID(), 0);
+    return zkfoundation::TrGrMemberID(m_pGroup ? m_pGroup->GetID() : 0, m_nMemberNumber);
+}
+
+void ModelObject::Touch() {
+    if (m_kind == Kind::Group)
+        static_cast<Group&>(*this).m_bSaved = false;
+    else if (m_pGroup)
+        m_pGroup->m_bSaved = false;
+}
+
+// ---------------------------------------------------------------------------
+// DataTriangle
+
+namespace {
+zkdata::DoubleTriangle ShapedBy(const zkfoundation::DimensionSetSmPtr& pDims) {
+    return !!pDims ? zkdata::DoubleTriangle(*pDims) : zkdata::DoubleTriangle();
+}
+
+std::vector<double> OneValuePerOrigin(const zkfoundation::DimensionSetSmPtr& pDims) {
+    return !!pDims ? std::vector<double>(static_cast<std::size_t>(pDims->GetLastOrigin() + 1), 0.0)
+                 : std::vector<double>();
+}
+} // namespace
+
+DataTriangle::DataTriangle(zkfoundation::DimensionSetSmPtr pDims)
+    : ModelObject(Kind::Triangle), m_data(ShapedBy(pDims)) {}
+
+void DataTriangle::SetData(const zkdata::DoubleTriangle& data) {
+    if (&data != &m_data)
+        m_data = data;
+    Touch();
+}
+
+void DataTriangle::SetTriangleType(int nType) {
+    m_nType = nType;
+    Touch();
+}
+
+void DataTriangle::SetIncremental(bool bIncremental) {
+    m_data.SetIncremental(bIncremental);
+    Touch();
+}
+
+void DataTriangle::SetMultiplier(double dMultiplier) {
+    m_dMultiplier = dMultiplier;
+    Touch();
+}
+
+void DataTriangle::SetOption(bool bOption) {
+    m_bOption = bOption;
+    Touch();
+}
+
+void DataTriangle::Decumulate() {
+    m_data.Decumulate();
+    Touch();
+}
+
+// ---------------------------------------------------------------------------
+// PremiumsObject, ExposureObject
+
+PremiumsObject::PremiumsObject(zkfoundation::DimensionSetSmPtr pDims)
+    : ModelObject(Kind::Premiums), m_vecValues(OneValuePerOrigin(pDims)) {}
+
+std::vector<double> PremiumsObject::GetValues(int /*nReserved*/) const {
+    return m_vecValues;
+}
+
+void PremiumsObject::SetMultiplier(double dMultiplier) {
+    m_dMultiplier = dMultiplier;
+    Touch();
+}
+
+void PremiumsObject::SetValues(const std::vector<double>& vecValues, int /*nReserved*/) {
+    m_vecValues = vecValues;
+    Touch();
+}
+
+ExposureObject::ExposureObject(zkfoundation::DimensionSetSmPtr pDims)
+    : ModelObject(Kind::Exposure), m_vecValues(OneValuePerOrigin(pDims)) {}
+
+void ExposureObject::SetValues(const std::vector<double>& vecValues, int /*nReserved*/) {
+    m_vecValues = vecValues;
+    Touch();
+}
+
+std::vector<double> ExposureObject::GetValues(int /*nReserved*/) const {
+    return m_vecValues;
+}
+
+// ---------------------------------------------------------------------------
+// ModellingSet
+
+ModellingSet::ModellingSet() : ModelObject(Kind::ModellingSet) {}
+
+void ModellingSet::SetTriangle(zkdata::DataTriangleSmPtr pTriangle) {
+    m_pTriangle = pTriangle;
+    Touch();
+}
+
+void ModellingSet::SetExposure(zkdata::ExposureObjectSmPtr pExposure) {
+    m_pExposure = pExposure;
+    Touch();
+}
+
+void ModellingSet::SetPremiums(zkdata::PremiumsObjectSmPtr pPremiums) {
+    m_pPremiums = pPremiums;
+    Touch();
+}
+
+bool ModellingSet::SetLinkedTriangle(zkdata::DataTriangleSmPtr pTriangle) {
+    if (FaultPlan::Instance().ShouldFail("SetLinkedTriangle"))
+        return false;
+    m_pLinked = pTriangle;
+    Touch();
+    return true;
+}
+
+} // namespace standin
