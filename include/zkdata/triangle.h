@@ -35,9 +35,11 @@ public:
     ~Triangle() override;
 
     //! Writes the dimension set, then every cell row by row (value, flag).
+    //! \pre the triangle is shaped (an unshaped one fails the handle's assertion).
     void Save(zksysbase::SaveStream& stream) const override;
     //! Reads what Save wrote; \return the stream is good. On a bad stream or
-    //! an invalid stored set the triangle is unchanged and the answer false.
+    //! an invalid stored set, or a stream that ends within the cells, the
+    //! triangle is unchanged and the answer false. An unshaped triangle can load.
     bool Load(zksysbase::LoadStream& stream) override;
     std::string getClassName() const override { return "Triangle"; }
 
@@ -48,6 +50,7 @@ public:
     //! the cut cells in (flag false or true), 2 copies the last development.
     virtual bool LimitDevelopment(int nLastDevelopment, int nMode);
     //! Reshapes to \p aNewDim; false (nothing changed) when the set refuses.
+    //! Rows of origins beyond the new last origin are dropped.
     virtual bool AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim, bool bReset);
     //! Adds or removes origins to match \p aNewDim.
     //! \pre Compatible::TriangleDimensions(current set, aNewDim).
