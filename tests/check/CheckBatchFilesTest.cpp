@@ -1,0 +1,158 @@
+// The file-set check over small fixture folders (tests/fixtures/check):
+//   set/            "General Info.csv" (CRLF line ends), two data files that
+//                   share company 86 in line 1, "odd.csv" (not of the
+//                   three-word form) and a malformed "line lookup.csv"
+//   no-directory/   a data file without a company directory
+//   bad-escape/     a directory with a Windows path in a company name
+#include "importer/AMBestImporter.h"
+#include "standin_host/StandIn.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/token_functions.hpp>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kSet = std::string(TG_FIXTURES_DIR) + "/check/set";
+const std::string kSchedule1 = kSet + "/CAS Schedule1 20131231.csv";
+const std::string kSchedule2 = kSet + "/CAS Schedule2 20131231.csv";
+const std::string kOdd = kSet + "/odd.csv";
+
+class ImporterProbe : public ambest::AMBestImporter {
+public:
+    ImporterProbe() : AMBestImporter(standin::MakeManager()) {}
+    using AMBestImporter::m_mapLOBOrdinalToLOBCode;
+    using AMBestImporter::m_mapLOBOrdinalToLOBDescription;
+    using AMBestImporter::m_vecBatchFiles;
+};
+
+typedef std::map<std::string, std::string> NameToFile;
+
+NameToFile asMap(const ambest::AMBestImporter::TGDescriptorSet& setDescriptors) {
+    NameToFile mapNames;
+    for (const auto& descriptor : setDescriptors)
+        mapNames.emplace(descriptor.strName, descriptor.strFile);
+    return mapNames;
+}
+
+//! The records that the rows of \p strFile yield, each name in both sizes.
+void addBoth(NameToFile& map, const std::string& strStem, const std::string& strFile) {
+    map.emplace(strStem + "_20x10", strFile);
+    map.emplace(strStem + "_10x10", strFile);
+}
+
+TEST(CheckBatchFilesTest, ListsTheGroupsOfEveryDataFileWithTheFirstFileThatHoldsThem) {
+    ImporterProbe importer;
+    // A differently cased name of the lookup file need not even exist: it is never opened.
+    const std::vector<std::string> vecFiles = {kSchedule1, kSchedule2, kSet + "/line lookup.csv",
+                                               kSet + "/LINE LOOKUP.CSV", kOdd, kSet + "/general info.CSV"};
+    std::string strMessage = "stale";
+    const auto& setDescriptors = importer.checkBatchFiles(vecFiles, strMessage);
+    EXPECT_EQ(strMessage, "");
+    EXPECT_EQ(importer.m_vecBatchFiles, vecFiles);
+    EXPECT_EQ(importer.m_mapLOBOrdinalToLOBCode.size(), 17u);
+    EXPECT_EQ(importer.m_mapLOBOrdinalToLOBDescription.size(), 17u);
+
+    NameToFile mapExpected;
+    // Schedule 1: company 86 in lines 1 and 4; "0655" is company 655 by
+    // value; line 11, company 5555, line "x" and a row of one field give
+    // nothing; the industry aggregate has names of its own.
+    addBoth(mapExpected, "ABC Ins Co_86_HOFO", kSchedule1);
+    addBoth(mapExpected, "ABC Ins Co_86_WC", kSchedule1);
+    addBoth(mapExpected, "Mutual Co-s_0655_HOFO", kSchedule1);
+    addBoth(mapExpected, "Total_99200_All", kSchedule1);
+    // Schedule 2: 86 in line 1 again (kept with schedule 1); 1234 in line 2,
+    // whose name is the last field of a CRLF line; the rows after the empty
+    // line are not read.
+    addBoth(mapExpected, "Plain Name_1234_PPA", kSchedule2);
+    // odd.csv is read like any other data file.
+    addBoth(mapExpected, "Mutual Co-s_655_WC", kOdd);
+    EXPECT_EQ(asMap(setDescriptors), mapExpected);
+}
+
+TEST(CheckBatchFilesTest, MissingDataFileEndsTheCheckWithTheRecordsSoFar) {
+    ImporterProbe importer;
+    const std::string strMissing = kSet + "/CAS Schedule3 20131231.csv";
+    std::string strMessage;
+    const auto& setDescriptors = importer.checkBatchFiles({kSchedule1, kSchedule2, strMissing, kOdd}, strMessage);
+    EXPECT_EQ(strMessage, "Failed to open " + strMissing);
+    const NameToFile mapNames = asMap(setDescriptors);
+    EXPECT_EQ(mapNames.size(), 10u);
+    EXPECT_EQ(mapNames.count("Plain Name_1234_PPA_10x10"), 1u);
+    EXPECT_EQ(mapNames.count("Mutual Co-s_655_WC_20x10"), 0u);
+}
+
+TEST(CheckBatchFilesTest, EachCallDescribesItsOwnListOnly) {
+    ImporterProbe importer;
+    std::string strMessage;
+    importer.checkBatchFiles({kSchedule1, kSchedule2}, strMessage);
+    ASSERT_EQ(strMessage, "");
+
+    const auto& setDescriptors = importer.checkBatchFiles({kOdd}, strMessage);
+    EXPECT_EQ(strMessage, "");
+    NameToFile mapExpected;
+    addBoth(mapExpected, "Mutual Co-s_655_WC", kOdd);
+    addBoth(mapExpected, "ABC Ins Co_86_HOFO", kOdd);
+    EXPECT_EQ(asMap(setDescriptors), mapExpected);
+    EXPECT_EQ(importer.m_vecBatchFiles, std::vector<std::string>{kOdd});
+
+    importer.checkBatchFiles({}, strMessage);
+    EXPECT_EQ(strMessage, "CSV files list is empty");
+    EXPECT_TRUE(setDescriptors.empty());
+    EXPECT_TRUE(importer.m_vecBatchFiles.empty());
+}
+
+TEST(CheckBatchFilesTest, OnlyTheDirectoryAndTheLookupFileGiveNothingAndNoMessage) {
+    ImporterProbe importer;
+    std::string strMessage = "stale";
+    const auto& setDescriptors =
+        importer.checkBatchFiles({kSet + "/line lookup.csv", kSet + "/General Info.csv"}, strMessage);
+    EXPECT_EQ(strMessage, "");
+    EXPECT_TRUE(setDescriptors.empty());
+}
+
+TEST(CheckBatchFilesTest, MissingCompanyDirectoryIsNamedWithItsPath) {
+    ImporterProbe importer;
+    const std::string strFolder = std::string(TG_FIXTURES_DIR) + "/check/no-directory";
+    std::string strMessage;
+    const auto& setDescriptors =
+        importer.checkBatchFiles({strFolder + "/CAS Schedule1 20131231.csv"}, strMessage);
+    EXPECT_EQ(strMessage, "Failed to open " + strFolder + "/General Info.csv");
+    EXPECT_TRUE(setDescriptors.empty());
+    EXPECT_EQ(importer.m_mapLOBOrdinalToLOBCode.size(), 17u);
+}
+
+TEST(CheckBatchFilesTest, BareFileNamesFindTheDirectoryInTheWorkingFolder) {
+    struct WorkingFolder {
+        const boost::filesystem::path previous = boost::filesystem::current_path();
+        explicit WorkingFolder(const std::string& strFolder) { boost::filesystem::current_path(strFolder); }
+        ~WorkingFolder() { boost::filesystem::current_path(previous); }
+    };
+    NameToFile mapNames;
+    std::string strMessage;
+    {
+        const WorkingFolder folder(kSet);
+        ImporterProbe importer;
+        mapNames = asMap(importer.checkBatchFiles({"odd.csv"}, strMessage));
+    }
+    EXPECT_EQ(strMessage, "");
+    EXPECT_EQ(mapNames.at("Mutual Co-s_655_WC_20x10"), "odd.csv");
+}
+
+TEST(CheckBatchFilesTest, MalformedEscapeInTheDirectoryPassesToTheCaller) {
+    ImporterProbe importer;
+    const std::string strFolder = std::string(TG_FIXTURES_DIR) + "/check/bad-escape";
+    std::string strMessage;
+    try {
+        importer.checkBatchFiles({strFolder + "/CAS Schedule1 20131231.csv"}, strMessage);
+        ADD_FAILURE() << "no error";
+    } catch (const boost::escaped_list_error& e) {
+        EXPECT_STREQ(e.what(), "unknown escape sequence");
+    }
+}
+
+} // namespace
