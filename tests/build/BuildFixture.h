@@ -52,6 +52,7 @@ public:
     using AMBestImporter::AddTGVar;
     using AMBestImporter::buildTriangleGroup;
     using AMBestImporter::checkPaidLosses;
+    using AMBestImporter::CreateExposure;
     using AMBestImporter::makeBandLabel;
     using AMBestImporter::registerTriangleTypes;
 

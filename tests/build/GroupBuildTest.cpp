@@ -446,6 +446,25 @@ TEST_F(GrossBuild10x10, VariablesSayGrossAndNet) {
     EXPECT_EQ(variableText(vecVars, L"Dimensions"), L"10x10");
 }
 
+TEST_F(BuildFixture, ExposureTakesOneForValuesOfZeroOrLess) {
+    zkdata::ZkTriangleGroupSmPtr pGroup =
+        zkdata::TriangleGroupFactory::CreateTriangleGroup(m_pImporter->m_pDimensionSet, 1, 0);
+    const std::vector<double> vecValues{0.0, -0.0, -3.0, kNaN, 2.5, 1e-9, 0, 0, 0, 0};
+    zkdata::ExposureObjectSmPtr pExposure = m_pImporter->CreateExposure(pGroup, vecValues, L"Exp_EP");
+    ASSERT_TRUE(!!pExposure);
+    const std::vector<double> vecStored = pExposure->GetValues(0);
+    ASSERT_EQ(vecStored.size(), 10u);
+    EXPECT_EQ(vecStored[0], 1.0);
+    EXPECT_EQ(vecStored[1], 1.0);
+    EXPECT_EQ(vecStored[2], 1.0);
+    EXPECT_TRUE(std::isnan(vecStored[3])); // a NaN is not 0 or less
+    EXPECT_EQ(vecStored[4], 2.5);
+    EXPECT_EQ(vecStored[5], 1e-9);
+    EXPECT_EQ(vecValues[0], 0.0); // the caller's values stay
+    // found by name the second time
+    EXPECT_TRUE(m_pImporter->CreateExposure(pGroup, vecValues, L"Exp_EP") == pExposure);
+}
+
 // ---------------------------------------------------------------------------
 // 20x10 builds and substitutions
 // ---------------------------------------------------------------------------
