@@ -1,0 +1,134 @@
+// The document: a SQLite file that keeps the stand-in host's triangle groups,
+// triangle types, group variables, variable nodes and data source.
+//
+// The store loads a document into a standin::Manager and then, as the
+// manager's DocumentObserver, writes every change back: a saved group
+// replaces that group's rows, a variable list replaces that group's
+// variables, and a batch-update bracket is one transaction. Brackets may
+// nest (a host may wrap a whole import in one); only the outermost commits.
+#pragma once
+
+#include "document_store/Sqlite.h"
+#include "standin_host/StandIn.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace docstore {
+
+//! The document cannot be opened or used; kind() tells why, the text names the file.
+class StoreError : public std::runtime_error {
+public:
+    enum class Kind {
+        Missing,       //!< no such file (and not to be created)
+        NotADatabase,  //!< the file is not an SQLite database
+        NotADocument,  //!< an SQLite database of some other program
+        NewerVersion,  //!< made by a later version of the store
+        Busy,          //!< locked by another connection
+        Corrupt,       //!< rows that cannot be turned back into groups
+        Io             //!< any other failure of SQLite
+    };
+    StoreError(Kind kind, const std::string& strMessage) : std::runtime_error(strMessage), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+//! One group as `groups` lists it, read without loading its cells.
+struct GroupSummary {
+    unsigned nID = 0;
+    std::string strName; //!< UTF-8
+    int nFirstYear = 0;
+    int nOrigins = 0;      //!< number of accident years
+    int nDevelopments = 0; //!< number of development years
+    std::vector<zkfoundation::TGVariable> vecVariables;
+};
+
+//! Layout version written into new documents (PRAGMA user_version).
+constexpr int kSchemaVersion = 1;
+//! PRAGMA application_id of a document ("TGDB").
+constexpr std::int32_t kApplicationID = 0x54474442;
+
+class DocumentStore final : public standin::DocumentObserver {
+public:
+    //! Opens the document \p strPath; with \p bCreate a missing or empty file
+    //! becomes a new, empty document.
+    //! \warning throws StoreError.
+    DocumentStore(const std::string& strPath, bool bCreate);
+    ~DocumentStore() override;
+    DocumentStore(const DocumentStore&) = delete;
+    DocumentStore& operator=(const DocumentStore&) = delete;
+
+    //! Fills the fresh manager \p manager with the whole document (types, variable
+    //! nodes, source, groups with their variables), marks it kept in a file
+    //! (document state 1) and makes this store its observer.
+    //! \pre the manager has no groups. \warning throws StoreError.
+    void attach(standin::Manager& manager);
+    //! Stops observing the manager given to attach (if any).
+    void detach();
+
+    //! The groups in id order with their variables, without their members.
+    std::vector<GroupSummary> groupSummaries();
+    //! The id of the group named \p strName (UTF-8); 0 when there is none.
+    unsigned findGroup(const std::string& strName);
+    //! Group \p nID with its members, as a free group (in no manager); null when absent.
+    standin::GroupSmPtr loadGroup(unsigned nID);
+    std::vector<zkfoundation::TGVariable> loadVariables(unsigned nID);
+    std::vector<standin::TriangleTypeInfo> loadTriangleTypes();
+    std::wstring documentSource();
+    //! Ids of every group, in id order.
+    std::vector<unsigned> groupIDs();
+
+    //! Opens a (possibly nested) update; the outermost takes the write lock.
+    //! \warning throws StoreError (Busy when another program writes the document).
+    void beginUpdate();
+    //! Closes one level; the outermost commits. \warning throws StoreError.
+    void endUpdate();
+    //! Undoes everything since the outermost beginUpdate and closes every level.
+    void rollback();
+    int updateDepth() const { return m_nDepth; }
+
+    //! The first failure met while observing (observer calls cannot throw);
+    //! empty when there was none.
+    const std::string& observerError() const { return m_strObserverError; }
+    const std::string& path() const { return m_strPath; }
+    Database& database() { return *m_pDb; }
+
+    // --- standin::DocumentObserver
+    bool OnGroupSaved(const standin::Group& group) override;
+    bool OnVariablesSet(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) override;
+    void OnBatchUpdate(bool bOn) override;
+    void OnTriangleTypeCreated(const standin::TriangleTypeInfo& type) override;
+    void OnDocumentSource(const std::wstring& strSource) override;
+    void OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) override;
+
+    // --- the packed forms of cells and values (little-endian IEEE 754)
+    //! Every cell row by row, each row from its first development: 8 bytes value, 1 byte flag.
+    static std::vector<unsigned char> packCells(const zkdata::DoubleTriangle& data);
+    //! The inverse of packCells into \p data, which has the stored shape; false when the sizes differ.
+    static bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data);
+    static std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
+    static std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob);
+
+private:
+    void openSchema(bool bCreate);
+    void writeGroup(const standin::Group& group);
+    void writeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars);
+    //! Runs \p fn inside the current update, or inside its own when there is none.
+    template <class Fn>
+    bool observe(const char* szWhat, Fn fn);
+    [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
+    void noteObserverError(const std::string& strText);
+
+    std::string m_strPath;
+    std::unique_ptr<Database> m_pDb;
+    standin::Manager* m_pManager = nullptr;
+    int m_nDepth = 0;
+    std::string m_strObserverError;
+};
+
+} // namespace docstore

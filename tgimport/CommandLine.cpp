@@ -1,0 +1,249 @@
+// Parsing of tgimport's command line and its help texts.
+#include "tgimport/CommandLine.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace tgimport {
+
+const char* const kDefaultDocument = "triangles.tgdb";
+
+namespace {
+
+//! The options each command takes; those in the second set carry a value.
+struct CommandOptions {
+    std::set<std::string> setFlags;
+    std::set<std::string> setValued;
+    std::size_t nMinArgs;
+    std::size_t nMaxArgs; //!< SIZE_MAX: no limit
+};
+
+const std::map<std::string, CommandOptions>& commandTable() {
+    static const std::map<std::string, CommandOptions> table = {
+        {"list", {{}, {"--plugin"}, 1, SIZE_MAX}},
+        {"import", {{"--update", "--skip-variables"}, {"--db", "--select", "--plugin"}, 1, SIZE_MAX}},
+        {"groups", {{}, {"--db"}, 0, 0}},
+        {"show", {{}, {"--db"}, 1, 2}},
+        {"export", {{}, {"--db", "--format", "--out"}, 0, 0}},
+    };
+    return table;
+}
+
+void applyValue(CommandLine& cl, const std::string& strOption, const std::string& strValue) {
+    if (strValue.empty())
+        throw UsageError(cl.strCommand, "option " + strOption + " needs a value");
+    if (strOption == "--db") {
+        cl.strDocument = strValue;
+    } else if (strOption == "--plugin") {
+        cl.strPlugin = strValue;
+    } else if (strOption == "--format") {
+        if (strValue != "csv" && strValue != "json")
+            throw UsageError(cl.strCommand, "--format must be csv or json, not '" + strValue + "'");
+        cl.strFormat = strValue;
+    } else if (strOption == "--out") {
+        cl.strOutDir = strValue;
+    } else if (strOption == "--select") {
+        // NAME=TARGET renames the group; the first '=' separates the two.
+        const std::size_t nEq = strValue.find('=');
+        Selection sel;
+        sel.strName = strValue.substr(0, nEq);
+        sel.strTarget = nEq == std::string::npos ? sel.strName : strValue.substr(nEq + 1);
+        if (sel.strName.empty() || sel.strTarget.empty())
+            throw UsageError(cl.strCommand, "--select needs NAME or NAME=TARGET, not '" + strValue + "'");
+        cl.vecSelections.push_back(sel);
+    }
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
+    CommandLine cl;
+    std::size_t i = 0;
+
+    // Step 1: options before the command.
+    for (; i < vecArgs.size(); ++i) {
+        const std::string& strArg = vecArgs[i];
+        if (strArg == "--help" || strArg == "-h") {
+            cl.bHelp = true;
+        } else if (strArg == "--version") {
+            cl.bVersion = true;
+        } else if (strArg == "--plugin" || strArg.rfind("--plugin=", 0) == 0) {
+            if (strArg == "--plugin") {
+                if (++i == vecArgs.size())
+                    throw UsageError("", "option --plugin needs a value");
+                applyValue(cl, "--plugin", vecArgs[i]);
+            } else {
+                applyValue(cl, "--plugin", strArg.substr(9));
+            }
+        } else if (!strArg.empty() && strArg[0] == '-') {
+            throw UsageError("", "unknown option '" + strArg + "'");
+        } else {
+            break;
+        }
+    }
+    if (i == vecArgs.size()) {
+        if (cl.bHelp || cl.bVersion)
+            return cl;
+        throw UsageError("", "no command given");
+    }
+
+    // Step 2: the command ("help COMMAND" is --help of that command).
+    cl.strCommand = vecArgs[i++];
+    if (cl.strCommand == "help") {
+        cl.bHelp = true;
+        cl.strCommand = i < vecArgs.size() ? vecArgs[i] : "";
+        if (!cl.strCommand.empty() && !commandTable().count(cl.strCommand))
+            throw UsageError("", "unknown command '" + cl.strCommand + "'");
+        return cl;
+    }
+    const auto itCommand = commandTable().find(cl.strCommand);
+    if (itCommand == commandTable().end())
+        throw UsageError("", "unknown command '" + cl.strCommand + "'");
+    const CommandOptions& opts = itCommand->second;
+
+    // Step 3: its options and arguments, in any order; "--" ends the options.
+    std::vector<std::string> vecPositional;
+    bool bOptionsEnded = false;
+    for (; i < vecArgs.size(); ++i) {
+        const std::string& strArg = vecArgs[i];
+        if (bOptionsEnded || strArg.empty() || strArg[0] != '-' || strArg == "-") {
+            vecPositional.push_back(strArg);
+            continue;
+        }
+        if (strArg == "--") {
+            bOptionsEnded = true;
+            continue;
+        }
+        if (strArg == "--help" || strArg == "-h") {
+            cl.bHelp = true;
+            continue;
+        }
+        const std::size_t nEq = strArg.find('=');
+        const std::string strName = strArg.substr(0, nEq);
+        if (opts.setFlags.count(strName)) {
+            if (nEq != std::string::npos)
+                throw UsageError(cl.strCommand, "option " + strName + " takes no value");
+            if (strName == "--update")
+                cl.bUpdate = true;
+            else if (strName == "--skip-variables")
+                cl.bSkipVariables = true;
+        } else if (opts.setValued.count(strName)) {
+            if (nEq != std::string::npos) {
+                applyValue(cl, strName, strArg.substr(nEq + 1));
+            } else {
+                if (++i == vecArgs.size())
+                    throw UsageError(cl.strCommand, "option " + strName + " needs a value");
+                applyValue(cl, strName, vecArgs[i]);
+            }
+        } else {
+            throw UsageError(cl.strCommand, "unknown option '" + strArg + "' for " + cl.strCommand);
+        }
+    }
+    if (cl.bHelp)
+        return cl;
+
+    // Step 4: the arguments.
+    if (vecPositional.size() < opts.nMinArgs) {
+        if (cl.strCommand == "show")
+            throw UsageError(cl.strCommand, "show needs the name of a group");
+        throw UsageError(cl.strCommand, cl.strCommand + " needs at least one file or folder");
+    }
+    if (vecPositional.size() > opts.nMaxArgs)
+        throw UsageError(cl.strCommand, "unexpected argument '" + vecPositional[opts.nMaxArgs] + "'");
+    if (cl.strCommand == "show") {
+        cl.strGroup = vecPositional[0];
+        if (vecPositional.size() > 1)
+            cl.strTriangle = vecPositional[1];
+    } else {
+        cl.vecPaths = vecPositional;
+    }
+    if (cl.strCommand == "export" && cl.strOutDir.empty())
+        throw UsageError(cl.strCommand, "export needs --out DIR");
+    return cl;
+}
+
+std::string helpText(const std::string& strCommand) {
+    const std::string strDoc = std::string("  --db FILE        the document (an SQLite file); default ") +
+                               kDefaultDocument + " in the current folder\n";
+    const std::string strPlugin = "  --plugin FILE    the importer plug-in; default diDURara.so beside tgimport\n";
+    if (strCommand == "list")
+        return "Usage: tgimport list PATH... [--plugin FILE]\n"
+               "\n"
+               "Checks a Schedule P file set and lists every triangle group an import of it\n"
+               "would make, with the data file it comes from. Reads nothing into a document.\n"
+               "\n"
+               "A PATH is a CSV file or a folder; a folder stands for every .csv file in it,\n"
+               "in name order. The set needs its company directory \"General Info.csv\" in the\n"
+               "folder of the first file.\n"
+               "\n" +
+               strPlugin;
+    if (strCommand == "import")
+        return "Usage: tgimport import PATH... [--db FILE] [--update] [--select NAME[=TARGET]]...\n"
+               "                       [--skip-variables] [--plugin FILE]\n"
+               "\n"
+               "Imports a Schedule P file set into the document: for every company and line\n"
+               "of business a 20x10 and a 10x10 triangle group, with their variables and the\n"
+               "ratios relative to the industry aggregate. Prints the importer's summary and\n"
+               "the path of its log. The document is created when it does not exist.\n"
+               "\n"
+               "A PATH is a CSV file or a folder (every .csv file in it, in name order).\n"
+               "\n" +
+               strDoc +
+               "  --update         groups that the document already has are updated; without\n"
+               "                   it the import stops at the first of them\n"
+               "  --select NAME[=TARGET]\n"
+               "                   import only the group NAME (as 'tgimport list' shows it),\n"
+               "                   under the name TARGET when given; may be repeated\n"
+               "  --skip-variables build no group variables\n" +
+               strPlugin +
+               "\n"
+               "Ctrl-C stops the import after the group being built; the groups built so far\n"
+               "are kept. A second Ctrl-C ends tgimport at once and leaves the document as it\n"
+               "was before the import.\n"
+               "\n"
+               "Exit status: 0 imported, 1 the import failed, 2 wrong usage, 130 stopped.\n";
+    if (strCommand == "groups")
+        return "Usage: tgimport groups [--db FILE]\n"
+               "\n"
+               "Lists the groups of the document: line of business, dimensions (accident\n"
+               "years by development years) and the key variables (loss ratio, earned\n"
+               "premium, reserves held, survival ratio), and the document's data source.\n"
+               "\n" +
+               strDoc;
+    if (strCommand == "show")
+        return "Usage: tgimport show GROUP [TRIANGLE] [--db FILE]\n"
+               "\n"
+               "Without TRIANGLE: the members of the group (triangles, premiums, exposures,\n"
+               "modelling sets) and its variables. With TRIANGLE: the triangle as a table of\n"
+               "accident years (rows) by development years (columns, 1 = the accident year\n"
+               "itself); cells outside the triangle are blank.\n"
+               "\n" +
+               strDoc;
+    if (strCommand == "export")
+        return "Usage: tgimport export --out DIR [--format csv|json] [--db FILE]\n"
+               "\n"
+               "Writes the whole document into the folder DIR (created when missing).\n"
+               "csv (the default): triangles.csv, variables.csv, premiums.csv,\n"
+               "exposures.csv and modelling_sets.csv; json: document.json with the same\n"
+               "content. Development is the age in years, 1 for the accident year itself.\n"
+               "\n" +
+               strDoc + "  --format csv|json\n  --out DIR\n";
+    return std::string("Usage: tgimport COMMAND [OPTIONS]\n"
+                       "\n"
+                       "Imports Schedule P CSV file sets into a triangle document and shows it.\n"
+                       "\n"
+                       "Commands:\n"
+                       "  list PATH...            the groups a file set holds\n"
+                       "  import PATH...          import a file set into the document\n"
+                       "  groups                  the groups of the document\n"
+                       "  show GROUP [TRIANGLE]   one group, or one of its triangles\n"
+                       "  export --out DIR        write the document as CSV or JSON\n"
+                       "\n"
+                       "The document is the SQLite file ") +
+           kDefaultDocument +
+           " in the current folder unless --db FILE names\n"
+           "another. 'tgimport COMMAND --help' describes a command.\n";
+}
+
+} // namespace tgimport

@@ -1,0 +1,47 @@
+// Expansion of the paths given to list and import.
+#include "tgimport/InputPaths.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+
+namespace fs = boost::filesystem;
+
+namespace tgimport {
+
+std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPaths,
+                                          const std::function<bool(const std::string&)>& isValidExtension) {
+    std::vector<std::string> vecFiles;
+    for (const std::string& strPath : vecPaths) {
+        boost::system::error_code ec;
+        const fs::file_status status = fs::status(strPath, ec);
+        if (!fs::exists(status))
+            throw InputError("no such file or folder: " + strPath);
+        if (!fs::is_directory(status)) {
+            vecFiles.push_back(strPath);
+            continue;
+        }
+        std::vector<std::string> vecInFolder;
+        fs::directory_iterator it(strPath, ec);
+        if (ec)
+            throw InputError("cannot read the folder " + strPath + ": " + ec.message());
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec)
+                throw InputError("cannot read the folder " + strPath + ": " + ec.message());
+            const fs::path& entry = it->path();
+            if (!fs::is_regular_file(it->status()))
+                continue;
+            const std::string strExt = entry.extension().string();
+            if (strExt.size() > 1 && isValidExtension(strExt.substr(1)))
+                vecInFolder.push_back(entry.filename().string());
+        }
+        if (vecInFolder.empty())
+            throw InputError("the folder " + strPath + " holds no .csv file");
+        std::sort(vecInFolder.begin(), vecInFolder.end());
+        for (const std::string& strName : vecInFolder)
+            vecFiles.push_back((fs::path(strPath) / strName).string());
+    }
+    return vecFiles;
+}
+
+} // namespace tgimport

@@ -1,0 +1,243 @@
+// tgimport: the command-line host of the Schedule P importer plug-in.
+#include "document_store/DocumentStore.h"
+#include "host/TorvaException.h"
+#include "host/ZkStringUtil.h"
+#include "standin_host/RefCounted.h"
+#include "standin_host/StandIn.h"
+#include "tgimport/CommandLine.h"
+#include "tgimport/ConsoleAborter.h"
+#include "tgimport/Export.h"
+#include "tgimport/InputPaths.h"
+#include "tgimport/LocaleCheck.h"
+#include "tgimport/PluginLoader.h"
+#include "tgimport/Report.h"
+
+#include <boost/token_functions.hpp>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tgimport;
+using zksysbase::ZkStringUtil;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;
+
+void error(const std::string& strText) { std::fprintf(stderr, "tgimport: %s\n", strText.c_str()); }
+
+std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
+
+//! A manager without the call log (an import makes millions of calls).
+standin::ManagerSmPtr newManager() {
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    pManager->SetCallLogEnabled(false);
+    return pManager;
+}
+
+std::vector<std::string> inputFiles(const CommandLine& cl, const zkdata::TGImporter& importer) {
+    return expandInputPaths(cl.vecPaths,
+                            [&](const std::string& strExt) { return importer.isValidExtension(strExt.c_str()); });
+}
+
+int runList(const CommandLine& cl) {
+    Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
+    const standin::ManagerSmPtr pManager = newManager();
+    zkdata::TGImporter& importer = plugin.createImporter(pManager);
+    const std::vector<std::string> vecFiles = inputFiles(cl, importer);
+    std::string strMessage;
+    const zkdata::TGImporter::TGDescriptorSet& setGroups = importer.checkBatchFiles(vecFiles, strMessage);
+    if (!strMessage.empty()) {
+        error(strMessage);
+        return kExitFailed;
+    }
+    std::size_t nWidth = 5;
+    std::set<std::string> setFiles;
+    for (const auto& group : setGroups) {
+        nWidth = std::max(nWidth, group.strName.size());
+        setFiles.insert(group.strFile);
+    }
+    if (!setGroups.empty()) {
+        std::printf("%-*s  %s\n", static_cast<int>(nWidth), "Group", "Data file");
+        for (const auto& group : setGroups)
+            std::printf("%-*s  %s\n", static_cast<int>(nWidth), group.strName.c_str(), group.strFile.c_str());
+        std::printf("\n");
+    }
+    std::printf("%zu group%s in %zu data file%s\n", setGroups.size(), setGroups.size() == 1 ? "" : "s",
+                setFiles.size(), setFiles.size() == 1 ? "" : "s");
+    return 0;
+}
+
+int terminalWidth() {
+    struct winsize size;
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+int runImport(const CommandLine& cl) {
+    // Step 1: the plug-in, the document and the file set.
+    Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
+    const standin::ManagerSmPtr pManager = newManager();
+    zkdata::TGImporter& importer = plugin.createImporter(pManager);
+    const std::vector<std::string> vecFiles = inputFiles(cl, importer);
+    docstore::DocumentStore store(cl.strDocument, true);
+    store.attach(*pManager);
+
+    std::string strCheck;
+    const zkdata::TGImporter::TGDescriptorSet& setGroups = importer.checkBatchFiles(vecFiles, strCheck);
+    if (!strCheck.empty()) {
+        error(strCheck);
+        return kExitFailed;
+    }
+    std::vector<std::wstring> vecRequested, vecTargets;
+    for (const Selection& sel : cl.vecSelections) {
+        if (!setGroups.count(zkdata::TGImporter::TGDescriptor(sel.strName, ""))) {
+            error("these files hold no group '" + sel.strName + "' (see 'tgimport list')");
+            return kExitUsage;
+        }
+        vecRequested.push_back(ZkStringUtil::ConvertStringToWString(sel.strName));
+        vecTargets.push_back(ZkStringUtil::ConvertStringToWString(sel.strTarget));
+    }
+
+    // Step 2: the import, as one update of the document. An exception out of
+    // the importer leaves the document as it was.
+    store.beginUpdate();
+    const bool bTerminal = ::isatty(STDERR_FILENO) != 0;
+    const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter =
+        standin::MakeObject<ConsoleAborter>(stderr, bTerminal, terminalWidth());
+    std::vector<bool> vecImported(vecRequested.size(), false);
+    std::vector<unsigned> vecImportedIDs;
+    std::wstring strMessage;
+    bool bOk = false;
+    std::string strFailure;
+    {
+        InterruptGuard guard;
+        try {
+            bOk = importer.importBatch(vecRequested, vecTargets, vecImported, vecImportedIDs,
+                                       zksysbase::DualAborterSmPtr(pAborter), strMessage, cl.bSkipVariables, false,
+                                       false, cl.bUpdate);
+        } catch (const zksysbase::AssertionException& e) {
+            strFailure = "the importer failed an internal check: " + e.getMessage() + " (" + e.getFile() + ", line " +
+                         std::to_string(e.getLineNumber()) + ")";
+        } catch (const zksysbase::TorvaException& e) {
+            strFailure = "the importer failed: " + e.getMessage();
+        } catch (const boost::escaped_list_error& e) {
+            strFailure = std::string("the company directory \"General Info.csv\" has a malformed escape: ") + e.what();
+        } catch (const std::exception& e) {
+            strFailure = std::string("the importer failed: ") + e.what();
+        }
+        pAborter->finish();
+    }
+    if (strFailure.empty() && !store.observerError().empty())
+        strFailure = "the document could not be written: " + store.observerError();
+    if (!strFailure.empty()) {
+        store.rollback();
+        error(strFailure);
+        std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
+        return kExitFailed;
+    }
+    store.endUpdate();
+    store.detach();
+
+    // Step 3: the outcome.
+    const std::wstring strLog = importer.getLogFile();
+    const bool bStopped = !bOk && pAborter->IsAborted();
+    if (bOk) {
+        std::printf("%s\n", utf8(strMessage).c_str());
+    } else {
+        error((bStopped ? "import stopped: " : "import failed: ") + utf8(strMessage));
+        if (!vecImportedIDs.empty())
+            std::fprintf(stderr, "tgimport: %zu group%s built before that %s kept in %s\n", vecImportedIDs.size(),
+                         vecImportedIDs.size() == 1 ? "" : "s", vecImportedIDs.size() == 1 ? "is" : "are",
+                         cl.strDocument.c_str());
+    }
+    for (std::size_t k = 0; k < vecImported.size(); ++k)
+        if (!vecImported[k])
+            std::fprintf(stderr, "tgimport: not imported: %s\n", cl.vecSelections[k].strName.c_str());
+    if (!strLog.empty())
+        std::printf("Log: %s\n", utf8(strLog).c_str());
+    return bOk ? 0 : bStopped ? kExitStopped : kExitFailed;
+}
+
+int runGroups(const CommandLine& cl) {
+    docstore::DocumentStore store(cl.strDocument, false);
+    std::fputs(groupsReport(store).c_str(), stdout);
+    return 0;
+}
+
+int runShow(const CommandLine& cl) {
+    docstore::DocumentStore store(cl.strDocument, false);
+    const std::string strText = cl.strTriangle.empty() ? groupReport(store, cl.strGroup)
+                                                       : triangleReport(store, cl.strGroup, cl.strTriangle);
+    std::fputs(strText.c_str(), stdout);
+    return 0;
+}
+
+int runExport(const CommandLine& cl) {
+    docstore::DocumentStore store(cl.strDocument, false);
+    const ExportCounts counts = cl.strFormat == "json" ? exportJson(store, cl.strOutDir) : exportCsv(store, cl.strOutDir);
+    std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,
+                counts.nCells, cl.strOutDir.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    try {
+        cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        error(e.what());
+        std::fprintf(stderr, "Try 'tgimport %s--help'.\n", e.command().empty() ? "" : (e.command() + " ").c_str());
+        return kExitUsage;
+    }
+    if (cl.bVersion) {
+        std::printf("tgimport 1.0\n");
+        return 0;
+    }
+    if (cl.bHelp) {
+        std::fputs(helpText(cl.strCommand).c_str(), stdout);
+        return 0;
+    }
+    try {
+        if (cl.strCommand == "list" || cl.strCommand == "import") {
+            // The plug-in makes the user's locale when it is loaded.
+            const std::string strWarning = ensureUsableLocale();
+            if (!strWarning.empty())
+                std::fprintf(stderr, "%s\n", strWarning.c_str());
+        }
+        if (cl.strCommand == "list")
+            return runList(cl);
+        if (cl.strCommand == "import")
+            return runImport(cl);
+        if (cl.strCommand == "groups")
+            return runGroups(cl);
+        if (cl.strCommand == "show")
+            return runShow(cl);
+        return runExport(cl);
+    } catch (const InputError& e) {
+        error(e.what());
+    } catch (const PluginError& e) {
+        error(e.what());
+    } catch (const docstore::StoreError& e) {
+        error(e.what());
+    } catch (const NotFoundError& e) {
+        error(e.what());
+    } catch (const ExportError& e) {
+        error(e.what());
+    } catch (const zksysbase::TorvaException& e) {
+        error("the importer failed: " + e.getMessage());
+    } catch (const std::exception& e) {
+        error(e.what());
+    }
+    return kExitFailed;
+}
