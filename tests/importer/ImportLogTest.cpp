@@ -1,0 +1,182 @@
+// The import log and the platform services behind it: the temporary folder,
+// the user name, the file name, the header, the lines, the summary and the
+// closing text.
+#include "importer/Platform.h"
+#include "tests/importer/ImporterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace importertest {
+namespace {
+
+class ImportLogTest : public ::testing::Test {
+protected:
+    ImportLogTest() : m_tmpdir("TMPDIR", m_temp.path().string().c_str()), m_pManager(standin::MakeManager()),
+                      m_importer(m_pManager) {}
+
+    //! Where the log of a first data file with base name \p strBase goes today.
+    std::string LogPath(const std::string& strBase) const {
+        return m_temp.file(strBase + " imported on " + TodayDigits() + ".txt");
+    }
+
+    TempFolder m_temp;
+    ScopedEnv m_tmpdir;
+    standin::ManagerSmPtr m_pManager;
+    ImporterProbe m_importer;
+};
+
+TEST_F(ImportLogTest, WholeLogOfANormalEnd) {
+    ASSERT_TRUE(m_importer.openLog("/data/set/Sample P 20131231.csv",
+                                   L"'/data/set/C P 20131231.csv', '/data/set/Sample P 20131231.csv'"));
+    EXPECT_EQ(Wide(LogPath("Sample P 20131231")), m_importer.getLogFile());
+
+    m_importer.logGroup(L"Acme Ins Co_12345_HOFO_20x10", L" created");
+    m_importer.logMissingCompany("777");
+    m_importer.m_nCreated = 1;
+    m_importer.m_nSkipped = 2;
+    m_importer.closeLog(m_importer.makeSummary(), true);
+    EXPECT_FALSE(m_importer.m_logFile.is_open());
+
+    const std::string strExpected =
+        "TORVA-NOVA Schedule P 11.03 imported '/data/set/C P 20131231.csv', '/data/set/Sample P 20131231.csv' on " +
+        TodayIso() + " by " + UserName() +
+        ".\n"
+        "\n"
+        "Acme Ins Co_12345_HOFO_20x10 created\n"
+        "777 missing in General Info.csv\n"
+        "\n"
+        "\n1 triangle group was created."
+        "\n2 triangle groups were skipped because the paid losses triangle is either missing or does not contain "
+        "any positive values.";
+    EXPECT_EQ(strExpected, ReadFile(LogPath("Sample P 20131231")));
+}
+
+TEST_F(ImportLogTest, FailureEndWritesTwoLineEndsBeforeTheMessage) {
+    ASSERT_TRUE(m_importer.openLog("x/A B 20131231.csv", L"'x/A B 20131231.csv'"));
+    m_importer.logGroup(L"G_20x10", L" skipped");
+    m_importer.closeLog(L"Failed to open General Info.csv", false);
+    const std::string strLog = ReadFile(LogPath("A B 20131231"));
+    const std::string strTail = "G_20x10 skipped\n\n\nFailed to open General Info.csv";
+    ASSERT_GE(strLog.size(), strTail.size());
+    EXPECT_EQ(strTail, strLog.substr(strLog.size() - strTail.size()));
+}
+
+TEST_F(ImportLogTest, TextOutsideAsciiArrivesWholeAsUtf8) {
+    ASSERT_TRUE(m_importer.openLog("A B 20131231.csv", L"'Caf\u00e9 B 20131231.csv'"));
+    m_importer.logGroup(L"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale_300_WC_20x10", L" created");
+    m_importer.logMissingCompany("\xC3\x9C" "123"); // a company number with a U-umlaut, in UTF-8
+    m_importer.closeLog(L"done \u20ac", true);
+    const std::string strLog = ReadFile(LogPath("A B 20131231"));
+    EXPECT_NE(std::string::npos, strLog.find(" imported 'Caf\xC3\xA9 B 20131231.csv' on "));
+    const std::string strTail = "\n\nSoci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale_300_WC_20x10 created\n"
+                                "\xC3\x9C" "123 missing in General Info.csv\n"
+                                "\ndone \xE2\x82\xAC";
+    ASSERT_GE(strLog.size(), strTail.size());
+    EXPECT_EQ(strTail, strLog.substr(strLog.size() - strTail.size()));
+}
+
+TEST_F(ImportLogTest, SummaryHasOneLinePerCounterThatIsNotZero) {
+    struct Case {
+        int nCreated, nUpdated, nMissing, nSkipped;
+        const char* szSummary;
+    };
+    // created updated missing skipped  summary
+    const Case aCases[] = {
+        {0, 0, 0, 0, ""},
+        {1, 0, 0, 0, "\n1 triangle group was created."},
+        {2, 1, 0, 0, "\n2 triangle groups were created.\n1 triangle group was updated."},
+        {0, 0, 1, 0, "\n1 triangle group was not imported because their entry was missing in the General Info.csv."},
+        {0, 0, 3, 0, "\n3 triangle groups were not imported because their entry was missing in the General Info.csv."},
+        {0, 0, 0, 1, "\n1 triangle group was skipped because the paid losses triangle is either missing or does not "
+                     "contain any positive values."},
+        {0, 12, 0, 0, "\n12 triangle groups were updated."},
+    };
+    for (const Case& c : aCases) {
+        m_importer.m_nCreated = c.nCreated;
+        m_importer.m_nUpdated = c.nUpdated;
+        m_importer.m_nMissingInGeneralInfo = c.nMissing;
+        m_importer.m_nSkipped = c.nSkipped;
+        EXPECT_EQ(c.szSummary, Narrow(m_importer.makeSummary()))
+            << c.nCreated << " " << c.nUpdated << " " << c.nMissing << " " << c.nSkipped;
+    }
+}
+
+TEST_F(ImportLogTest, NoTemporaryFolderRaises) {
+    const std::string strFile = m_temp.file("plain file");
+    WriteFile(strFile, "x");
+    for (const std::string& strTmpDir : {m_temp.file("no such folder"), strFile}) {
+        ScopedEnv tmpdir("TMPDIR", strTmpDir.c_str());
+        try {
+            m_importer.openLog("A B 20131231.csv", L"'A B 20131231.csv'");
+            ADD_FAILURE() << "no error for TMPDIR=" << strTmpDir;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ("failed to obtain the temporary directory", e.what());
+        }
+        EXPECT_TRUE(m_importer.getLogFile().empty());
+    }
+}
+
+TEST_F(ImportLogTest, LogThatCannotBeCreatedAnswersFalseAndTheNextOpensNormally) {
+    // A folder in the place of the log file: the file cannot be created.
+    boost::filesystem::create_directory(LogPath("A B 20131231"));
+    EXPECT_FALSE(m_importer.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
+    EXPECT_TRUE(m_importer.getLogFile().empty());
+
+    ASSERT_TRUE(m_importer.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
+    m_importer.closeLog(L"end", true);
+    const std::string strLog = ReadFile(LogPath("C D 20131231"));
+    EXPECT_EQ(0u, strLog.find("TORVA-NOVA Schedule P 11.03 imported 'C D 20131231.csv' on "));
+    EXPECT_EQ("\n\n\nend", strLog.substr(strLog.size() - 6));
+}
+
+TEST_F(ImportLogTest, ReopeningOverwritesTheLogOfTheSameDay) {
+    ASSERT_TRUE(m_importer.openLog("A B 20131231.csv", L"'first'"));
+    m_importer.logGroup(L"Old", L" created");
+    // Left open on purpose: the next opening closes it first.
+    ASSERT_TRUE(m_importer.openLog("A B 20131231.csv", L"'second'"));
+    m_importer.closeLog(L"end", true);
+    const std::string strLog = ReadFile(LogPath("A B 20131231"));
+    EXPECT_EQ(std::string::npos, strLog.find("Old"));
+    EXPECT_NE(std::string::npos, strLog.find("'second'"));
+}
+
+// -- platform services ---------------------------------------------------------
+
+TEST(Platform, TemporaryFolderFromTmpDirOrTmp) {
+    TempFolder temp;
+    const std::string strTemp = temp.path().string();
+    const std::string strFile = temp.file("f");
+    WriteFile(strFile, "");
+    struct Case {
+        bool bSet;               // false: TMPDIR not set
+        std::string strTmpDir;
+        bool bFound;
+        std::string strFolder;
+    };
+    // set    TMPDIR                 found  folder
+    const Case aCases[] = {
+        {false, "", true, "/tmp/"},
+        {true, "", true, "/tmp/"},
+        {true, strTemp, true, strTemp + "/"},
+        {true, strTemp + "/", true, strTemp + "/"},
+        {true, strTemp + "/missing", false, ""},
+        {true, strFile, false, ""},
+    };
+    for (const Case& c : aCases) {
+        ScopedEnv tmpdir("TMPDIR", c.bSet ? c.strTmpDir.c_str() : nullptr);
+        std::string strFolder = "untouched";
+        EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder)) << (c.bSet ? c.strTmpDir : "(unset)");
+        EXPECT_EQ(c.bFound ? c.strFolder : std::string("untouched"), strFolder);
+    }
+}
+
+TEST(Platform, UserNameIsTheEffectiveUsersLoginName) {
+    const passwd* pEntry = ::getpwuid(::geteuid());
+    ASSERT_NE(nullptr, pEntry);
+    EXPECT_EQ(std::string(pEntry->pw_name), ambest::platform::getUserName());
+}
+
+} // namespace
+} // namespace importertest

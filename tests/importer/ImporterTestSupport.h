@@ -1,0 +1,307 @@
+// Helpers shared by the importer, post-processing and plug-in tests: a probe
+// that opens the importer's protected state, a scripted progress object,
+// temporary folders and environment settings, file helpers.
+#pragma once
+
+#include "host/DualAborter.h"
+#include "host/ZkStringUtil.h"
+#include "importer/AMBestImporter.h"
+#include "standin_host/FaultPlan.h"
+#include "standin_host/RefCounted.h"
+#include "standin_host/StandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/filesystem.hpp>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace importertest {
+
+//! Opens the importer's protected operations and state to the tests.
+class ImporterProbe : public ambest::AMBestImporter {
+public:
+    explicit ImporterProbe(zkdata::ZkTriangleGroupMgrSmPtr pManager) : AMBestImporter(pManager) {}
+
+    using AMBestImporter::calcRelativeRatiosByLine;
+    using AMBestImporter::calcRelativeRatiosOfBatch;
+    using AMBestImporter::closeLog;
+    using AMBestImporter::loadLOBTables;
+    using AMBestImporter::logGroup;
+    using AMBestImporter::logMissingCompany;
+    using AMBestImporter::makeSummary;
+    using AMBestImporter::openLog;
+    using AMBestImporter::reportProgress;
+
+    using AMBestImporter::m_dLossRatio;
+    using AMBestImporter::m_dSurvivalRatio;
+    using AMBestImporter::m_logFile;
+    using AMBestImporter::m_mapIndustryLossRatio;
+    using AMBestImporter::m_mapIndustrySurvivalRatio;
+    using AMBestImporter::m_mapLOBOrdinalToLOBCode;
+    using AMBestImporter::m_mapLOBOrdinalToLOBDescription;
+    using AMBestImporter::m_mapTrTypeDetails;
+    using AMBestImporter::m_nCreated;
+    using AMBestImporter::m_nMissingInGeneralInfo;
+    using AMBestImporter::m_nSkipped;
+    using AMBestImporter::m_nUpdated;
+    using AMBestImporter::m_ossFixed0;
+    using AMBestImporter::m_ossFixed2;
+    using AMBestImporter::m_pDimensionSet;
+    using AMBestImporter::m_pDimensionSet10x10;
+    using AMBestImporter::m_pDimensionSet20x10;
+    using AMBestImporter::m_strErrorMessage;
+    using AMBestImporter::m_vecGeneralInfoHeader;
+    using AMBestImporter::m_vecGeneralInfoValues;
+    using AMBestImporter::m_vecGrossTriangleNames;
+    using AMBestImporter::m_vecImportedGroups;
+    using AMBestImporter::m_vecTriangles;
+    using AMBestImporter::m_wissNumber;
+    using AMBestImporter::m_wossGrouped;
+    using zkdata::TGImporter::m_pTGManager;
+    using zkdata::TGImporter::m_strLogFile;
+    using zkdata::TGImporter::m_vecBatchFiles;
+};
+
+//! A progress object that records every call as text and aborts when told:
+//! at the report whose text is \p strAbortText, or at report number \p nAbortAt
+//! (1 = the first), whichever comes first.
+class TestAborter : public zksysbase::DualAborter {
+public:
+    void ReportProgress1(int nPercent) override { m_vecCalls.push_back("P1(" + std::to_string(nPercent) + ")"); }
+    void ReportProgress2(int nPercent) override { m_vecCalls.push_back("P2(" + std::to_string(nPercent) + ")"); }
+    void ChangeText1(const std::wstring& strText) override { text("T1", strText); }
+    void ChangeText2(const std::wstring& strText) override { text("T2", strText); }
+    void CheckForUserAbort() override {
+        ++m_nReports;
+        if ((m_nAbortAt > 0 && m_nReports == m_nAbortAt) || (!m_strAbortText.empty() && m_strLastText == m_strAbortText))
+            m_bAborted = true;
+    }
+    bool IsAborted() const override { return m_bAborted; }
+
+    //! Texts of the reports in order, each as "T1(text)" or "T2(text)".
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> vecTexts;
+        for (const std::string& strCall : m_vecCalls)
+            if (strCall.compare(0, 2, "T1") == 0 || strCall.compare(0, 2, "T2") == 0)
+                vecTexts.push_back(strCall);
+        return vecTexts;
+    }
+
+    std::vector<std::string> m_vecCalls;
+    std::wstring m_strAbortText;
+    int m_nAbortAt = 0;
+
+private:
+    void text(const char* szLine, const std::wstring& strText) {
+        m_strLastText = strText;
+        m_vecCalls.push_back(std::string(szLine) + "(" + zksysbase::ZkStringUtil::ConvertWStringToString(strText) + ")");
+    }
+
+    std::wstring m_strLastText;
+    int m_nReports = 0;
+    bool m_bAborted = false;
+};
+
+typedef zksysbase::SmartRefCountedPtr<TestAborter> TestAborterSmPtr;
+
+inline TestAborterSmPtr MakeAborter() {
+    return standin::MakeObject<TestAborter>();
+}
+
+//! A fresh folder under the system's temporary folder, removed with its content.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string strTemplate = (boost::filesystem::temp_directory_path() / "tgtest-XXXXXX").string();
+        if (!::mkdtemp(&strTemplate[0]))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = strTemplate;
+    }
+    ~TempFolder() {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const boost::filesystem::path& path() const { return m_path; }
+    //! The path of \p strName inside the folder.
+    std::string file(const std::string& strName) const { return (m_path / strName).string(); }
+
+private:
+    boost::filesystem::path m_path;
+};
+
+//! Sets (or, with a null value, removes) an environment variable for the
+//! life of the object, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* szName, const char* szValue) : m_strName(szName) {
+        const char* szOld = std::getenv(szName);
+        m_bHadValue = szOld != nullptr;
+        if (szOld)
+            m_strOld = szOld;
+        if (szValue)
+            ::setenv(szName, szValue, 1);
+        else
+            ::unsetenv(szName);
+    }
+    ~ScopedEnv() {
+        if (m_bHadValue)
+            ::setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+        else
+            ::unsetenv(m_strName.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bHadValue = false;
+};
+
+inline void WriteFile(const std::string& strPath, const std::string& strContent) {
+    std::ofstream file(strPath, std::ios::binary);
+    file << strContent;
+    if (!file)
+        throw std::runtime_error("cannot write " + strPath);
+}
+
+inline std::string ReadFile(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    std::ostringstream oss;
+    oss << file.rdbuf();
+    return oss.str();
+}
+
+inline std::string Narrow(const std::wstring& str) {
+    return zksysbase::ZkStringUtil::ConvertWStringToString(str);
+}
+
+inline std::wstring Wide(const std::string& str) {
+    return zksysbase::ZkStringUtil::ConvertStringToWString(str);
+}
+
+//! Today as eight digits (the log's file name) and as yyyy-mm-dd (its header).
+inline std::string TodayDigits() {
+    return boost::gregorian::to_iso_string(boost::gregorian::day_clock::local_day());
+}
+inline std::string TodayIso() {
+    return boost::gregorian::to_iso_extended_string(boost::gregorian::day_clock::local_day());
+}
+
+//! The login name of the effective user, as the log header gives it.
+inline std::string UserName() {
+    const passwd* pEntry = ::getpwuid(::geteuid());
+    std::string strName = pEntry && pEntry->pw_name ? pEntry->pw_name : "";
+    return strName.size() > 30 ? std::string() : strName;
+}
+
+//! The variable texts of group \p nID as name -> text (values joined by backslashes).
+inline std::map<std::string, std::string> VariablesOf(const standin::Manager& manager, unsigned nID) {
+    std::map<std::string, std::string> mapVars;
+    for (const zkfoundation::TGVariable& var : manager.Variables(nID))
+        mapVars[Narrow(var.GetName())] = Narrow(var.GetText());
+    return mapVars;
+}
+
+//! The names of the manager's groups in id order.
+inline std::vector<std::string> GroupNames(const standin::Manager& manager) {
+    std::vector<std::string> vecNames;
+    for (const standin::GroupSmPtr& pGroup : manager.Groups())
+        vecNames.push_back(Narrow(pGroup->GetName()));
+    return vecNames;
+}
+
+//! The entries of the manager's call log that start with one of \p vecPrefixes.
+inline std::vector<std::string> CallsOf(const standin::Manager& manager, const std::vector<std::string>& vecPrefixes) {
+    std::vector<std::string> vecCalls;
+    for (const std::string& strCall : manager.CallLog())
+        for (const std::string& strPrefix : vecPrefixes)
+            if (strCall.compare(0, strPrefix.size(), strPrefix) == 0) {
+                vecCalls.push_back(strCall);
+                break;
+            }
+    return vecCalls;
+}
+
+//! What a child run of the test binary ended with.
+struct ChildResult {
+    int nExitCode = -1; //!< -1 when the child did not exit normally
+    std::string strOutput;
+};
+
+//! Runs the disabled test \p strTest ("Suite.DISABLED_Name") of this binary
+//! in a child process whose environment is this one with LC_ALL, LANG and
+//! LC_NUMERIC removed and \p vecEnv added. The user's locale is made once per
+//! process, so every locale needs a process of its own.
+inline ChildResult RunChildTest(const std::string& strTest,
+                                const std::vector<std::pair<std::string, std::string>>& vecEnv) {
+    std::vector<std::string> vecEnvText;
+    for (char** ppEnv = environ; *ppEnv; ++ppEnv) {
+        const std::string strEntry = *ppEnv;
+        if (strEntry.rfind("LC_ALL=", 0) == 0 || strEntry.rfind("LANG=", 0) == 0 ||
+            strEntry.rfind("LC_NUMERIC=", 0) == 0)
+            continue;
+        vecEnvText.push_back(strEntry);
+    }
+    for (const auto& entry : vecEnv)
+        vecEnvText.push_back(entry.first + "=" + entry.second);
+    const std::string strFilter = "--gtest_filter=" + strTest;
+    const std::string strAlso = "--gtest_also_run_disabled_tests";
+
+    int aPipe[2];
+    if (::pipe(aPipe) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(aPipe[1], 1);
+        ::dup2(aPipe[1], 2);
+        ::close(aPipe[0]);
+        ::close(aPipe[1]);
+        std::vector<char*> vecArgs = {const_cast<char*>("child"), const_cast<char*>(strFilter.c_str()),
+                                      const_cast<char*>(strAlso.c_str()), nullptr};
+        std::vector<char*> vecEnvp;
+        for (std::string& strEntry : vecEnvText)
+            vecEnvp.push_back(&strEntry[0]);
+        vecEnvp.push_back(nullptr);
+        ::execve("/proc/self/exe", vecArgs.data(), vecEnvp.data());
+        ::_exit(127);
+    }
+    ::close(aPipe[1]);
+    ChildResult result;
+    char aBuffer[4096];
+    ssize_t nRead;
+    while ((nRead = ::read(aPipe[0], aBuffer, sizeof aBuffer)) > 0)
+        result.strOutput.append(aBuffer, static_cast<std::size_t>(nRead));
+    ::close(aPipe[0]);
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    if (WIFEXITED(nStatus))
+        result.nExitCode = WEXITSTATUS(nStatus);
+    // A filter that matches nothing also exits 0: make sure the test ran.
+    if (result.nExitCode == 0 && result.strOutput.find("[  PASSED  ] 1 test") == std::string::npos)
+        result.nExitCode = -2;
+    return result;
+}
+
+//! Every test starts with an empty fault plan and leaves one behind.
+class FaultPlanReset {
+public:
+    FaultPlanReset() { standin::FaultPlan::Instance().Reset(); }
+    ~FaultPlanReset() { standin::FaultPlan::Instance().Reset(); }
+};
+
+} // namespace importertest
