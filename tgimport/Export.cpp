@@ -1,0 +1,317 @@
+// CSV and JSON export of a document, one group in memory at a time.
+#include "tgimport/Export.h"
+
+#include "host/ZkStringUtil.h"
+
+#include <boost/filesystem.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tgimport {
+
+using zksysbase::ZkStringUtil;
+
+const char* const kCsvFiles[5] = {"triangles.csv", "variables.csv", "premiums.csv", "exposures.csv",
+                                  "modelling_sets.csv"};
+
+std::string formatNumber(double d) {
+    char szBuffer[64];
+    const std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, d);
+    return std::string(szBuffer, result.ptr);
+}
+
+std::string csvField(std::string_view str) {
+    const bool bQuote = str.find_first_of(",\"\r\n") != std::string_view::npos ||
+                        (!str.empty() && (str.front() == ' ' || str.back() == ' '));
+    if (!bQuote)
+        return std::string(str);
+    std::string strOut = "\"";
+    for (char c : str) {
+        if (c == '"')
+            strOut += '"';
+        strOut += c;
+    }
+    return strOut + '"';
+}
+
+std::string jsonString(std::string_view str) {
+    std::string strOut = "\"";
+    for (char c : str) {
+        switch (c) {
+        case '"': strOut += "\\\""; break;
+        case '\\': strOut += "\\\\"; break;
+        case '\n': strOut += "\\n"; break;
+        case '\r': strOut += "\\r"; break;
+        case '\t': strOut += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char szEscape[8];
+                std::snprintf(szEscape, sizeof szEscape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                strOut += szEscape;
+            } else {
+                strOut += c;
+            }
+        }
+    }
+    return strOut + '"';
+}
+
+namespace {
+
+std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
+
+//! A JSON number; null for NaN and infinities, which JSON cannot hold.
+std::string jsonNumber(double d) { return std::isfinite(d) ? formatNumber(d) : "null"; }
+
+//! An output file that reports the first failed write with its name.
+class OutFile {
+public:
+    explicit OutFile(const boost::filesystem::path& path) : m_strPath(path.string()) {
+        m_pFile = std::fopen(m_strPath.c_str(), "wb");
+        if (!m_pFile)
+            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
+        std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 16);
+    }
+    ~OutFile() {
+        if (m_pFile)
+            std::fclose(m_pFile);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    void write(std::string_view str) {
+        if (std::fwrite(str.data(), 1, str.size(), m_pFile) != str.size())
+            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
+    }
+    //! One CSV record, ended by CRLF as RFC 4180 has it.
+    void csvRow(std::initializer_list<std::string_view> vecFields) {
+        std::string str;
+        bool bFirst = true;
+        for (std::string_view field : vecFields) {
+            if (!bFirst)
+                str += ',';
+            bFirst = false;
+            str += csvField(field);
+        }
+        str += "\r\n";
+        write(str);
+    }
+    void close() {
+        const bool bOk = std::fflush(m_pFile) == 0 && !std::ferror(m_pFile);
+        const bool bClosed = std::fclose(m_pFile) == 0;
+        m_pFile = nullptr;
+        if (!bOk || !bClosed)
+            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
+    }
+
+private:
+    std::string m_strPath;
+    std::FILE* m_pFile = nullptr;
+};
+
+void makeFolder(const std::string& strDir) {
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(strDir, ec);
+    if (!boost::filesystem::is_directory(strDir))
+        throw ExportError("cannot make the folder " + strDir + (ec ? ": " + ec.message() : std::string()));
+}
+
+//! The first accident year of a triangle: its own set's, else its group's.
+int firstYearOf(const zkdata::DoubleTriangle& data, const standin::Group& group) {
+    const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
+    return !!pOwn ? pOwn->GetFirstYear() : group.GetDimensions()->GetFirstYear();
+}
+
+std::string nameOf(zkdata::DataObjectProt* pObject) { return pObject ? utf8(pObject->GetName()) : std::string(); }
+
+template <class Handle>
+std::string memberName(const Handle& p) {
+    return !p ? std::string() : nameOf(p->GetDataObject());
+}
+
+} // namespace
+
+ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir) {
+    makeFolder(strDir);
+    const boost::filesystem::path dir(strDir);
+    OutFile triangles(dir / kCsvFiles[0]);
+    OutFile variables(dir / kCsvFiles[1]);
+    OutFile premiums(dir / kCsvFiles[2]);
+    OutFile exposures(dir / kCsvFiles[3]);
+    OutFile sets(dir / kCsvFiles[4]);
+    triangles.csvRow({"group", "triangle", "accident_year", "development", "evaluation_year", "value", "flag"});
+    variables.csvRow({"group", "position", "name", "value"});
+    premiums.csvRow({"group", "name", "accident_year", "value"});
+    exposures.csvRow({"group", "name", "accident_year", "value"});
+    sets.csvRow({"group", "name", "triangle", "linked_triangle", "exposure", "premiums"});
+
+    ExportCounts counts;
+    for (unsigned nID : store.groupIDs()) {
+        const standin::GroupSmPtr pGroup = store.loadGroup(nID);
+        if (!pGroup)
+            continue;
+        ++counts.nGroups;
+        const std::string strGroup = utf8(pGroup->GetName());
+        const int nFirstYear = pGroup->GetDimensions()->GetFirstYear();
+
+        for (const zkdata::DataTriangleSmPtr& pTriangle : pGroup->Triangles()) {
+            ++counts.nTriangles;
+            const std::string strName = memberName(pTriangle);
+            const zkdata::DoubleTriangle& data = pTriangle->GetData();
+            const int nYear0 = firstYearOf(data, *pGroup);
+            for (int i = 0; i < data.GetOriginCount(); ++i) {
+                const auto& row = data.Row(i);
+                const std::string strYear = std::to_string(nYear0 + i);
+                for (long j = row.lowerBound(); j < row.upperEnd(); ++j) {
+                    const zksysbase::DoubleCell& cell = row[j];
+                    triangles.csvRow({strGroup, strName, strYear, std::to_string(j + 1),
+                                      std::to_string(nYear0 + i + j), formatNumber(cell.GetValue()),
+                                      cell.GetFlag() ? "1" : "0"});
+                    ++counts.nCells;
+                }
+            }
+        }
+        const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
+        for (std::size_t k = 0; k < vecVars.size(); ++k)
+            variables.csvRow({strGroup, std::to_string(k + 1), utf8(vecVars[k].GetName()), utf8(vecVars[k].GetText())});
+        for (const zkdata::PremiumsObjectSmPtr& pPremiums : pGroup->PremiumsList()) {
+            const std::string strName = memberName(pPremiums);
+            const std::vector<double> vecValues = pPremiums->GetValues(0);
+            for (std::size_t k = 0; k < vecValues.size(); ++k)
+                premiums.csvRow({strGroup, strName, std::to_string(nFirstYear + static_cast<int>(k)),
+                                 formatNumber(vecValues[k])});
+        }
+        for (const zkdata::ExposureObjectSmPtr& pExposure : pGroup->Exposures()) {
+            const std::string strName = memberName(pExposure);
+            const std::vector<double> vecValues = pExposure->GetValues(0);
+            for (std::size_t k = 0; k < vecValues.size(); ++k)
+                exposures.csvRow({strGroup, strName, std::to_string(nFirstYear + static_cast<int>(k)),
+                                  formatNumber(vecValues[k])});
+        }
+        for (const zkdata::ModellingSetSmPtr& pSet : pGroup->ModellingSets()) {
+            sets.csvRow({strGroup, memberName(pSet), memberName(pSet->GetTriangle()),
+                         memberName(pSet->GetLinkedTriangle()), memberName(pSet->GetExposure()),
+                         memberName(pSet->GetPremiums())});
+        }
+    }
+    triangles.close();
+    variables.close();
+    premiums.close();
+    exposures.close();
+    sets.close();
+    return counts;
+}
+
+ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDir) {
+    makeFolder(strDir);
+    OutFile out(boost::filesystem::path(strDir) / "document.json");
+    ExportCounts counts;
+
+    std::map<int, std::string> mapTypeNames;
+    out.write("{\n  \"format\": \"tgimport document\",\n  \"format_version\": " + std::to_string(kJsonFormatVersion) +
+              ",\n  \"source\": " + jsonString(utf8(store.documentSource())) + ",\n  \"triangle_types\": [");
+    bool bFirst = true;
+    for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes()) {
+        mapTypeNames[type.nID] = utf8(type.strName);
+        out.write(std::string(bFirst ? "\n" : ",\n") + "    {\"id\": " + std::to_string(type.nID) +
+                  ", \"name\": " + jsonString(utf8(type.strName)) + ", \"amount\": " + (type.bAmount ? "true" : "false") +
+                  ", \"custom\": " + (type.bCustom ? "true" : "false") + "}");
+        bFirst = false;
+    }
+    out.write("\n  ],\n  \"groups\": [");
+
+    auto valueList = [](const std::vector<double>& vecValues) {
+        std::string str = "[";
+        for (std::size_t k = 0; k < vecValues.size(); ++k)
+            str += (k ? ", " : "") + jsonNumber(vecValues[k]);
+        return str + "]";
+    };
+    auto ref = [](const std::string& strName) { return strName.empty() ? std::string("null") : jsonString(strName); };
+
+    bool bFirstGroup = true;
+    for (unsigned nID : store.groupIDs()) {
+        const standin::GroupSmPtr pGroup = store.loadGroup(nID);
+        if (!pGroup)
+            continue;
+        ++counts.nGroups;
+        const zkfoundation::DimensionSetSmPtr pDims = pGroup->GetDimensions();
+        std::string str = bFirstGroup ? "\n" : ",\n";
+        bFirstGroup = false;
+        str += "    {\n      \"id\": " + std::to_string(nID) + ",\n      \"name\": " + jsonString(utf8(pGroup->GetName())) +
+               ",\n      \"first_year\": " + std::to_string(pDims->GetFirstYear()) +
+               ",\n      \"accident_years\": " + std::to_string(pDims->GetLastOrigin() + 1) +
+               ",\n      \"development_years\": " + std::to_string(pDims->GetLastDevelopment() + 1) +
+               ",\n      \"currency_id\": " + std::to_string(pGroup->GetCurrencyID()) + ",\n      \"variables\": [";
+        const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
+        for (std::size_t k = 0; k < vecVars.size(); ++k)
+            str += std::string(k ? ",\n" : "\n") + "        {\"position\": " + std::to_string(k + 1) +
+                   ", \"name\": " + jsonString(utf8(vecVars[k].GetName())) +
+                   ", \"value\": " + jsonString(utf8(vecVars[k].GetText())) + "}";
+        str += "\n      ],\n      \"triangles\": [";
+        bool bFirstTriangle = true;
+        for (const zkdata::DataTriangleSmPtr& pTriangle : pGroup->Triangles()) {
+            ++counts.nTriangles;
+            const zkdata::DoubleTriangle& data = pTriangle->GetData();
+            const int nYear0 = firstYearOf(data, *pGroup);
+            const auto itType = mapTypeNames.find(pTriangle->GetTriangleType());
+            str += std::string(bFirstTriangle ? "\n" : ",\n") + "        {\"name\": " + jsonString(memberName(pTriangle)) +
+                   ", \"type_id\": " + std::to_string(pTriangle->GetTriangleType()) +
+                   ", \"type\": " + (itType == mapTypeNames.end() ? "null" : jsonString(itType->second)) +
+                   ", \"incremental\": " + (pTriangle->IsIncremental() ? "true" : "false") +
+                   ", \"multiplier\": " + jsonNumber(pTriangle->GetMultiplier()) + ",\n         \"rows\": [";
+            bFirstTriangle = false;
+            for (int i = 0; i < data.GetOriginCount(); ++i) {
+                const auto& row = data.Row(i);
+                std::string strValues, strFlags;
+                for (long j = row.lowerBound(); j < row.upperEnd(); ++j) {
+                    const bool bFirstCell = j == static_cast<long>(row.lowerBound());
+                    strValues += (bFirstCell ? "" : ", ") + jsonNumber(row[j].GetValue());
+                    strFlags += std::string(bFirstCell ? "" : ", ") + (row[j].GetFlag() ? "true" : "false");
+                    ++counts.nCells;
+                }
+                str += std::string(i ? ",\n" : "\n") + "           {\"accident_year\": " + std::to_string(nYear0 + i) +
+                       ", \"first_development\": " + std::to_string(row.lowerBound() + 1) + ", \"values\": [" +
+                       strValues + "], \"flags\": [" + strFlags + "]}";
+            }
+            str += "]}";
+        }
+        str += "\n      ],\n      \"premiums\": [";
+        bool bFirstItem = true;
+        for (const zkdata::PremiumsObjectSmPtr& pPremiums : pGroup->PremiumsList()) {
+            str += std::string(bFirstItem ? "\n" : ",\n") + "        {\"name\": " + jsonString(memberName(pPremiums)) +
+                   ", \"multiplier\": " + jsonNumber(pPremiums->GetMultiplier()) +
+                   ", \"values\": " + valueList(pPremiums->GetValues(0)) + "}";
+            bFirstItem = false;
+        }
+        str += "\n      ],\n      \"exposures\": [";
+        bFirstItem = true;
+        for (const zkdata::ExposureObjectSmPtr& pExposure : pGroup->Exposures()) {
+            str += std::string(bFirstItem ? "\n" : ",\n") + "        {\"name\": " + jsonString(memberName(pExposure)) +
+                   ", \"values\": " + valueList(pExposure->GetValues(0)) + "}";
+            bFirstItem = false;
+        }
+        str += "\n      ],\n      \"modelling_sets\": [";
+        bFirstItem = true;
+        for (const zkdata::ModellingSetSmPtr& pSet : pGroup->ModellingSets()) {
+            str += std::string(bFirstItem ? "\n" : ",\n") + "        {\"name\": " + jsonString(memberName(pSet)) +
+                   ", \"triangle\": " + ref(memberName(pSet->GetTriangle())) +
+                   ", \"linked_triangle\": " + ref(memberName(pSet->GetLinkedTriangle())) +
+                   ", \"exposure\": " + ref(memberName(pSet->GetExposure())) +
+                   ", \"premiums\": " + ref(memberName(pSet->GetPremiums())) + "}";
+            bFirstItem = false;
+        }
+        str += "\n      ]\n    }";
+        out.write(str);
+    }
+    out.write("\n  ]\n}\n");
+    out.close();
+    return counts;
+}
+
+} // namespace tgimport
