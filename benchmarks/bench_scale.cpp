@@ -87,6 +87,12 @@ void setNote(Result& r, const std::string& s) {
     std::snprintf(r.szNote, sizeof r.szNote, "%s", s.c_str());
 }
 
+std::string fixed(double d, int nDecimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", nDecimals, d);
+    return buf;
+}
+
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 FileSet scanSet(const std::string& strDir) {
@@ -213,7 +219,7 @@ void measureGetline(const FileSet& set, Result& r) {
     r.nRows = tally.nRows;
     r.nUnits = tally.nBlocks;
     r.bOk = 1;
-    setNote(r, std::to_string(tally.nBlocks) + " blocks, value sum " + std::to_string(tally.dSum) + ", key sum " +
+    setNote(r, std::to_string(tally.nBlocks) + " blocks, value sum " + fixed(tally.dSum, 0) + ", key sum " +
                    std::to_string(tally.nKeySum));
 }
 
@@ -331,7 +337,7 @@ void measureScan(const FileSet& set, Result& r) {
     r.nRows = tally.nRows;
     r.nUnits = tally.nBlocks;
     r.bOk = 1;
-    setNote(r, std::to_string(tally.nBlocks) + " blocks, value sum " + std::to_string(tally.dSum) + ", key sum " +
+    setNote(r, std::to_string(tally.nBlocks) + " blocks, value sum " + fixed(tally.dSum, 0) + ", key sum " +
                    std::to_string(tally.nKeySum));
 }
 
@@ -394,6 +400,7 @@ void measureImport(const FileSet& set, const std::string& strPlugin, Result& r) 
     r.bOk = bOk;
     std::string strNote = narrow(strMessage);
     std::replace(strNote.begin(), strNote.end(), '\n', ' ');
+    strNote.erase(0, strNote.find_first_not_of(' '));
     setNote(r, std::to_string(vecIDs.size()) + " groups built; " + strNote);
 }
 
@@ -491,12 +498,6 @@ void runProgram(Row& row, const std::vector<std::string>& vecArgs, const std::st
 }
 
 // -- report -------------------------------------------------------------------
-
-std::string fixed(double d, int nDecimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", nDecimals, d);
-    return buf;
-}
 
 void printTable(const std::string& strLabel, const FileSet& set, long long nSetRows, const std::vector<Row>& rows) {
     const Row* pFloor = nullptr;
@@ -608,7 +609,7 @@ int main(int argc, char** argv) {
                     row.strNote = "skipped: tgimport not built yet";
                     break;
                 }
-                const std::string strDocument = strWork + "/bench_scale_" + std::to_string(::getpid()) + ".sqlite";
+                const std::string strDocument = strWork + "/bench_scale_" + std::to_string(::getpid()) + ".tgdb";
                 fs::remove(strDocument);
                 std::vector<std::string> vecArgs = {strTgimport, "import", "--db", strDocument};
                 if (!strPlugin.empty()) {

@@ -6,6 +6,7 @@
 # OUT_DIR  CMake binary folder, built in Release (default: out-bench in the
 #          source tree); the tables are also written to OUT_DIR/scale-results.md.
 # SIZES    sizes of gen_schedule_p, quoted (default: "10pct full"; also "small").
+# REPEAT   (environment) runs of each measurement, best time kept (default 3).
 #
 # The sets are generated once per run into a temporary folder, which is
 # removed at the end; the import logs go there too.
@@ -15,6 +16,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 OUT=${1:-$ROOT/out-bench}
 SIZES=${2:-"10pct full"}
 JOBS=$(nproc)
+REPEAT=${REPEAT:-3}
 
 echo "== building in $OUT (Release)" >&2
 cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=Release -DTG_BUILD_TESTS=OFF >/dev/null
@@ -45,7 +47,7 @@ for SIZE in $SIZES; do
   "$OUT/tools/gen_schedule_p" --size "$SIZE" --out "$SETS/$SIZE" >&2
   mkdir -p "$SETS/work" "$SETS/tmp"
   echo "== measuring $SIZE" >&2
-  TMPDIR="$SETS/tmp" "$OUT/benchmarks/bench_scale" --set "$SETS/$SIZE" --label "$SIZE" \
+  TMPDIR="$SETS/tmp" "$OUT/benchmarks/bench_scale" --set "$SETS/$SIZE" --label "$SIZE" --repeat "$REPEAT" \
     --work "$SETS/work" ${SKIP[@]+"${SKIP[@]}"} | tee -a "$RESULTS"
   rm -rf "$SETS/$SIZE" "$SETS/tmp"/*
 done
