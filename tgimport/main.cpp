@@ -7,18 +7,18 @@
 #include "tgimport/CommandLine.h"
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
+#include "tgimport/Failure.h"
 #include "tgimport/InputPaths.h"
 #include "tgimport/LocaleCheck.h"
 #include "tgimport/PluginLoader.h"
 #include "tgimport/Report.h"
-
-#include <boost/token_functions.hpp>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,13 +47,29 @@ std::vector<std::string> inputFiles(const CommandLine& cl, const zkdata::TGImpor
                             [&](const std::string& strExt) { return importer.isValidExtension(strExt.c_str()); });
 }
 
+//! An exception out of the plug-in, turned into a message for the user.
+class ImporterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const zkdata::TGImporter::TGDescriptorSet& checkFiles(zkdata::TGImporter& importer,
+                                                      const std::vector<std::string>& vecFiles,
+                                                      std::string& strMessage) {
+    try {
+        return importer.checkBatchFiles(vecFiles, strMessage);
+    } catch (...) {
+        throw ImporterError(describeCurrentException());
+    }
+}
+
 int runList(const CommandLine& cl) {
     Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
     const standin::ManagerSmPtr pManager = newManager();
     zkdata::TGImporter& importer = plugin.createImporter(pManager);
     const std::vector<std::string> vecFiles = inputFiles(cl, importer);
     std::string strMessage;
-    const zkdata::TGImporter::TGDescriptorSet& setGroups = importer.checkBatchFiles(vecFiles, strMessage);
+    const zkdata::TGImporter::TGDescriptorSet& setGroups = checkFiles(importer, vecFiles, strMessage);
     if (!strMessage.empty()) {
         error(strMessage);
         return kExitFailed;
@@ -92,7 +108,7 @@ int runImport(const CommandLine& cl) {
     store.attach(*pManager);
 
     std::string strCheck;
-    const zkdata::TGImporter::TGDescriptorSet& setGroups = importer.checkBatchFiles(vecFiles, strCheck);
+    const zkdata::TGImporter::TGDescriptorSet& setGroups = checkFiles(importer, vecFiles, strCheck);
     if (!strCheck.empty()) {
         error(strCheck);
         return kExitFailed;
@@ -124,15 +140,8 @@ int runImport(const CommandLine& cl) {
             bOk = importer.importBatch(vecRequested, vecTargets, vecImported, vecImportedIDs,
                                        zksysbase::DualAborterSmPtr(pAborter), strMessage, cl.bSkipVariables, false,
                                        false, cl.bUpdate);
-        } catch (const zksysbase::AssertionException& e) {
-            strFailure = "the importer failed an internal check: " + e.getMessage() + " (" + e.getFile() + ", line " +
-                         std::to_string(e.getLineNumber()) + ")";
-        } catch (const zksysbase::TorvaException& e) {
-            strFailure = "the importer failed: " + e.getMessage();
-        } catch (const boost::escaped_list_error& e) {
-            strFailure = std::string("the company directory \"General Info.csv\" has a malformed escape: ") + e.what();
-        } catch (const std::exception& e) {
-            strFailure = std::string("the importer failed: ") + e.what();
+        } catch (...) {
+            strFailure = describeCurrentException();
         }
         pAborter->finish();
     }
@@ -224,6 +233,8 @@ int main(int argc, char** argv) {
         if (cl.strCommand == "show")
             return runShow(cl);
         return runExport(cl);
+    } catch (const ImporterError& e) {
+        error(e.what());
     } catch (const InputError& e) {
         error(e.what());
     } catch (const PluginError& e) {
@@ -234,8 +245,6 @@ int main(int argc, char** argv) {
         error(e.what());
     } catch (const ExportError& e) {
         error(e.what());
-    } catch (const zksysbase::TorvaException& e) {
-        error("the importer failed: " + e.getMessage());
     } catch (const std::exception& e) {
         error(e.what());
     }
