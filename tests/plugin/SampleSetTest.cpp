@@ -1,0 +1,74 @@
+// The bundled sample set (samples/small), imported end to end through the
+// plug-in, with a few figures checked against values worked out from the CSV.
+#include "tests/plugin/PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace plugintest {
+namespace {
+
+// Worked out from the sample files with a short script over the rows of
+// company 86 and of 99200 in line 4 (WC), accident years 2004 to 2013 (the
+// start row of a 20x10 group; the samples carry no earlier year):
+//   total earned premium  = sum of the type-3 values
+//   ultimate              = sum of the type-37 values at evaluation year 2013
+//   reserves held         = sum over the years of (type 37 - type 38) at 2013
+//   latest-year payments  = sum over 2004..2012 of (type 38 at 2013 - at 2012)
+//
+//            premium   ultimate  LR      reserves  payments  SR
+//   86       2238741   1727374   77.158  161490    29895     5.4019
+//   99200    2644064   2014078   76.174  236127    49662     4.7547
+// Relative: 77.158 / 76.174 = 1.0129, 5.4019 / 4.7547 = 1.1361.
+// Of the 26 blocks, four (23663 L7, 655 L3, 10019 L7, 99200 L7) have no
+// positive paid amount: 8 groups skipped, 44 created.
+TEST(SampleSet, ImportsEndToEndWithTheRatiosWorkedOutByHand) {
+    FaultPlanReset faults;
+    TempFolder logs;
+    ScopedEnv tmpdir("TMPDIR", logs.path().string().c_str());
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    pManager->SetCallLogEnabled(false);
+    std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
+
+    const std::string strDir = std::string(TG_SAMPLES_DIR) + "/small";
+    const BatchResult result = RunBatch(*pImporter, {strDir + "/CAS Schedule1 20131231.csv",
+                                                     strDir + "/CAS Schedule2 20131231.csv",
+                                                     strDir + "/General Info.csv"});
+    ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
+    EXPECT_EQ("\n44 triangle groups were created."
+              "\n8 triangle groups were skipped because the paid losses triangle is either missing or does not "
+              "contain any positive values.",
+              Narrow(result.strMessage));
+    // A skipped group stays in the document as far as it was built, unsaved.
+    std::size_t nSaved = 0;
+    for (const standin::GroupSmPtr& pGroup : pManager->Groups())
+        nSaved += pGroup->IsSaved() ? 1 : 0;
+    EXPECT_EQ(52u, pManager->Groups().size());
+    EXPECT_EQ(44u, nSaved);
+
+    const auto VarsOfGroup = [&](const wchar_t* szName) {
+        const zkdata::ZkTriangleGroupSmPtr pGroup = pManager->GetTriangleGroup(szName);
+        EXPECT_TRUE(!!pGroup) << Narrow(szName);
+        return !!pGroup ? VariablesOf(*pManager, pGroup->GetDataObject()->GetIdentity()->GetID().nGroupID)
+                      : std::map<std::string, std::string>();
+    };
+    const auto mapCompany = VarsOfGroup(L"Allstate Ins Co Grp_86_WC_20x10");
+    EXPECT_EQ("75<LR<=80\\77.16", mapCompany.at("Loss Ratio"));
+    EXPECT_EQ("TEP>1000000\\2238741", mapCompany.at("Total Earned Premium"));
+    EXPECT_EQ("100000<RH<=200000\\161490", mapCompany.at("Reserves Held"));
+    EXPECT_EQ("5<SR<=6\\5.40", mapCompany.at("Survival Ratio"));
+    EXPECT_EQ("1<RelLR<=2\\1.01", mapCompany.at("Relative Loss Ratio"));
+    EXPECT_EQ("1<RelSR<=2\\1.14", mapCompany.at("Relative Survival Ratio"));
+    EXPECT_EQ("Allstate Ins Co Grp", mapCompany.at("Company Name"));
+
+    const auto mapIndustry = VarsOfGroup(L"Total_99200_WC_20x10");
+    EXPECT_EQ("75<LR<=80\\76.17", mapIndustry.at("Loss Ratio"));
+    EXPECT_EQ("4<SR<=5\\4.75", mapIndustry.at("Survival Ratio"));
+    EXPECT_EQ("0<RelLR<=1\\1.00", mapIndustry.at("Relative Loss Ratio"));
+
+    // The 10x10 group of the same block holds the same years, so the same ratios.
+    EXPECT_EQ("75<LR<=80\\77.16", VarsOfGroup(L"Allstate Ins Co Grp_86_WC_10x10").at("Loss Ratio"));
+    EXPECT_EQ(Wide(logs.file("CAS Schedule1 20131231 imported on " + TodayDigits() + ".txt")), pImporter->getLogFile());
+}
+
+} // namespace
+} // namespace plugintest
