@@ -6,6 +6,7 @@
 #include <boost/system/error_code.hpp>
 #include <boost/tokenizer.hpp>
 
+#include <cstdint>
 #include <cstring>
 
 namespace ambest {
@@ -22,6 +23,93 @@ void resetRow(std::vector<std::string>& row, int nCount) {
     row.resize(nSlots);
     for (std::string& strSlot : row)
         strSlot.clear();
+}
+
+//! Copies \p n bytes (n up to 16) without a call: two overlapping moves
+//! that stay inside both ranges.
+inline void copySmall(char* pTo, const char* pFrom, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t nHead, nTail;
+        std::memcpy(&nHead, pFrom, 8);
+        std::memcpy(&nTail, pFrom + n - 8, 8);
+        std::memcpy(pTo, &nHead, 8);
+        std::memcpy(pTo + n - 8, &nTail, 8);
+    } else if (n >= 4) {
+        std::uint32_t nHead, nTail;
+        std::memcpy(&nHead, pFrom, 4);
+        std::memcpy(&nTail, pFrom + n - 4, 4);
+        std::memcpy(pTo, &nHead, 4);
+        std::memcpy(pTo + n - 4, &nTail, 4);
+    } else if (n != 0) {
+        pTo[0] = pFrom[0];
+        pTo[n / 2] = pFrom[n / 2];
+        pTo[n - 1] = pFrom[n - 1];
+    }
+}
+
+//! \p str becomes the \p nLength characters at \p p.
+//!
+//! The row loop of a data file sets tens of millions of short fields, and
+//! consecutive rows mostly repeat each field's length: only a change of
+//! length goes through the string's own (out-of-line) resizing, and short
+//! texts are copied in place without a call.
+inline void setText(std::string& str, const char* p, std::size_t nLength) {
+    if (str.size() != nLength)
+        str.resize(nLength);
+    if (nLength <= 16)
+        copySmall(&str[0], p, nLength);
+    else
+        std::memcpy(&str[0], p, nLength);
+}
+
+//! Marks the comma bytes of \p nWord; the lowest mark is the first comma
+//! (marks above it may be false).
+inline std::uint64_t commaMarks(std::uint64_t nWord) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    constexpr std::uint64_t kCommas = kOnes * static_cast<unsigned char>(',');
+    const std::uint64_t nX = nWord ^ kCommas;
+    return (nX - kOnes) & ~nX & kHighs;
+}
+
+//! The \p n bytes at \p p (n from 1 to 7) as the low bytes of a
+//! little-endian word, the others zero; no load leaves the range.
+inline std::uint64_t loadShort(const char* p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t nHead, nTail;
+        std::memcpy(&nHead, p, 4);
+        std::memcpy(&nTail, p + n - 4, 4);
+        return nHead | (static_cast<std::uint64_t>(nTail) << ((n - 4) * 8));
+    }
+    const auto byteAt = [p](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (i * 8);
+    };
+    return byteAt(0) | byteAt(n / 2) | byteAt(n - 1);
+}
+
+//! The first comma in [p, pEnd), or pEnd. Eight bytes at a time, all loads
+//! inside the range: a field rarely needs more than one step.
+inline const char* findComma(const char* p, const char* pEnd) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (pEnd - p >= 8) {
+        std::uint64_t nWord;
+        std::memcpy(&nWord, p, 8);
+        if (const std::uint64_t nMarks = commaMarks(nWord))
+            return p + (__builtin_ctzll(nMarks) >> 3);
+        p += 8;
+    }
+    // The last bytes, padded with zeros, which are no commas and cause no
+    // false mark below the first true one.
+    const auto nRest = static_cast<std::size_t>(pEnd - p);
+    if (nRest == 0)
+        return pEnd;
+    const std::uint64_t nMarks = commaMarks(loadShort(p, nRest));
+    return nMarks ? p + (__builtin_ctzll(nMarks) >> 3) : pEnd;
+#else
+    while (p != pEnd && *p != ',')
+        ++p;
+    return p;
+#endif
 }
 
 } // namespace
@@ -85,7 +173,7 @@ bool CSVReader::readLine() {
         if (bAnyChar)
             m_strLine.append(pStart, nTake);
         else
-            m_strLine.assign(pStart, nTake);
+            setText(m_strLine, pStart, nTake);
         bAnyChar = true;
         if (pLineFeed) {
             m_nBufferPos += nTake + 1;
@@ -104,28 +192,28 @@ bool CSVReader::readLine() {
 }
 
 int CSVReader::readRow(std::vector<std::string>& row, int nCount, bool bReuseLine) {
-    resetRow(row, nCount);
-    if (!bReuseLine && !readLine())
+    if (!bReuseLine && !readLine()) {
+        resetRow(row, nCount);
         return 0;
+    }
+    const std::size_t nSlots = nCount > 0 ? static_cast<std::size_t>(nCount) : 0;
+    if (row.size() != nSlots)
+        row.resize(nSlots);
 
     // Each slot takes the characters up to the next comma, which is consumed.
     // A slot fails only when nothing at all is left: so 'a,b,' gives two
     // fields, while ',' gives one empty field.
     const char* p = m_strLine.data();
     const char* const pEnd = p + m_strLine.size();
-    for (int i = 0; i < nCount; ++i) {
-        if (p == pEnd)
-            return i;
-        const auto* pComma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(pEnd - p)));
-        if (pComma) {
-            row[static_cast<std::size_t>(i)].assign(p, pComma);
-            p = pComma + 1;
-        } else {
-            row[static_cast<std::size_t>(i)].assign(p, pEnd);
-            p = pEnd;
-        }
+    std::size_t nFilled = 0;
+    for (; nFilled < nSlots && p != pEnd; ++nFilled) {
+        const char* const pComma = findComma(p, pEnd);
+        setText(row[nFilled], p, static_cast<std::size_t>(pComma - p));
+        p = pComma == pEnd ? pEnd : pComma + 1;
     }
-    return nCount;
+    for (std::size_t i = nFilled; i < nSlots; ++i)
+        row[i].clear();
+    return static_cast<int>(nFilled);
 }
 
 int CSVReader::readQuotedRow(std::vector<std::string>& row, int nCount, bool bReuseLine) {

@@ -97,9 +97,10 @@ TEST_F(CSVReaderTest, PlainSplitTakesEveryCommaAndNothingElse) {
 TEST_F(CSVReaderTest, PlainSplitAgreesWithGetlineAtCommas) {
     // The split that the data files were first read with: getline into each
     // slot from a stream holding the line. Generated lines from a fixed seed.
-    const std::string strAlphabet = "a,\" \\";
+    // Lengths reach past the reader's eight-byte steps and short-copy limit.
+    const std::string strAlphabet = "a,\" \\aaaaaaa";
     std::mt19937 generator(38u);
-    std::uniform_int_distribution<std::size_t> length(0, 8);
+    std::uniform_int_distribution<std::size_t> length(0, 48);
     std::uniform_int_distribution<std::size_t> pick(0, strAlphabet.size() - 1);
     std::uniform_int_distribution<int> count(0, 5);
     std::vector<std::string> vecLines(4000);
