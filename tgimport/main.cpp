@@ -108,7 +108,15 @@ int runImport(const CommandLine& cl) {
     store.attach(*pManager);
 
     std::string strCheck;
-    const zkdata::TGImporter::TGDescriptorSet& setGroups = checkFiles(importer, vecFiles, strCheck);
+    const zkdata::TGImporter::TGDescriptorSet* pGroups = nullptr;
+    try {
+        pGroups = &checkFiles(importer, vecFiles, strCheck);
+    } catch (const ImporterError& e) {
+        error(e.what());
+        std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
+        return kExitFailed;
+    }
+    const zkdata::TGImporter::TGDescriptorSet& setGroups = *pGroups;
     if (!strCheck.empty()) {
         error(strCheck);
         return kExitFailed;

@@ -1,0 +1,352 @@
+// The SQLite document: round trip of groups, members, variables, types and
+// nodes; one transaction per batch; the failures a user can meet.
+#include "document_store/DocumentStore.h"
+
+#include "host/DataModel.h"
+#include "standin_host/StandIn.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using docstore::DocumentStore;
+using docstore::StoreError;
+using zkfoundation::TGVariable;
+using zksysbase::DoubleCell;
+
+//! A fresh folder per test, removed afterwards.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / fs::unique_path("store-test-%%%%-%%%%");
+        fs::create_directories(m_dir);
+        m_strPath = (m_dir / "doc.tgdb").string();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    //! Runs \p strSql on its own connection and answers the first column of the first row.
+    std::string query(const std::string& strSql) const {
+        sqlite3* pDb = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(m_strPath.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* pStmt = nullptr;
+        std::string strResult = "<no row>";
+        if (sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr) == SQLITE_OK && sqlite3_step(pStmt) == SQLITE_ROW)
+            strResult = sqlite3_column_text(pStmt, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0)) : "<null>";
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return strResult;
+    }
+
+    fs::path m_dir;
+    std::string m_strPath;
+};
+
+//! A group of 3 accident years from 2011 by 3 development years, named \p strName,
+//! added to \p manager, with one triangle "PL(C)" whose cell (i, j) is 100 i + j
+//! and whose cell (1, 1) has its flag clear.
+zkdata::ZkTriangleGroupSmPtr addGroup(standin::Manager& manager, const std::wstring& strName) {
+    const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 2, 2, 2, 3, 2011, 0);
+    zkdata::ZkTriangleGroupSmPtr pGroup = zkdata::TriangleGroupFactory::CreateTriangleGroup(pDims, 1, 0);
+    pGroup->GetDataObject()->SetName(strName);
+    EXPECT_TRUE(manager.AddTriangleGroup(pGroup));
+    zkdata::DataTriangleSmPtr pTriangle = zkdata::TriangleGroupMemberFactory::CreateTriangle(pDims);
+    pTriangle->GetDataObject()->SetName(L"PL(C)");
+    pTriangle->GetDataObject()->AttachToGroup(pGroup);
+    zkdata::DoubleTriangle data(*pDims);
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= pDims->GetLastDevelopmentOf(i); ++j)
+            data.SetCell(i, j, DoubleCell(100.0 * i + j, !(i == 1 && j == 1)));
+    pTriangle->SetData(data);
+    pTriangle->SetTriangleType(1);
+    pTriangle->SetMultiplier(1000.0);
+    return pGroup;
+}
+
+bool save(const zkdata::ZkTriangleGroupSmPtr& pGroup) {
+    zkdata::DataStoreProt* pStore = pGroup->GetDataObject()->GetStore();
+    return pStore && pStore->SaveChanges(0, 0);
+}
+
+unsigned idOf(const zkdata::ZkTriangleGroupSmPtr& pGroup) { return pGroup->GetDataObject()->GetIdentity()->GetID().nGroupID; }
+
+TEST_F(StoreTest, ReopenedDocumentHoldsWhatWasSaved) {
+    // Step 1: a document with one full group, a custom type, variables, a node and a source.
+    int nCustomType = -1;
+    unsigned nGroupID = 0;
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(*pManager);
+        nCustomType = pManager->CreateCustomTriangleType(L"Number of claims reported", false, 0);
+        ASSERT_GE(nCustomType, 0);
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"Acme Ins Co_12345_HOFO_10x10");
+        nGroupID = idOf(pGroup);
+        const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 2, 2, 2, 3, 2011, 0);
+        zkdata::PremiumsObjectSmPtr pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(pDims);
+        pPremiums->GetDataObject()->SetName(L"EP");
+        pPremiums->GetDataObject()->AttachToGroup(pGroup);
+        pPremiums->SetMultiplier(1000.0);
+        pPremiums->SetValues({5432.0, 0.1, -2.5}, 0);
+        zkdata::ExposureObjectSmPtr pExposure = zkdata::TriangleGroupMemberFactory::CreateExposure(pDims);
+        pExposure->GetDataObject()->SetName(L"Exp_EP");
+        pExposure->GetDataObject()->AttachToGroup(pGroup);
+        pExposure->SetValues({1.0, 2.0, 3.0}, 0);
+        zkdata::ModellingSetSmPtr pSet = zkdata::TriangleGroupMemberFactory::CreateModellingSet();
+        pSet->GetDataObject()->SetName(L"PL(C)_EP");
+        pSet->GetDataObject()->AttachToGroup(pGroup);
+        pSet->SetTriangle(pGroup->GetTriangle(L"PL(C)"));
+        ASSERT_TRUE(pSet->SetLinkedTriangle(pGroup->GetTriangle(L"PL(C)")));
+        pSet->SetExposure(pExposure);
+        pSet->SetPremiums(pPremiums);
+        ASSERT_TRUE(save(pGroup));
+        ASSERT_TRUE(pManager->SetTGVars(pGroup->GetDataObject()->GetIdentity()->GetID(),
+                                        {TGVariable(L"Loss Ratio", L"60<LR<=65\\62.50"), TGVariable(L"Type", L"N")}, 0, 0));
+        ASSERT_TRUE(pManager->AddVarNode(TGVariable(L"Territory", L"")));
+        ASSERT_TRUE(pManager->SetDocumentSource(L"20131231"));
+        EXPECT_EQ(store.observerError(), "");
+    }
+
+    // Step 2: a fresh manager loaded from the file.
+    DocumentStore store(m_strPath, false);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(*pManager);
+    EXPECT_EQ(pManager->GetDocumentState(), 1);
+    EXPECT_EQ(pManager->DocumentSource(), L"20131231");
+    EXPECT_EQ(pManager->GetTriangleTypeID(L"Number of claims reported"), nCustomType);
+    EXPECT_TRUE(pManager->IsCountTriangleType(nCustomType));
+    ASSERT_EQ(pManager->VarNodes().size(), 1u);
+    EXPECT_EQ(pManager->VarNodes()[0].GetName(), L"Territory");
+
+    ASSERT_EQ(pManager->Groups().size(), 1u);
+    const standin::GroupSmPtr pGroup = pManager->FindGroup(nGroupID);
+    ASSERT_TRUE(!!pGroup);
+    EXPECT_EQ(pGroup->GetName(), L"Acme Ins Co_12345_HOFO_10x10");
+    EXPECT_TRUE(pGroup->IsSaved());
+    EXPECT_EQ(pGroup->GetCurrencyID(), 1);
+    EXPECT_EQ(pGroup->GetDimensions()->GetFirstYear(), 2011);
+
+    const zkdata::DataTriangleSmPtr pTriangle = pGroup->GetTriangle(L"PL(C)");
+    ASSERT_TRUE(!!pTriangle);
+    EXPECT_EQ(pTriangle->GetTriangleType(), 1);
+    EXPECT_EQ(pTriangle->GetMultiplier(), 1000.0);
+    EXPECT_FALSE(pTriangle->IsIncremental());
+    const zkdata::DoubleTriangle& data = pTriangle->GetData();
+    ASSERT_EQ(data.GetOriginCount(), 3);
+    // origin: cells (value, flag); origin 2 has only its first development.
+    EXPECT_EQ(data.Row(0).size(), 3u);
+    EXPECT_EQ(data.Row(2).size(), 1u);
+    EXPECT_EQ(data.Cell(0, 2), DoubleCell(2.0, true));
+    EXPECT_EQ(data.Cell(1, 1), DoubleCell(101.0, false));
+    EXPECT_EQ(data.Cell(2, 0), DoubleCell(200.0, true));
+
+    const zkdata::PremiumsObjectSmPtr pPremiums = pGroup->GetPremiums(L"EP");
+    ASSERT_TRUE(!!pPremiums);
+    EXPECT_EQ(pPremiums->GetValues(0), (std::vector<double>{5432.0, 0.1, -2.5}));
+    EXPECT_EQ(pPremiums->GetMultiplier(), 1000.0);
+    const zkdata::ModellingSetSmPtr pSet = pGroup->GetModellingSet(L"PL(C)_EP");
+    ASSERT_TRUE(!!pSet);
+    EXPECT_EQ(pSet->GetTriangle().get(), pTriangle.get());
+    EXPECT_EQ(pSet->GetLinkedTriangle().get(), pTriangle.get());
+    EXPECT_EQ(pSet->GetExposure().get(), pGroup->GetExposure(L"Exp_EP").get());
+    EXPECT_EQ(pSet->GetPremiums().get(), pPremiums.get());
+
+    const std::vector<TGVariable> vecVars = pManager->Variables(nGroupID);
+    ASSERT_EQ(vecVars.size(), 2u);
+    EXPECT_EQ(vecVars[0], TGVariable(L"Loss Ratio", L"60<LR<=65\\62.50"));
+    EXPECT_EQ(query("SELECT value FROM variables WHERE name = 'Loss Ratio'"), "60<LR<=65\\62.50");
+    EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(StoreTest, SavingAgainReplacesTheGroupsRows) {
+    DocumentStore store(m_strPath, true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(*pManager);
+    zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
+    ASSERT_TRUE(save(pGroup));
+    zkdata::DoubleTriangle data = pGroup->GetTriangle(L"PL(C)")->GetData();
+    data.SetCell(0, 0, DoubleCell(7.5, true));
+    pGroup->GetTriangle(L"PL(C)")->SetData(data);
+    ASSERT_TRUE(save(pGroup));
+    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "1");
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "1");
+
+    DocumentStore reopened(m_strPath, false);
+    EXPECT_EQ(reopened.loadGroup(idOf(pGroup))->GetTriangle(L"PL(C)")->GetData().Cell(0, 0).GetValue(), 7.5);
+}
+
+TEST_F(StoreTest, BatchIsOneTransactionThatAFailedRunNeverCommits) {
+    // A child builds two groups inside a batch and dies before its end, as a
+    // crash or a second Ctrl-C would leave it.
+    { DocumentStore store(m_strPath, true); }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        DocumentStore store(m_strPath, false);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(*pManager);
+        pManager->SetBatchUpdate(true);
+        const bool bSaved = save(addGroup(*pManager, L"A")) && save(addGroup(*pManager, L"B"));
+        _exit(bSaved ? 0 : 3);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    ASSERT_EQ(WEXITSTATUS(nStatus), 0);
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
+    EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
+
+    // The bracket closed: both groups at once.
+    DocumentStore store(m_strPath, false);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(*pManager);
+    pManager->SetBatchUpdate(true);
+    ASSERT_TRUE(save(addGroup(*pManager, L"A")));
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
+    ASSERT_TRUE(save(addGroup(*pManager, L"B")));
+    pManager->SetBatchUpdate(false);
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "2");
+}
+
+TEST_F(StoreTest, OuterUpdateRollsBackAnInnerBatch) {
+    DocumentStore store(m_strPath, true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(*pManager);
+    store.beginUpdate();
+    pManager->SetBatchUpdate(true);
+    ASSERT_TRUE(save(addGroup(*pManager, L"A")));
+    ASSERT_TRUE(pManager->AddVarNode(TGVariable(L"Territory", L"")));
+    pManager->SetBatchUpdate(false);
+    EXPECT_EQ(store.updateDepth(), 1);
+    store.rollback();
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
+    EXPECT_EQ(query("SELECT count(*) FROM var_nodes"), "0");
+}
+
+TEST_F(StoreTest, UnusableFilesAreNamedInTheError) {
+    struct Case {
+        const char* szName;
+        const char* szContent; // nullptr: no file; "sqlite:<sql>": a database made with that SQL
+        bool bCreate;
+        StoreError::Kind kind;
+        const char* szMessageAfterPath;
+    };
+    const Case cases[] = {
+        // name      content                                bCreate  kind                          message after the path
+        {"text", "not a database at all\n", true, StoreError::Kind::NotADatabase,
+         " is not a tgimport document (not an SQLite database)"},
+        {"other", "sqlite:CREATE TABLE t (x)", true, StoreError::Kind::NotADocument,
+         " is an SQLite database of another program, not a tgimport document"},
+        {"newer", "sqlite:PRAGMA application_id=1413956674; PRAGMA user_version=99; CREATE TABLE t (x)", false,
+         StoreError::Kind::NewerVersion, " was written by a newer tgimport (layout 99); update tgimport"},
+        {"missing", nullptr, false, StoreError::Kind::Missing, " (import into it first)"},
+    };
+    for (const Case& c : cases) {
+        const std::string strPath = (m_dir / c.szName).string();
+        const std::string strContent = c.szContent ? c.szContent : "";
+        if (strContent.rfind("sqlite:", 0) == 0) {
+            sqlite3* pDb = nullptr;
+            ASSERT_EQ(sqlite3_open(strPath.c_str(), &pDb), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(pDb, strContent.substr(7).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(pDb);
+        } else if (c.szContent) {
+            std::ofstream(strPath) << strContent;
+        }
+        try {
+            DocumentStore store(strPath, c.bCreate);
+            ADD_FAILURE() << c.szName << ": opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.szName;
+            const std::string strWhat = e.what();
+            EXPECT_NE(strWhat.find(strPath), std::string::npos) << c.szName << ": " << strWhat;
+            EXPECT_TRUE(strWhat.size() >= std::strlen(c.szMessageAfterPath) &&
+                        strWhat.compare(strWhat.size() - std::strlen(c.szMessageAfterPath), std::string::npos,
+                                        c.szMessageAfterPath) == 0)
+                << c.szName << ": " << strWhat;
+        }
+        if (c.szContent && strContent.rfind("sqlite:", 0) != 0) {
+            std::ifstream in(strPath);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), strContent) << c.szName << ": file changed";
+        }
+    }
+}
+
+TEST_F(StoreTest, AWriterElsewhereMakesTheDocumentBusy) {
+    { DocumentStore store(m_strPath, true); }
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    DocumentStore store(m_strPath, false);
+    try {
+        store.beginUpdate();
+        ADD_FAILURE() << "the update began";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Busy);
+        EXPECT_EQ(std::string(e.what()),
+                  "the document " + m_strPath + " is locked by another program (busy); try again when it has finished");
+    }
+    // Outside an update a save is its own transaction, and fails the same way.
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(*pManager);
+    EXPECT_FALSE(save(addGroup(*pManager, L"A")));
+    EXPECT_NE(store.observerError().find("is locked by another program (busy)"), std::string::npos);
+    sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(pOther);
+}
+
+TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
+    unsigned nID = 0;
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(*pManager);
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
+        nID = idOf(pGroup);
+        ASSERT_TRUE(save(pGroup));
+        store.database().exec("UPDATE triangles SET cells = substr(cells, 1, 17)");
+    }
+    DocumentStore store(m_strPath, false);
+    try {
+        store.loadGroup(nID);
+        ADD_FAILURE() << "loaded";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Corrupt);
+        EXPECT_EQ(std::string(e.what()), "the document " + m_strPath +
+                                             " is damaged: cells that do not fit the shape of the triangle PL(C) of "
+                                             "the group G");
+    }
+}
+
+TEST(PackedCells, KeepValuesFlagsAndRowOrder) {
+    const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 1, 1, 1, 3, 2000, 0);
+    zkdata::DoubleTriangle data(*pDims);
+    data.SetCell(0, 0, DoubleCell(1.5, true));
+    data.SetCell(0, 1, DoubleCell(-0.0, false));
+    data.SetCell(1, 0, DoubleCell(0.1 + 0.2, true));
+    const std::vector<unsigned char> vec = DocumentStore::packCells(data);
+    // 3 cells of 8 value bytes and a flag byte, row by row; 1.5 is 0x3FF8000000000000.
+    ASSERT_EQ(vec.size(), 27u);
+    EXPECT_EQ(vec[6], 0xF8);
+    EXPECT_EQ(vec[7], 0x3F);
+    EXPECT_EQ(vec[8], 1);
+    EXPECT_EQ(vec[17], 0);
+    zkdata::DoubleTriangle back(*pDims);
+    ASSERT_TRUE(DocumentStore::unpackCells(vec, back));
+    EXPECT_EQ(back.Cell(1, 0).GetValue(), 0.1 + 0.2);
+    EXPECT_FALSE(back.Cell(0, 1).GetFlag());
+    EXPECT_TRUE(std::signbit(back.Cell(0, 1).GetValue()));
+    std::vector<unsigned char> vecShort(vec.begin(), vec.end() - 1);
+    EXPECT_FALSE(DocumentStore::unpackCells(vecShort, back));
+}
+
+} // namespace

@@ -1,0 +1,435 @@
+// tgimport end to end: the real program with the real plug-in on the sample
+// file set and on generated ones; documents checked through the SQLite API.
+#include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+const std::string kSample = std::string(TG_SAMPLES_DIR) + "/small";
+
+struct Result {
+    int nStatus = -1; //!< exit status, or 128 + signal
+    std::string strOut;
+    std::string strErr;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+//! tgimport started in \p dir with \p vecArgs; the environment is this one's
+//! with TMPDIR (where the importer writes its log) set to \p dir, the locale
+//! variables cleared, then \p vecEnv applied.
+class Process {
+public:
+    Process(const fs::path& dir, const std::vector<std::string>& vecArgs,
+            const std::vector<std::pair<std::string, std::string>>& vecEnv = {})
+        : m_out(dir / fs::unique_path("out-%%%%%%")), m_err(dir / fs::unique_path("err-%%%%%%")) {
+        m_pid = fork();
+        if (m_pid != 0)
+            return;
+        if (::chdir(dir.c_str()) != 0)
+            _exit(120);
+        const int nOut = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int nErr = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(nOut, STDOUT_FILENO);
+        ::dup2(nErr, STDERR_FILENO);
+        ::setenv("TMPDIR", dir.c_str(), 1);
+        for (const char* szVar : {"LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            ::unsetenv(szVar);
+        for (const auto& var : vecEnv)
+            ::setenv(var.first.c_str(), var.second.c_str(), 1);
+        std::vector<char*> vecArgv{const_cast<char*>(TG_TGIMPORT_PATH)};
+        for (const std::string& strArg : vecArgs)
+            vecArgv.push_back(const_cast<char*>(strArg.c_str()));
+        vecArgv.push_back(nullptr);
+        ::execv(TG_TGIMPORT_PATH, vecArgv.data());
+        _exit(121);
+    }
+    pid_t pid() const { return m_pid; }
+    std::string err() const { return readFile(m_err); }
+    Result wait() {
+        int nStatus = 0;
+        Result result;
+        if (::waitpid(m_pid, &nStatus, 0) == m_pid)
+            result.nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
+        result.strOut = readFile(m_out);
+        result.strErr = readFile(m_err);
+        return result;
+    }
+
+private:
+    fs::path m_out;
+    fs::path m_err;
+    pid_t m_pid;
+};
+
+//! A document opened read-only through the SQLite API.
+class Doc {
+public:
+    explicit Doc(const fs::path& path) {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_pDb, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+    }
+    ~Doc() { sqlite3_close(m_pDb); }
+    //! The first column of every row of \p strSql, as text.
+    std::vector<std::string> column(const std::string& strSql) const {
+        std::vector<std::string> vec;
+        sqlite3_stmt* pStmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_pDb, strSql.c_str(), -1, &pStmt, nullptr), SQLITE_OK) << strSql;
+        while (pStmt && sqlite3_step(pStmt) == SQLITE_ROW) {
+            const unsigned char* sz = sqlite3_column_text(pStmt, 0);
+            vec.push_back(sz ? reinterpret_cast<const char*>(sz) : "<null>");
+        }
+        sqlite3_finalize(pStmt);
+        return vec;
+    }
+    std::string value(const std::string& strSql) const {
+        const std::vector<std::string> vec = column(strSql);
+        return vec.empty() ? "<no row>" : vec[0];
+    }
+
+private:
+    sqlite3* m_pDb = nullptr;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / fs::unique_path("tgimport-test-%%%%-%%%%");
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    Result run(const std::vector<std::string>& vecArgs,
+               const std::vector<std::pair<std::string, std::string>>& vecEnv = {}) const {
+        return Process(m_dir, vecArgs, vecEnv).wait();
+    }
+    //! A copy of the sample set in \p strName, for tests that change it.
+    fs::path copySample(const std::string& strName) const {
+        const fs::path dir = m_dir / strName;
+        fs::create_directories(dir);
+        for (fs::directory_iterator it(kSample); it != fs::directory_iterator(); ++it)
+            fs::copy_file(it->path(), dir / it->path().filename());
+        return dir;
+    }
+    fs::path m_dir;
+};
+
+bool contains(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+
+TEST_F(CliTest, ListNamesTheGroupsAndTheirDataFiles) {
+    const Result r = run({"list", kSample});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    // Company 86 is "Allstate Ins Co Grp" in General Info.csv; its rows of line 4 (WC) are in Schedule1.
+    const std::size_t nAt = r.strOut.find("\nAllstate Ins Co Grp_86_WC_20x10 ");
+    ASSERT_NE(nAt, std::string::npos) << r.strOut;
+    const std::string strLine = r.strOut.substr(nAt + 1, r.strOut.find('\n', nAt + 1) - nAt - 1);
+    EXPECT_EQ(strLine.substr(strLine.find("  /") + 2), kSample + "/CAS Schedule1 20131231.csv");
+    EXPECT_TRUE(contains(r.strOut, "\nTotal_99200_WC_10x10 "));
+    EXPECT_TRUE(contains(r.strOut, " in 2 data files\n"));
+    EXPECT_FALSE(contains(r.strOut, "General Info"));
+}
+
+TEST_F(CliTest, ImportThenReadTheDocumentBack) {
+    // Step 1: the import.
+    const Result r = run({"import", kSample, "--db", "doc.tgdb"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_TRUE(contains(r.strOut, " triangle groups were created.\n")) << r.strOut;
+    EXPECT_TRUE(contains(r.strOut, "\nLog: " + m_dir.string() + "/CAS Schedule1 20131231 imported on ")) << r.strOut;
+    {
+        Doc doc(m_dir / "doc.tgdb");
+        EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(doc.value("SELECT value FROM document_info WHERE key = 'source'"), "20131231");
+        const std::string strCreated = r.strOut.substr(1, r.strOut.find(' ', 1) - 1);
+        EXPECT_EQ(doc.value("SELECT count(*) FROM groups"), strCreated);
+        // Every group has its triangles and its variables.
+        EXPECT_EQ(doc.value("SELECT count(*) FROM groups g WHERE NOT EXISTS "
+                            "(SELECT 1 FROM triangles t WHERE t.group_id = g.id AND t.member IS NOT NULL)"),
+                  "0");
+        EXPECT_EQ(doc.value("SELECT count(*) FROM groups g WHERE NOT EXISTS (SELECT 1 FROM variables v WHERE v.group_id = g.id)"),
+                  "0");
+        EXPECT_EQ(doc.value("SELECT value FROM group_variables WHERE group_name = 'Total_99200_WC_10x10' AND "
+                            "name = 'Company Name'"),
+                  "Industry Aggregate");
+        EXPECT_EQ(doc.value("SELECT origins || 'x' || developments || ' from ' || first_year FROM group_triangles "
+                            "WHERE group_name = 'Total_99200_WC_10x10' AND triangle = 'PL(C)'"),
+                  "10x10 from 2004");
+    }
+
+    // Step 2: groups and show. The figure 72450 is the row
+    // "99200,4,2004,2004,38,72450" of CAS Schedule2 (paid losses of accident
+    // year 2004 at its first evaluation).
+    const Result groups = run({"groups", "--db", "doc.tgdb"});
+    ASSERT_EQ(groups.nStatus, 0) << groups.strErr;
+    EXPECT_TRUE(contains(groups.strOut, "Document doc.tgdb: ")) << groups.strOut;
+    EXPECT_TRUE(contains(groups.strOut, " groups, data source 20131231\n"));
+    EXPECT_TRUE(contains(groups.strOut, "Total_99200_WC_10x10"));
+    const Result triangle = run({"show", "Total_99200_WC_10x10", "PL(C)", "--db", "doc.tgdb"});
+    ASSERT_EQ(triangle.nStatus, 0) << triangle.strErr;
+    EXPECT_TRUE(contains(triangle.strOut, "Total_99200_WC_10x10 / PL(C) (Paid losses, cumulative, multiplier 1000)\n"));
+    std::istringstream iss(triangle.strOut);
+    std::string strLine;
+    std::vector<std::string> vecRows;
+    while (std::getline(iss, strLine))
+        vecRows.push_back(strLine);
+    ASSERT_GE(vecRows.size(), 13u);
+    EXPECT_EQ(vecRows[2].substr(0, 13), "Accident year");
+    std::istringstream first(vecRows[3]);
+    std::string strYear, strCell;
+    first >> strYear >> strCell;
+    EXPECT_EQ(strYear, "2004");
+    EXPECT_EQ(strCell, "72450");
+    // 2013 has one development year; the rest of its row is blank.
+    std::istringstream last(vecRows[12]);
+    std::vector<std::string> vecLast{std::istream_iterator<std::string>(last), {}};
+    EXPECT_EQ(vecLast.size(), 2u) << vecRows[12];
+    const Result group = run({"show", "Total_99200_WC_10x10", "--db", "doc.tgdb"});
+    ASSERT_EQ(group.nStatus, 0) << group.strErr;
+    EXPECT_TRUE(contains(group.strOut, "Variables ("));
+    EXPECT_TRUE(contains(group.strOut, "Company Name             Industry Aggregate\n")) << group.strOut;
+
+    // Step 3: the CSV export.
+    const Result csv = run({"export", "--db", "doc.tgdb", "--out", "csv"});
+    ASSERT_EQ(csv.nStatus, 0) << csv.strErr;
+    const std::string strTriangles = readFile(m_dir / "csv" / "triangles.csv");
+    EXPECT_EQ(strTriangles.substr(0, 69), "group,triangle,accident_year,development,evaluation_year,value,flag\r\n");
+    EXPECT_TRUE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2004,1,2004,72450,1\r\n"));
+    EXPECT_TRUE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2013,1,2013,"));
+    EXPECT_FALSE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2013,2,"));
+    const std::string strVariables = readFile(m_dir / "csv" / "variables.csv");
+    EXPECT_EQ(strVariables.substr(0, 27), "group,position,name,value\r\n");
+    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,2,Company Name,Industry Aggregate\r\n")) << strVariables;
+    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,13,Dimensions,10x10\r\n"));
+    EXPECT_EQ(readFile(m_dir / "csv" / "premiums.csv").substr(0, 32), "group,name,accident_year,value\r\n");
+    EXPECT_EQ(readFile(m_dir / "csv" / "modelling_sets.csv").substr(0, 55),
+              "group,name,triangle,linked_triangle,exposure,premiums\r\n");
+    EXPECT_TRUE(contains(readFile(m_dir / "csv" / "modelling_sets.csv"),
+                         "\r\nTotal_99200_WC_10x10,PL(C)_EP,PL(C),CRE(I),Exp_EP,EP\r\n"));
+
+    // Step 4: the JSON export holds the same cell.
+    const Result json = run({"export", "--db", "doc.tgdb", "--format", "json", "--out", "json"});
+    ASSERT_EQ(json.nStatus, 0) << json.strErr;
+    boost::property_tree::ptree tree;
+    boost::property_tree::read_json((m_dir / "json" / "document.json").string(), tree);
+    EXPECT_EQ(tree.get<int>("format_version"), 1);
+    EXPECT_EQ(tree.get<std::string>("source"), "20131231");
+    bool bFound = false;
+    for (const auto& entry : tree.get_child("groups")) {
+        if (entry.second.get<std::string>("name") != "Total_99200_WC_10x10")
+            continue;
+        for (const auto& tri : entry.second.get_child("triangles")) {
+            if (tri.second.get<std::string>("name") != "PL(C)")
+                continue;
+            const auto& row = tri.second.get_child("rows").front().second;
+            EXPECT_EQ(row.get<int>("accident_year"), 2004);
+            EXPECT_EQ(row.get_child("values").front().second.get_value<std::string>(), "72450");
+            bFound = true;
+        }
+    }
+    EXPECT_TRUE(bFound);
+}
+
+TEST_F(CliTest, SecondImportUpdatesOnlyWithUpdate) {
+    ASSERT_EQ(run({"import", kSample}).nStatus, 0);
+    std::vector<std::string> vecIDs;
+    {
+        Doc doc(m_dir / "triangles.tgdb");
+        vecIDs = doc.column("SELECT id || ' ' || name FROM groups ORDER BY id");
+    }
+    // Without --update the first group of the set is refused, with the importer's message.
+    const Result refused = run({"import", kSample});
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_TRUE(contains(refused.strErr,
+                         "tgimport: import failed: Allstate Ins Co Grp_86_WC_20x10 already exists and cannot be imported\n"))
+        << refused.strErr;
+
+    const Result updated = run({"import", kSample, "--update"});
+    ASSERT_EQ(updated.nStatus, 0) << updated.strErr;
+    EXPECT_TRUE(contains(updated.strOut, " triangle groups were updated.\n")) << updated.strOut;
+    Doc doc(m_dir / "triangles.tgdb");
+    EXPECT_EQ(doc.column("SELECT id || ' ' || name FROM groups ORDER BY id"), vecIDs);
+    EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(CliTest, ExistingGroupOfAFirstImportIsRefused) {
+    // A document that already holds one of the set's groups, under its own name.
+    const Result first = run({"import", kSample, "--select", "FM Global_655_WC_20x10"});
+    ASSERT_EQ(first.nStatus, 0) << first.strErr;
+    {
+        Doc doc(m_dir / "triangles.tgdb");
+        EXPECT_EQ(doc.column("SELECT name FROM groups"), (std::vector<std::string>{"FM Global_655_WC_20x10"}));
+    }
+    const Result r = run({"import", kSample});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(contains(r.strErr, "tgimport: import failed: FM Global_655_WC_20x10 already exists and cannot be imported\n"))
+        << r.strErr;
+    Doc doc(m_dir / "triangles.tgdb");
+    EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(doc.value("SELECT count(*) FROM groups WHERE name = 'FM Global_655_WC_20x10'"), "1");
+}
+
+TEST_F(CliTest, SelectedGroupTakesItsTargetName) {
+    const Result r = run({"import", kSample, "--select", "Total_99200_WC_10x10=Industry WC"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    Doc doc(m_dir / "triangles.tgdb");
+    EXPECT_EQ(doc.column("SELECT name FROM groups"), (std::vector<std::string>{"Industry WC"}));
+    const Result unknown = run({"import", kSample, "--select", "No such group"});
+    EXPECT_EQ(unknown.nStatus, 2);
+    EXPECT_EQ(unknown.strErr, "tgimport: these files hold no group 'No such group' (see 'tgimport list')\n");
+}
+
+TEST_F(CliTest, ErrorsNameWhatIsWrong) {
+    std::ofstream((m_dir / "notes.tgdb").string()) << "not a document\n";
+    const std::string strMissing = (m_dir / "nowhere").string();
+    struct Case {
+        std::vector<std::string> vecArgs;
+        int nStatus;
+        std::string strErr;
+    };
+    const Case cases[] = {
+        // arguments                                           status  stderr
+        {{"import", strMissing}, 1, "tgimport: no such file or folder: " + strMissing + "\n"},
+        {{"import", kSample, "--db", "notes.tgdb"}, 1,
+         "tgimport: notes.tgdb is not a tgimport document (not an SQLite database)\n"},
+        {{"groups", "--db", "none.tgdb"}, 1, "tgimport: there is no document none.tgdb (import into it first)\n"},
+        {{"list", kSample, "--plugin", strMissing}, 1,
+         "tgimport: the plug-in " + strMissing + " does not exist (name another with --plugin FILE)\n"},
+        {{"list", kSample, "--plugin", TG_ZKHOST_PATH}, 1,
+         std::string("tgimport: the plug-in ") + TG_ZKHOST_PATH +
+             " does not export GetAMBestCSVImporter (is it an importer plug-in?)\n"},
+        {{"import", "--frobnicate"}, 2, "tgimport: unknown option '--frobnicate' for import\nTry 'tgimport import --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.vecArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus) << c.strErr;
+        EXPECT_EQ(r.strErr, c.strErr);
+    }
+    EXPECT_EQ(readFile(m_dir / "notes.tgdb"), "not a document\n");
+}
+
+TEST_F(CliTest, LockedDocumentIsRefusedAndLeftAlone) {
+    ASSERT_EQ(run({"import", kSample, "--select", "FM Global_655_WC_20x10"}).nStatus, 0);
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir / "triangles.tgdb").c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Result r = run({"import", kSample, "--update"});
+    sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(pOther);
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.strErr, "tgimport: the document triangles.tgdb is locked by another program (busy); try again when it "
+                        "has finished\n");
+    Doc doc(m_dir / "triangles.tgdb");
+    EXPECT_EQ(doc.value("SELECT count(*) FROM groups"), "1");
+}
+
+TEST_F(CliTest, MalformedEscapeInTheDirectoryLeavesTheDocumentUnchanged) {
+    ASSERT_EQ(run({"import", kSample}).nStatus, 0);
+    const std::vector<std::string> vecQuery{"SELECT count(*) FROM groups", "SELECT count(*) FROM var_nodes",
+                                            "SELECT group_concat(value, '|') FROM variables"};
+    std::vector<std::string> vecBefore;
+    {
+        Doc doc(m_dir / "triangles.tgdb");
+        for (const std::string& strSql : vecQuery)
+            vecBefore.push_back(doc.value(strSql));
+    }
+    // A backslash before an ordinary letter is no escape the directory knows.
+    const fs::path dir = copySample("broken");
+    std::string strInfo = readFile(dir / "General Info.csv");
+    const std::size_t nAt = strInfo.find("\"FM Global\"");
+    ASSERT_NE(nAt, std::string::npos);
+    strInfo.replace(nAt, 11, "\"FM \\Global\"");
+    std::ofstream((dir / "General Info.csv").string(), std::ios::binary) << strInfo;
+
+    const Result r = run({"import", dir.string(), "--update"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_TRUE(contains(r.strErr, "tgimport: the company directory \"General Info.csv\" has a malformed escape: "))
+        << r.strErr;
+    EXPECT_TRUE(contains(r.strErr, "tgimport: the document triangles.tgdb is unchanged\n")) << r.strErr;
+    Doc doc(m_dir / "triangles.tgdb");
+    for (std::size_t k = 0; k < vecQuery.size(); ++k)
+        EXPECT_EQ(doc.value(vecQuery[k]), vecBefore[k]) << vecQuery[k];
+    EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(CliTest, LocaleThatIsNotInstalledWarnsOnceAndImports) {
+    const Result r = run({"import", kSample}, {{"LANG", "xx_YY.UTF-8"}});
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strErr.substr(0, r.strErr.find('\n') + 1),
+              "tgimport: warning: locale 'xx_YY.UTF-8' is not installed; using the C locale\n");
+    EXPECT_EQ(r.strErr.find("warning", 20), std::string::npos);
+    EXPECT_TRUE(contains(r.strOut, " triangle groups were created.\n"));
+}
+
+//! A file set of \p nCompanies companies, each with one block of workers'
+//! compensation (line 4) paid losses and earned premiums, 1994 to 2013.
+fs::path generateSet(const fs::path& dir, int nCompanies) {
+    fs::create_directories(dir);
+    std::ofstream info((dir / "General Info.csv").string());
+    info << "\"Company Number\",\"Company Name\",\"Single Entity\",\"Lines in Data Set\",\"Data Source\","
+            "\"Original Accident Years\"";
+    for (int k = 7; k <= 19; ++k)
+        info << ",\"Attribute " << k << "\"";
+    info << "\n";
+    std::ofstream data((dir / "Gen Schedule 20131231.csv").string());
+    data << "Company Number,Line,Accident Year,Evaluation Year,Type,Value\n";
+    for (int c = 0; c < nCompanies; ++c) {
+        const int nCompany = 50000 + c;
+        info << nCompany << ",\"Generated Insurance Company " << c << "\",\"1\",\"1\",\"Generated\",\"1994-2013\""
+             << std::string(13, ',') << "\n";
+        for (int nYear = 1994; nYear <= 2013; ++nYear)
+            for (int nEval = nYear; nEval <= std::min(nYear + 9, 2013); ++nEval)
+                data << nCompany << ",4," << nYear << "," << nEval << ",38," << 100 * (nEval - nYear + 1) << "\n";
+        for (int nYear = 1994; nYear <= 2013; ++nYear)
+            data << nCompany << ",4," << nYear << ",,3," << 1000 << "\n";
+    }
+    return dir;
+}
+
+TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
+    const fs::path dir = generateSet(m_dir / "large", 3000);
+    Process process(m_dir, {"import", dir.string()});
+    // Wait for the first progress line, then press Ctrl-C.
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!contains(process.err(), "%] ") && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::kill(process.pid(), SIGINT), 0);
+    const Result r = process.wait();
+    ASSERT_EQ(r.nStatus, 130) << r.strOut << r.strErr;
+    EXPECT_TRUE(contains(r.strErr, "tgimport: stopping after the group being built (press Ctrl-C again to quit at once)\n"));
+    EXPECT_TRUE(contains(r.strErr, "tgimport: import stopped: Importing aborted\n")) << r.strErr;
+
+    Doc doc(m_dir / "triangles.tgdb");
+    EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+    const int nGroups = std::stoi(doc.value("SELECT count(*) FROM groups"));
+    EXPECT_GT(nGroups, 0);
+    EXPECT_LT(nGroups, 6000);
+    // Whole groups: every saved group has as many triangles and variables as
+    // the others of its size.
+    EXPECT_EQ(doc.column("SELECT count(DISTINCT n) FROM (SELECT g.last_origin, count(t.id) AS n FROM groups g "
+                         "JOIN triangles t ON t.group_id = g.id GROUP BY g.id) GROUP BY last_origin"),
+              std::vector<std::string>(doc.column("SELECT DISTINCT last_origin FROM groups").size(), "1"));
+    EXPECT_EQ(doc.column("SELECT count(DISTINCT n) FROM (SELECT g.last_origin, count(v.position) AS n FROM groups g "
+                         "JOIN variables v ON v.group_id = g.id GROUP BY g.id) GROUP BY last_origin"),
+              std::vector<std::string>(doc.column("SELECT DISTINCT last_origin FROM groups").size(), "1"));
+    EXPECT_TRUE(contains(r.strErr, "tgimport: " + std::to_string(nGroups) + " groups built before that are kept in "
+                                                                            "triangles.tgdb\n"))
+        << r.strErr;
+}
+
+} // namespace
