@@ -147,6 +147,7 @@ bool CSVReader::open() {
     m_nBufferPos = 0;
     m_nBufferEnd = 0;
     m_bGood = true;
+    m_bAtFileStart = true;
     return true;
 }
 
@@ -187,6 +188,16 @@ bool CSVReader::readLine() {
 
     if (bLineFeed && !m_strLine.empty() && m_strLine.back() == '\r')
         m_strLine.pop_back();
+    if (m_bAtFileStart) {
+        // Left in place, the mark would become part of the first header name
+        // or hide the first company of a directory without a header.
+        m_bAtFileStart = false;
+        static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+        if (m_strLine.compare(0, 3, kByteOrderMark) == 0) {
+            m_strLine.erase(0, 3);
+            m_dBytesRead += 3.0;
+        }
+    }
     m_dBytesRead += static_cast<double>(m_strLine.size()) + 1.0;
     return true;
 }
@@ -241,6 +252,7 @@ void CSVReader::rewind() {
     if (m_pFile && std::fseek(m_pFile, 0, SEEK_SET) == 0) {
         std::clearerr(m_pFile);
         m_bGood = true;
+        m_bAtFileStart = true;
     }
     m_nBufferPos = 0;
     m_nBufferEnd = 0;

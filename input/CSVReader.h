@@ -14,7 +14,9 @@ namespace ambest {
 //! Reads one CSV file line by line and splits the current line into a row of
 //! a fixed number of fields.
 //!
-//! Line ends are LF or CRLF; the carriage return is dropped and the byte
+//! A UTF-8 byte-order mark at the start of the file, as spreadsheet programs
+//! write it, is not part of the first line (its three bytes still count as
+//! read). Line ends are LF or CRLF; the carriage return is dropped and the byte
 //! count (length of the line plus one) does not include it, so a CRLF file
 //! never quite reaches 100 percent.
 class CSVReader {
@@ -56,6 +58,8 @@ private:
     std::size_t m_nBufferPos = 0;
     std::size_t m_nBufferEnd = 0;
     std::string m_strLine;
+    //! The next line read is the file's first, which may carry a byte-order mark.
+    bool m_bAtFileStart = false;
     double m_dFileSize = 0.0;
     double m_dBytesRead = 0.0;
 };

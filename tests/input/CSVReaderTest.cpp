@@ -313,3 +313,25 @@ TEST(StripQuotesTest, RemovesOneQuoteAtEachEnd) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CSVReaderTest, ByteOrderMarkAtTheStartIsNotPartOfTheFirstLine) {
+    // A spreadsheet's UTF-8 export: the mark would otherwise stick to the
+    // first header name, or to the first company number of a directory.
+    const std::string strMark = "\xEF\xBB\xBF";
+    CSVReader reader(m_folder.write("bom.csv", strMark + "\"Company Number\",x\n" + strMark + "86,y\n").c_str());
+    ASSERT_TRUE(reader.open());
+    std::vector<std::string> row;
+    ASSERT_EQ(reader.readQuotedRow(row, 2), 2);
+    EXPECT_EQ(row[0], "Company Number");
+    // Only the file's start is special; the three bytes still count as read.
+    ASSERT_EQ(reader.readRow(row, 2), 2);
+    EXPECT_EQ(row[0], strMark + "86");
+    EXPECT_EQ(reader.percentRead(), 100.0);
+    reader.rewind();
+    ASSERT_EQ(reader.readRow(row, 1), 1);
+    EXPECT_EQ(row[0], "\"Company Number\"");
+}
+
+} // namespace
