@@ -488,11 +488,15 @@ void runProgram(Row& row, const std::vector<std::string>& vecArgs, const std::st
     if (!row.bOk || dSeconds < row.dSeconds || row.dSeconds == 0.0) row.dSeconds = dSeconds;
     row.nMaxRssKiB = std::max(row.nMaxRssKiB, usage.ru_maxrss);
     row.bOk = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
-    // The last line of its output says what it did.
+    // Its summary says what it did; without one, its last line.
     std::ifstream in(strOutput);
-    std::string strLine, strLast;
-    while (std::getline(in, strLine))
-        if (!strLine.empty()) strLast = strLine;
+    std::string strLine, strLast, strSummary;
+    while (std::getline(in, strLine)) {
+        if (strLine.empty()) continue;
+        strLast = strLine;
+        if (strLine.find("triangle groups") != std::string::npos) strSummary += (strSummary.empty() ? "" : " ") + strLine;
+    }
+    if (!strSummary.empty()) strLast = strSummary;
     row.strNote = (row.bOk ? "" : "exit status " + std::to_string(WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1) +
                                       "; ") + strLast;
 }
@@ -620,7 +624,7 @@ int main(int argc, char** argv) {
                 runProgram(row, vecArgs, strWork + "/bench_scale_tgimport.out");
                 std::error_code ec;
                 const auto nSize = fs::file_size(strDocument, ec);
-                if (!ec) row.strNote += (row.strNote.empty() ? "" : "; ") + std::string("document ") +
+                if (!ec) row.strNote += (row.strNote.empty() ? "" : " ") + std::string("Document ") +
                                         fixed(static_cast<double>(nSize) / 1e6, 1) + " MB";
                 fs::remove(strDocument, ec);
             } else {
