@@ -184,14 +184,26 @@ bool hasFreshShape(const zkdata::DoubleTriangle& data) {
 
 std::vector<unsigned char> DocumentStore::packCells(const zkdata::DoubleTriangle& data) {
     std::vector<unsigned char> vec;
-    vec.reserve(160 * 9);
+    packCellsInto(data, vec);
+    return vec;
+}
+
+void DocumentStore::packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec) {
+    std::size_t nCells = 0;
+    for (int i = 0; i < data.GetOriginCount(); ++i)
+        nCells += data.Row(i).size();
+    vec.resize(nCells * 9);
+    unsigned char* p = vec.data();
     for (int i = 0; i < data.GetOriginCount(); ++i) {
         for (const zksysbase::DoubleCell& cell : data.Row(i)) {
-            putDouble(vec, cell.GetValue());
-            vec.push_back(cell.GetFlag() ? 1 : 0);
+            const double d = cell.GetValue();
+            std::uint64_t nBits;
+            std::memcpy(&nBits, &d, sizeof nBits);
+            for (int k = 0; k < 8; ++k)
+                *p++ = static_cast<unsigned char>(nBits >> (8 * k));
+            *p++ = cell.GetFlag() ? 1 : 0;
         }
     }
-    return vec;
 }
 
 bool DocumentStore::unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data) {
@@ -260,8 +272,7 @@ void DocumentStore::openSchema(bool bCreate) {
             if (!bCreate)
                 throw StoreError(StoreError::Kind::NotADocument,
                                  m_strPath + " is an empty file, not a document (import into it first)");
-            // A new document. WAL lets readers look at it while an import writes.
-            m_pDb->exec("PRAGMA journal_mode=WAL");
+            // A new document.
             m_pDb->exec("BEGIN IMMEDIATE");
             try {
                 // Another program may have made it meanwhile.
@@ -296,9 +307,16 @@ void DocumentStore::openSchema(bool bCreate) {
         if (nVersion > kSchemaVersion)
             throw StoreError(StoreError::Kind::NewerVersion, m_strPath + " was written by a newer tgimport (layout " +
                                                                  std::to_string(nVersion) + "); update tgimport");
-        // In WAL mode NORMAL keeps the file consistent; only the last commits
-        // may be lost on a power cut.
+        // A rollback journal: an import writes mostly new pages, which it
+        // need not journal (a write-ahead log would hold every page twice).
+        // A large page cache keeps the write lock from turning exclusive
+        // early, so that readers can go on reading while an import runs.
+        m_pDb->exec("PRAGMA journal_mode=DELETE");
         m_pDb->exec("PRAGMA synchronous=NORMAL");
+        m_pDb->exec("PRAGMA cache_size=-65536");
+        // The savepoint around each saved group journals the pages it
+        // changes; in memory, not in a temporary file.
+        m_pDb->exec("PRAGMA temp_store=MEMORY");
     } catch (const SqliteError& e) {
         raise(e, "reading it");
     }
@@ -375,7 +393,7 @@ bool DocumentStore::observe(const char* szWhat, Fn fn) {
     // one the change is its own transaction.
     const bool bOwn = m_nDepth == 0;
     try {
-        m_pDb->exec(bOwn ? "BEGIN IMMEDIATE" : "SAVEPOINT observed");
+        m_pDb->cached(bOwn ? "BEGIN IMMEDIATE" : "SAVEPOINT observed").run();
     } catch (const SqliteError& e) {
         try {
             raise(e, szWhat);
@@ -386,7 +404,7 @@ bool DocumentStore::observe(const char* szWhat, Fn fn) {
     }
     try {
         fn();
-        m_pDb->exec(bOwn ? "COMMIT" : "RELEASE observed");
+        m_pDb->cached(bOwn ? "COMMIT" : "RELEASE observed").run();
         return true;
     } catch (const std::exception& e) {
         try {
@@ -428,8 +446,10 @@ void DocumentStore::writeGroup(const standin::Group& group) {
         .bind(7, pDims->GetLastDevelopment())
         .bind(8, pDims->GetLastCalendar())
         .run();
-    for (const char* szTable : {"triangles", "premiums", "exposures", "modelling_sets"})
-        m_pDb->cached(std::string("DELETE FROM ") + szTable + " WHERE group_id = ?").bind(1, nID).run();
+    for (const char* szDelete :
+         {"DELETE FROM triangles WHERE group_id = ?", "DELETE FROM premiums WHERE group_id = ?",
+          "DELETE FROM exposures WHERE group_id = ?", "DELETE FROM modelling_sets WHERE group_id = ?"})
+        m_pDb->cached(szDelete).bind(1, nID).run();
 
     // Step 2: the members; objects that modelling sets refer to outside the
     // group's named members are written as rows without a member number.
@@ -466,7 +486,8 @@ void DocumentStore::writeGroup(const standin::Group& group) {
             for (int k = 8; k <= 12; ++k)
                 stmt.bindNull(k);
         }
-        stmt.bind(13, packCells(data)).run();
+        packCellsInto(data, m_vecBuffer);
+        stmt.bindStatic(13, m_vecBuffer).run();
         return mapRowIDs[pTriangle.get()] = m_pDb->lastInsertRowid();
     };
     auto writePremiums = [&](const zkdata::PremiumsObjectSmPtr& pPremiums) -> std::int64_t {
@@ -530,10 +551,12 @@ void DocumentStore::writeGroup(const standin::Group& group) {
 }
 
 void DocumentStore::writeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {
-    m_pDb->cached("DELETE FROM variables WHERE group_id = ?").bind(1, nGroupID).run();
+    // Overwritten in place; the positions beyond the new list go.
     for (std::size_t k = 0; k < vecVars.size(); ++k) {
-        Statement& stmt = m_pDb->cached("INSERT INTO variables (group_id, position, name, value) VALUES (?, ?, ?, ?)");
-        stmt.bind(1, nGroupID).bind(2, static_cast<std::int64_t>(k)).bind(3, utf8(vecVars[k].GetName()));
+        Statement& stmt = m_pDb->cached("INSERT INTO variables (group_id, position, name, value) VALUES (?, ?, ?, ?) "
+                                        "ON CONFLICT (group_id, position) DO UPDATE SET name = excluded.name, "
+                                        "value = excluded.value");
+        stmt.bind(1, nGroupID).bind(2, static_cast<std::int64_t>(k + 1)).bind(3, utf8(vecVars[k].GetName()));
         // NULL keeps a variable without values apart from one with a single empty value.
         if (vecVars[k].GetValues().empty())
             stmt.bindNull(4);
@@ -541,6 +564,10 @@ void DocumentStore::writeVariables(unsigned nGroupID, const std::vector<zkfounda
             stmt.bind(4, utf8(vecVars[k].GetText()));
         stmt.run();
     }
+    m_pDb->cached("DELETE FROM variables WHERE group_id = ? AND position > ?")
+        .bind(1, nGroupID)
+        .bind(2, static_cast<std::int64_t>(vecVars.size()))
+        .run();
 }
 
 bool DocumentStore::OnGroupSaved(const standin::Group& group) {
@@ -586,7 +613,7 @@ void DocumentStore::OnVarNodesChanged(const std::vector<zkfoundation::TGVariable
         m_pDb->cached("DELETE FROM var_nodes").run();
         for (std::size_t k = 0; k < vecNodes.size(); ++k) {
             Statement& stmt = m_pDb->cached("INSERT INTO var_nodes (position, name, value) VALUES (?, ?, ?)");
-            stmt.bind(1, static_cast<std::int64_t>(k)).bind(2, utf8(vecNodes[k].GetName()));
+            stmt.bind(1, static_cast<std::int64_t>(k + 1)).bind(2, utf8(vecNodes[k].GetName()));
             if (vecNodes[k].GetValues().empty())
                 stmt.bindNull(3);
             else

@@ -109,6 +109,8 @@ public:
     // --- the packed forms of cells and values (little-endian IEEE 754)
     //! Every cell row by row, each row from its first development: 8 bytes value, 1 byte flag.
     static std::vector<unsigned char> packCells(const zkdata::DoubleTriangle& data);
+    //! packCells into \p vec (reusing its memory).
+    static void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec);
     //! The inverse of packCells into \p data, which has the stored shape; false when the sizes differ.
     static bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data);
     static std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
@@ -129,6 +131,7 @@ private:
     standin::Manager* m_pManager = nullptr;
     int m_nDepth = 0;
     std::string m_strObserverError;
+    std::vector<unsigned char> m_vecBuffer; //!< the cells being written
 };
 
 } // namespace docstore

@@ -54,6 +54,14 @@ Statement& Statement::bind(int nIndex, const std::vector<unsigned char>& vecBlob
     return *this;
 }
 
+Statement& Statement::bindStatic(int nIndex, const std::vector<unsigned char>& vecBlob) {
+    const int nRc = vecBlob.empty() ? sqlite3_bind_zeroblob(m_pStmt, nIndex, 0)
+                                    : sqlite3_bind_blob64(m_pStmt, nIndex, vecBlob.data(), vecBlob.size(), SQLITE_STATIC);
+    if (nRc != SQLITE_OK)
+        fail(m_pDb, nRc);
+    return *this;
+}
+
 Statement& Statement::bindNull(int nIndex) {
     const int nRc = sqlite3_bind_null(m_pStmt, nIndex);
     if (nRc != SQLITE_OK)
@@ -129,10 +137,10 @@ void Database::exec(const std::string& strSql) {
     }
 }
 
-Statement& Database::cached(const std::string& strSql) {
-    auto it = m_mapCache.find(strSql);
+Statement& Database::cached(const char* szSql) {
+    auto it = m_mapCache.find(szSql);
     if (it == m_mapCache.end())
-        it = m_mapCache.emplace(strSql, std::make_unique<Statement>(m_pDb, strSql)).first;
+        it = m_mapCache.emplace(szSql, std::make_unique<Statement>(m_pDb, szSql)).first;
     it->second->reset();
     return *it->second;
 }

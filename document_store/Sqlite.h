@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,6 +44,8 @@ public:
     Statement& bind(int nIndex, const std::string& strText);
     //! Bytes, copied by SQLite; an empty vector binds an empty blob (not NULL).
     Statement& bind(int nIndex, const std::vector<unsigned char>& vecBlob);
+    //! Bytes that stay valid and unchanged until the statement is reset (not copied).
+    Statement& bindStatic(int nIndex, const std::vector<unsigned char>& vecBlob);
     Statement& bindNull(int nIndex);
 
     //! \return true when a row is ready, false when the statement is done.
@@ -77,8 +79,9 @@ public:
 
     //! Runs one or more statements without parameters.
     void exec(const std::string& strSql);
-    //! The cached statement for \p strSql, reset and ready to bind.
-    Statement& cached(const std::string& strSql);
+    //! The cached statement for \p szSql, reset and ready to bind.
+    //! \pre \p szSql is a string literal: the cache is keyed by its address.
+    Statement& cached(const char* szSql);
     std::int64_t lastInsertRowid() const;
     //! The first column of the first row of \p strSql as an integer (0 for no row).
     std::int64_t queryInt(const std::string& strSql);
@@ -86,7 +89,7 @@ public:
 
 private:
     sqlite3* m_pDb = nullptr;
-    std::map<std::string, std::unique_ptr<Statement>> m_mapCache;
+    std::unordered_map<const char*, std::unique_ptr<Statement>> m_mapCache;
 };
 
 } // namespace docstore

@@ -97,7 +97,7 @@ std::string ConsoleAborter::bar(const Line& line) const {
     const int nFull = nPercent * nCells / 100;
     std::string str = "[" + std::string(static_cast<std::size_t>(nFull), '#') +
                       std::string(static_cast<std::size_t>(nCells - nFull), '-') + "] ";
-    char szPercent[8];
+    char szPercent[16];
     std::snprintf(szPercent, sizeof szPercent, "%3d%%  ", nPercent);
     str += szPercent;
     return str + fitColumns(line.strText, m_nWidth - 1 - static_cast<int>(str.size()));
