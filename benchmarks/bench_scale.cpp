@@ -513,7 +513,7 @@ void printTable(const std::string& strLabel, const FileSet& set, long long nSetR
     const double dMB = static_cast<double>(set.nDataBytes) / 1e6;
     std::printf("\n### %s: %zu data files, %s MB, %lld rows\n\n", strLabel.c_str(), set.vecDataFiles.size(),
                 fixed(dMB, 1).c_str(), nSetRows);
-    std::printf("| Measurement | Time (s) | Rows/s (M) | MB/s | Peak RSS (MB) | Time / parse floor | Time / scan "
+    std::printf("| Measurement | Time (s) | Rows/s (M) | MB/s | Peak RSS (MiB) | Time / parse floor | Time / scan "
                 "| RSS / parse floor | Notes |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row& row : rows) {
