@@ -873,7 +873,8 @@ standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
     }
 }
 
-void DocumentStore::attach(standin::Manager& manager) {
+void DocumentStore::attach(standin::ManagerSmPtr pManager) {
+    standin::Manager& manager = *pManager;
     for (const standin::TriangleTypeInfo& type : loadTriangleTypes())
         manager.RestoreTriangleType(type);
     std::vector<zkfoundation::TGVariable> vecNodes;
@@ -896,13 +897,13 @@ void DocumentStore::attach(standin::Manager& manager) {
     }
     manager.SetDocumentState(1);
     manager.SetObserver(this);
-    m_pManager = &manager;
+    m_pManager = pManager;
 }
 
 void DocumentStore::detach() {
-    if (m_pManager && m_pManager->GetObserver() == this)
+    if (!!m_pManager && m_pManager->GetObserver() == this)
         m_pManager->SetObserver(nullptr);
-    m_pManager = nullptr;
+    m_pManager = standin::ManagerSmPtr();
 }
 
 } // namespace docstore

@@ -63,12 +63,13 @@ public:
     DocumentStore(const DocumentStore&) = delete;
     DocumentStore& operator=(const DocumentStore&) = delete;
 
-    //! Fills the fresh manager \p manager with the whole document (types, variable
+    //! Fills the fresh manager \p pManager with the whole document (types, variable
     //! nodes, source, groups with their variables), marks it kept in a file
-    //! (document state 1) and makes this store its observer.
+    //! (document state 1) and makes this store its observer. The store holds
+    //! the manager until detach or its own end, so either may go first.
     //! \pre the manager has no groups. \warning throws StoreError.
-    void attach(standin::Manager& manager);
-    //! Stops observing the manager given to attach (if any).
+    void attach(standin::ManagerSmPtr pManager);
+    //! Stops observing the manager given to attach (if any) and lets it go.
     void detach();
 
     //! The groups in id order with their variables, without their members.
@@ -128,7 +129,7 @@ private:
 
     std::string m_strPath;
     std::unique_ptr<Database> m_pDb;
-    standin::Manager* m_pManager = nullptr;
+    standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;
     std::string m_strObserverError;
     std::vector<unsigned char> m_vecBuffer; //!< the cells being written

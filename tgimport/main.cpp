@@ -105,7 +105,7 @@ int runImport(const CommandLine& cl) {
     zkdata::TGImporter& importer = plugin.createImporter(pManager);
     const std::vector<std::string> vecFiles = inputFiles(cl, importer);
     docstore::DocumentStore store(cl.strDocument, true);
-    store.attach(*pManager);
+    store.attach(pManager);
 
     std::string strCheck;
     const zkdata::TGImporter::TGDescriptorSet* pGroups = nullptr;

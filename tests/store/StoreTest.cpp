@@ -86,7 +86,7 @@ TEST_F(StoreTest, ReopenedDocumentHoldsWhatWasSaved) {
     {
         DocumentStore store(m_strPath, true);
         standin::ManagerSmPtr pManager = standin::MakeManager();
-        store.attach(*pManager);
+        store.attach(pManager);
         nCustomType = pManager->CreateCustomTriangleType(L"Number of claims reported", false, 0);
         ASSERT_GE(nCustomType, 0);
         zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"Acme Ins Co_12345_HOFO_10x10");
@@ -119,7 +119,7 @@ TEST_F(StoreTest, ReopenedDocumentHoldsWhatWasSaved) {
     // Step 2: a fresh manager loaded from the file.
     DocumentStore store(m_strPath, false);
     standin::ManagerSmPtr pManager = standin::MakeManager();
-    store.attach(*pManager);
+    store.attach(pManager);
     EXPECT_EQ(pManager->GetDocumentState(), 1);
     EXPECT_EQ(pManager->DocumentSource(), L"20131231");
     EXPECT_EQ(pManager->GetTriangleTypeID(L"Number of claims reported"), nCustomType);
@@ -170,7 +170,7 @@ TEST_F(StoreTest, ReopenedDocumentHoldsWhatWasSaved) {
 TEST_F(StoreTest, SavingAgainReplacesTheGroupsRows) {
     DocumentStore store(m_strPath, true);
     standin::ManagerSmPtr pManager = standin::MakeManager();
-    store.attach(*pManager);
+    store.attach(pManager);
     zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
     ASSERT_TRUE(save(pGroup));
     zkdata::DoubleTriangle data = pGroup->GetTriangle(L"PL(C)")->GetData();
@@ -193,7 +193,7 @@ TEST_F(StoreTest, BatchIsOneTransactionThatAFailedRunNeverCommits) {
     if (pid == 0) {
         DocumentStore store(m_strPath, false);
         standin::ManagerSmPtr pManager = standin::MakeManager();
-        store.attach(*pManager);
+        store.attach(pManager);
         pManager->SetBatchUpdate(true);
         const bool bSaved = save(addGroup(*pManager, L"A")) && save(addGroup(*pManager, L"B"));
         _exit(bSaved ? 0 : 3);
@@ -208,7 +208,7 @@ TEST_F(StoreTest, BatchIsOneTransactionThatAFailedRunNeverCommits) {
     // The bracket closed: both groups at once.
     DocumentStore store(m_strPath, false);
     standin::ManagerSmPtr pManager = standin::MakeManager();
-    store.attach(*pManager);
+    store.attach(pManager);
     pManager->SetBatchUpdate(true);
     ASSERT_TRUE(save(addGroup(*pManager, L"A")));
     EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
@@ -220,7 +220,7 @@ TEST_F(StoreTest, BatchIsOneTransactionThatAFailedRunNeverCommits) {
 TEST_F(StoreTest, OuterUpdateRollsBackAnInnerBatch) {
     DocumentStore store(m_strPath, true);
     standin::ManagerSmPtr pManager = standin::MakeManager();
-    store.attach(*pManager);
+    store.attach(pManager);
     store.beginUpdate();
     pManager->SetBatchUpdate(true);
     ASSERT_TRUE(save(addGroup(*pManager, L"A")));
@@ -297,7 +297,7 @@ TEST_F(StoreTest, AWriterElsewhereMakesTheDocumentBusy) {
     }
     // Outside an update a save is its own transaction, and fails the same way.
     standin::ManagerSmPtr pManager = standin::MakeManager();
-    store.attach(*pManager);
+    store.attach(pManager);
     EXPECT_FALSE(save(addGroup(*pManager, L"A")));
     EXPECT_NE(store.observerError().find("is locked by another program (busy)"), std::string::npos);
     sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -309,7 +309,7 @@ TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
     {
         DocumentStore store(m_strPath, true);
         standin::ManagerSmPtr pManager = standin::MakeManager();
-        store.attach(*pManager);
+        store.attach(pManager);
         zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
         nID = idOf(pGroup);
         ASSERT_TRUE(save(pGroup));

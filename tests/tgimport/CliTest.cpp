@@ -427,9 +427,10 @@ TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
     EXPECT_EQ(doc.column("SELECT count(DISTINCT n) FROM (SELECT g.last_origin, count(v.position) AS n FROM groups g "
                          "JOIN variables v ON v.group_id = g.id GROUP BY g.id) GROUP BY last_origin"),
               std::vector<std::string>(doc.column("SELECT DISTINCT last_origin FROM groups").size(), "1"));
-    EXPECT_TRUE(contains(r.strErr, "tgimport: " + std::to_string(nGroups) + " groups built before that are kept in "
-                                                                            "triangles.tgdb\n"))
-        << r.strErr;
+    const std::string strKept = nGroups == 1 ? "tgimport: 1 group built before that is kept in triangles.tgdb\n"
+                                             : "tgimport: " + std::to_string(nGroups) +
+                                                   " groups built before that are kept in triangles.tgdb\n";
+    EXPECT_TRUE(contains(r.strErr, strKept)) << r.strErr;
 }
 
 } // namespace
