@@ -1,0 +1,153 @@
+// What the fuzz targets share: a scratch folder per process, writing a file
+// byte for byte, a model of the CSV reader's line reading, and the way a
+// target reports a broken expectation.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fuzzsupport {
+
+//! Prints \p szWhat and aborts, which libFuzzer records as a crash with the input.
+[[noreturn]] inline void fail(const char* szWhat, const std::string& strDetail = std::string()) {
+    std::fprintf(stderr, "FUZZ EXPECTATION FAILED: %s %s\n", szWhat, strDetail.c_str());
+    std::abort();
+}
+
+#define FUZZ_EXPECT(cond, detail)                     \
+    do {                                              \
+        if (!(cond))                                  \
+            ::fuzzsupport::fail(#cond, (detail));     \
+    } while (false)
+
+//! A folder made once for the process under $TMPDIR (or /tmp), removed at exit.
+//! \p szTag names it. Every worker process of a run gets its own.
+inline const std::string& scratchFolder(const char* szTag) {
+    static const std::string s_strFolder = [szTag]() {
+        const char* szBase = std::getenv("TMPDIR");
+        std::string strTemplate = std::string(szBase && *szBase ? szBase : "/tmp") + "/tgfuzz-" + szTag + "-XXXXXX";
+        if (!::mkdtemp(&strTemplate[0]))
+            throw std::runtime_error("mkdtemp failed for " + strTemplate);
+        static std::string s_strRemove;
+        s_strRemove = strTemplate;
+        std::atexit([]() {
+            const std::string strCommand = "rm -rf '" + s_strRemove + "'";
+            if (std::system(strCommand.c_str()) != 0)
+                std::fprintf(stderr, "could not remove %s\n", s_strRemove.c_str());
+        });
+        return strTemplate;
+    }();
+    return s_strFolder;
+}
+
+//! Replaces the content of \p strPath by the \p nSize bytes at \p pData.
+inline void writeFile(const std::string& strPath, const void* pData, std::size_t nSize) {
+    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+    if (!pFile)
+        throw std::runtime_error("cannot write " + strPath);
+    const bool bOk = (nSize == 0 || std::fwrite(pData, 1, nSize, pFile) == nSize);
+    if (std::fclose(pFile) != 0 || !bOk)
+        throw std::runtime_error("cannot write " + strPath);
+}
+
+//! The reader's line reading, written out plainly from its contract: lines
+//! end at a line feed, which is not kept, nor is a carriage return right
+//! before it; a last line without a line end counts when it holds a byte; the
+//! first line of the file (again after every rewind) loses a UTF-8 byte-order
+//! mark, whose three bytes still count as read; every line counts its length
+//! plus one.
+class LineModel {
+public:
+    explicit LineModel(const std::string& strContent) : m_dSize(static_cast<double>(strContent.size())) {
+        std::size_t nStart = 0;
+        while (nStart < strContent.size()) {
+            const std::size_t nFeed = strContent.find('\n', nStart);
+            std::string strLine;
+            if (nFeed == std::string::npos) {
+                strLine = strContent.substr(nStart);
+                nStart = strContent.size();
+            } else {
+                strLine = strContent.substr(nStart, nFeed - nStart);
+                if (!strLine.empty() && strLine.back() == '\r')
+                    strLine.pop_back();
+                nStart = nFeed + 1;
+            }
+            m_vecLines.push_back(strLine);
+        }
+    }
+
+    //! false at the end of the file, the current line kept.
+    bool readLine() {
+        if (m_nNext == m_vecLines.size())
+            return false;
+        m_strLine = m_vecLines[m_nNext];
+        if (m_nNext == 0 && m_strLine.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            m_strLine.erase(0, 3);
+            m_dBytesRead += 3.0;
+        }
+        ++m_nNext;
+        m_dBytesRead += static_cast<double>(m_strLine.size()) + 1.0;
+        return true;
+    }
+    void rewind() {
+        m_nNext = 0;
+        m_dBytesRead = 0.0;
+    }
+    double percentRead() const { return m_dSize <= 0.0 ? 100.0 : m_dBytesRead * 100.0 / m_dSize; }
+    bool atEnd() const { return m_nNext == m_vecLines.size(); }
+    std::size_t lineCount() const { return m_vecLines.size(); }
+    const std::string& line() const { return m_strLine; }
+
+private:
+    std::vector<std::string> m_vecLines;
+    std::size_t m_nNext = 0;
+    std::string m_strLine;
+    double m_dSize;
+    double m_dBytesRead = 0.0;
+};
+
+//! The operations of a reader target, decoded from one byte each: the top
+//! bit asks to reuse the current line, 0x7F (without it) asks for a rewind,
+//! any other value gives the count (value modulo 21, so 0 to 20).
+struct ReaderOp {
+    bool bRewind;
+    bool bReuseLine;
+    int nCount;
+};
+
+inline ReaderOp decodeOp(unsigned char nByte) {
+    ReaderOp op;
+    op.bReuseLine = (nByte & 0x80) != 0;
+    op.bRewind = nByte == 0x7F;
+    op.nCount = (nByte & 0x7F) % 21;
+    return op;
+}
+
+//! Quotes \p str for a message, bytes outside printable ASCII as \xNN.
+inline std::string show(const std::string& str) {
+    std::string strOut = "'";
+    for (const unsigned char c : str) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            strOut += static_cast<char>(c);
+        } else {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, "\\x%02X", c);
+            strOut += sz;
+        }
+    }
+    return strOut + "'";
+}
+
+inline std::string show(const std::vector<std::string>& vec) {
+    std::string strOut = "[";
+    for (std::size_t i = 0; i < vec.size(); ++i)
+        strOut += (i ? "," : "") + show(vec[i]);
+    return strOut + "]";
+}
+
+} // namespace fuzzsupport
