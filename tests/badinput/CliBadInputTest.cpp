@@ -1,0 +1,140 @@
+// Bad input through tgimport: for every case one clear message on the error
+// output, the exit status the program documents, and a document that holds
+// what it held before (or that plus the whole groups the importer built).
+#include "tests/badinput/CliSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace clitest {
+namespace {
+
+const std::string kDirectoryHeader = "\"Company Number\",\"Company Name\",\"State\"\n";
+const std::string kDataHeader = "Company Number,Line,Accident Year,Evaluation Year,Type,Value\n";
+const std::string kAlphaLine = "100,\"Alpha Insurance Company\",\"NY\"\n";
+
+//! One well-formed block (as the plug-in tests' BlockRows).
+std::string Block(const std::string& strCompany, int nLine = 4) {
+    const std::string strKey = strCompany + "," + std::to_string(nLine) + ",";
+    return strKey + "2012,,3,1000\n" + strKey + "2013,,3,1000\n" + strKey + "2012,2012,38,100\n" + strKey +
+           "2012,2013,38,300\n" + strKey + "2013,2013,38,200\n";
+}
+
+//! \p str with "@SET@" replaced by \p strSet.
+std::string Fill(std::string str, const std::string& strSet) {
+    for (std::size_t nAt; (nAt = str.find("@SET@")) != std::string::npos;)
+        str.replace(nAt, 5, strSet);
+    return str;
+}
+
+class CliBadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The document every case starts from: two groups of company 900.
+        const fs::path seed = m_scratch.dir() / "seed";
+        fs::create_directories(seed);
+        WriteAll(seed / "General Info.csv", kDirectoryHeader + "900,\"Seed Insurance\",\"OH\"\n");
+        WriteAll(seed / "Seed P 20131231.csv", kDataHeader + Block("900"));
+        const Outcome outcome = RunTgimport(m_scratch.dir(), {"import", seed.string(), "--db", "seed.tgdb"});
+        ASSERT_EQ(0, outcome.nStatus) << outcome.strErr;
+    }
+    Scratch m_scratch;
+};
+
+TEST_F(CliBadInputTest, OneClearMessageAndTheDocumentAsBefore) {
+    const std::string str40(40, '7');
+    std::string strBinary;
+    for (int k = 0; k < 4 * 256; ++k)
+        strBinary += static_cast<char>(k % 256);
+    enum Set { Folder, MissingFolder, MissingFile, DirectoryIsFolder };
+    struct Case {
+        const char* szName;
+        Set set;             // what the command line names
+        std::string strDirectory;
+        std::string strData;
+        int nStatus;
+        std::vector<std::string> vecMessages; // "@SET@": the set's folder
+        std::vector<std::string> vecNewGroups;
+    };
+    const std::vector<std::string> vecAlpha = {"Alpha Ins Co_100_WC_10x10", "Alpha Ins Co_100_WC_20x10"};
+    // case, set, directory, data file | status, the lines "tgimport: ...", groups added to the document
+    const std::vector<Case> vecCases = {
+        {"missing folder", MissingFolder, "", "", 1, {"tgimport: no such file or folder: @SET@"}, {}},
+        {"missing data file", MissingFile, "", "", 1, {"tgimport: no such file or folder: @SET@/Gone P 20131231.csv"}, {}},
+        {"a folder for the directory", DirectoryIsFolder, "", kDataHeader + Block("100"), 1,
+         {"tgimport: Failed to open @SET@/General Info.csv"}, {}},
+        {"binary directory", Folder, strBinary, kDataHeader + Block("100"), 1,
+         {"tgimport: the company directory \"General Info.csv\" has a malformed escape: unknown escape sequence",
+          "tgimport: the document doc.tgdb is unchanged"},
+         {}},
+        {"company number of 40 characters", Folder, kDirectoryHeader + str40 + ",\"Alpha\",\"NY\"\n",
+         kDataHeader + Block(str40), 1,
+         {"tgimport: the importer failed an internal check: nCompNameMaxSize > 0 (ambestImporter, line 35, "
+          "version 11.03)",
+          "tgimport: the document doc.tgdb is unchanged"},
+         {}},
+        // A duplicate block after a block of an unknown line is refused; the groups built before stay.
+        {"duplicate block", Folder, kDirectoryHeader + kAlphaLine,
+         kDataHeader + Block("100") + Block("100", 99) + Block("100"), 1,
+         {"tgimport: import failed: Alpha Ins Co_100_WC_20x10 already exists and cannot be imported",
+          "tgimport: 2 groups built before that are kept in doc.tgdb"},
+         vecAlpha},
+        // Inputs that are merely odd import what they hold.
+        {"empty data file", Folder, kDirectoryHeader + kAlphaLine, "", 0, {}, {}},
+        {"binary data file", Folder, kDirectoryHeader + kAlphaLine, strBinary, 0, {}, {}},
+        {"20 MB line without a line end", Folder, kDirectoryHeader + kAlphaLine,
+         kDataHeader + Block("100") + std::string(20u << 20, 'x'), 0, {}, vecAlpha},
+        {"BOM and CRLF", Folder, "\xEF\xBB\xBF\"Company Number\",\"Company Name\",\"State\"\r\n100,\"Alpha Insurance Company\",\"NY\"\r\n",
+         "\xEF\xBB\xBF" + kDataHeader + Block("100"), 0, {}, vecAlpha},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        const fs::path set = m_scratch.dir() / "set";
+        fs::remove_all(set);
+        if (c.set != MissingFolder)
+            fs::create_directories(set);
+        if (c.set == Folder || c.set == DirectoryIsFolder) {
+            if (c.set == DirectoryIsFolder)
+                fs::create_directory(set / "General Info.csv");
+            else
+                WriteAll(set / "General Info.csv", c.strDirectory);
+            WriteAll(set / "Bad P 20131231.csv", c.strData);
+        }
+        const std::string strArg = c.set == MissingFile ? (set / "Gone P 20131231.csv").string() : set.string();
+        fs::copy_file(m_scratch.dir() / "seed.tgdb", m_scratch.dir() / "doc.tgdb", fs::copy_option::overwrite_if_exists);
+        const std::vector<std::string> vecBefore = Snapshot(m_scratch.dir() / "doc.tgdb");
+        const std::map<std::string, std::string> mapBefore = GroupMembers(m_scratch.dir() / "doc.tgdb");
+
+        const Outcome outcome = RunTgimport(m_scratch.dir(), {"import", strArg, "--db", "doc.tgdb"});
+        EXPECT_EQ(c.nStatus, outcome.nStatus) << outcome.strErr;
+        std::vector<std::string> vecMessages;
+        for (const std::string& str : c.vecMessages)
+            vecMessages.push_back(Fill(str, set.string()));
+        EXPECT_EQ(vecMessages, MessageLines(outcome.strErr)) << outcome.strErr;
+
+        Sql sql(m_scratch.dir() / "doc.tgdb");
+        EXPECT_EQ("ok", sql.value("PRAGMA integrity_check"));
+        if (c.vecNewGroups.empty()) {
+            EXPECT_EQ(vecBefore, Snapshot(m_scratch.dir() / "doc.tgdb"));
+        } else {
+            // The seed's groups as they were, and the new ones whole (as a clean import makes them).
+            std::map<std::string, std::string> mapAfter = GroupMembers(m_scratch.dir() / "doc.tgdb");
+            for (const auto& group : mapBefore) {
+                EXPECT_EQ(group.second, mapAfter[group.first]) << group.first;
+                mapAfter.erase(group.first);
+            }
+            std::vector<std::string> vecNew;
+            for (const auto& group : mapAfter) {
+                vecNew.push_back(group.first);
+                EXPECT_EQ(mapBefore.at(group.first.substr(0, 0) + (group.first.find("20x10") != std::string::npos
+                                                                        ? "Seed Ins_900_WC_20x10"
+                                                                        : "Seed Ins_900_WC_10x10")),
+                          group.second)
+                    << group.first;
+            }
+            EXPECT_EQ(c.vecNewGroups, vecNew);
+        }
+    }
+}
+
+} // namespace
+} // namespace clitest
