@@ -5,8 +5,8 @@
 namespace zkdata {
 
 void DoubleTriangle::Decumulate() {
-    for (std::size_t i = 0; i < m_pMatrix->rows(); ++i) {
-        MatrixType::Row& row = m_pMatrix->row(static_cast<long>(i));
+    for (std::size_t i = 0; i < m_matrix.rows(); ++i) {
+        const MatrixType::RowRef row = m_matrix.row(static_cast<long>(i));
         // From the end backwards, so that each difference uses the old
         // cumulative value of its left neighbour.
         for (std::size_t k = row.size(); k-- > 1;) {
@@ -19,8 +19,8 @@ void DoubleTriangle::Decumulate() {
 }
 
 void DoubleTriangle::Cumulate() {
-    for (std::size_t i = 0; i < m_pMatrix->rows(); ++i) {
-        MatrixType::Row& row = m_pMatrix->row(static_cast<long>(i));
+    for (std::size_t i = 0; i < m_matrix.rows(); ++i) {
+        const MatrixType::RowRef row = m_matrix.row(static_cast<long>(i));
         double dSum = 0.0;
         for (zksysbase::DoubleCell& cell : row) {
             dSum += cell.GetValue();

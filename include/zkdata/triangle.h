@@ -74,48 +74,88 @@ public:
     virtual T CellValueAt(int nOrigin, int nDevelopment) const;
 
     //! The triangle's own dimension set; null for an unshaped triangle.
-    const zkfoundation::DimensionSetSmPtr& GetDimensions() const { return Dimensions; }
+    //! What is done to the set through the handle is done to this triangle's
+    //! set only.
+    const zkfoundation::DimensionSetSmPtr& GetDimensions() const {
+        exposeDimensions();
+        return Dimensions;
+    }
     //! Number of rows (origins) held.
-    int GetOriginCount() const { return static_cast<int>(m_pMatrix->rows()); }
-    const typename MatrixType::Row& Row(int nOrigin) const { return m_pMatrix->row(nOrigin); }
+    int GetOriginCount() const { return static_cast<int>(m_matrix.rows()); }
+    //! Row \p nOrigin in place; valid until the triangle changes shape.
+    typename MatrixType::ConstRowRef Row(int nOrigin) const {
+        return static_cast<const MatrixType&>(m_matrix).row(nOrigin);
+    }
 
 protected:
     //! Rebuilds the matrix in the fresh shape of \p dims, every cell default.
     void Shape(const zkfoundation::DimensionSetProt& dims);
+    //! Makes Dimensions this triangle's alone before it is changed in place.
+    void ownDimensions();
 
-    std::unique_ptr<MatrixType> m_pMatrix;
-    zkfoundation::DimensionSetSmPtr Dimensions;
+    MatrixType m_matrix;
+    //! Copies of a triangle share one set until one of them changes it or
+    //! hands it out (copy on write): a set seen through GetDimensions() is
+    //! never shared again, so that its holder changes only this triangle's.
+    mutable zkfoundation::DimensionSetSmPtr Dimensions;
+
+private:
+    //! A set for a copy of \p other: its own while it is private to it, else a copy.
+    static zkfoundation::DimensionSetSmPtr sharedDimensions(const Triangle& other);
+    void exposeDimensions() const;
+
+    mutable bool m_bDimensionsExposed = false;
 };
 
 // ---------------------------------------------------------------------------
 
 template <class T>
-Triangle<T>::Triangle() : m_pMatrix(new MatrixType) {}
+Triangle<T>::Triangle() = default;
 
 template <class T>
-Triangle<T>::Triangle(const zkfoundation::DimensionSetProt& dims) : m_pMatrix(new MatrixType) {
+Triangle<T>::Triangle(const zkfoundation::DimensionSetProt& dims) {
     Shape(dims);
     Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(dims);
 }
 
 template <class T>
 Triangle<T>::Triangle(const Triangle& other)
-    : zksysbase::StreamObject(other), m_pMatrix(new MatrixType(*other.m_pMatrix)) {
-    if (!!other.Dimensions)
-        Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*other.Dimensions);
-}
+    : zksysbase::StreamObject(other), m_matrix(other.m_matrix),
+      Dimensions(sharedDimensions(other)) {}
 
 template <class T>
 Triangle<T>& Triangle<T>::operator=(const Triangle& other) {
     if (this == &other)
         return *this;
     zksysbase::StreamObject::operator=(other);
-    *m_pMatrix = *other.m_pMatrix;
-    if (!other.Dimensions)
-        Dimensions = zkfoundation::DimensionSetSmPtr();
-    else
-        Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*other.Dimensions);
+    m_matrix = other.m_matrix;
+    Dimensions = sharedDimensions(other);
+    m_bDimensionsExposed = false;
     return *this;
+}
+
+template <class T>
+zkfoundation::DimensionSetSmPtr Triangle<T>::sharedDimensions(const Triangle& other) {
+    if (!other.Dimensions)
+        return zkfoundation::DimensionSetSmPtr();
+    if (!other.m_bDimensionsExposed)
+        return other.Dimensions;
+    return zkfoundation::DimensionFactory::CreateDimensionSet(*other.Dimensions);
+}
+
+template <class T>
+void Triangle<T>::ownDimensions() {
+    if (!m_bDimensionsExposed && !!Dimensions && Dimensions.getRefCounter()->GetRefCount() > 1)
+        Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*Dimensions);
+}
+
+template <class T>
+void Triangle<T>::exposeDimensions() const {
+    if (m_bDimensionsExposed)
+        return;
+    if (!!Dimensions && Dimensions.getRefCounter()->GetRefCount() > 1)
+        Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*Dimensions);
+    m_bDimensionsExposed = true;
 }
 
 template <class T>
@@ -123,29 +163,38 @@ Triangle<T>::~Triangle() = default;
 
 template <class T>
 void Triangle<T>::Shape(const zkfoundation::DimensionSetProt& dims) {
-    m_pMatrix->clear();
+    m_matrix.clear();
     const int nFirstCalendar = dims.GetFirstCalendar();
-    for (int i = 0; i <= dims.GetLastOrigin(); ++i) {
+    const int nLastOrigin = dims.GetLastOrigin();
+    // Bounds first, so that the cells are allocated once.
+    std::size_t nCells = 0;
+    for (int i = 0; i <= nLastOrigin; ++i) {
+        const int nLow = std::max(0, nFirstCalendar - i);
+        const int nHigh = dims.GetLastDevelopmentOf(i);
+        nCells += nHigh >= nLow ? static_cast<std::size_t>(nHigh - nLow + 1) : 0;
+    }
+    m_matrix.reserve(nLastOrigin >= 0 ? static_cast<std::size_t>(nLastOrigin) + 1 : 0, nCells);
+    for (int i = 0; i <= nLastOrigin; ++i) {
         const int nLow = std::max(0, nFirstCalendar - i);
         const int nHigh = dims.GetLastDevelopmentOf(i);
         const std::size_t nCount = nHigh >= nLow ? static_cast<std::size_t>(nHigh - nLow + 1) : 0;
-        m_pMatrix->appendRow(typename MatrixType::Row(nCount, T(), static_cast<unsigned>(nLow)));
+        m_matrix.appendRow(nCount, T(), static_cast<unsigned>(nLow));
     }
 }
 
 template <class T>
 T& Triangle<T>::Cell(int nOrigin, int nDevelopment) {
-    return m_pMatrix->row(nOrigin)[nDevelopment];
+    return m_matrix.row(nOrigin)[nDevelopment];
 }
 
 template <class T>
 const T& Triangle<T>::Cell(int nOrigin, int nDevelopment) const {
-    return m_pMatrix->row(nOrigin)[nDevelopment];
+    return m_matrix.row(nOrigin)[nDevelopment];
 }
 
 template <class T>
 void Triangle<T>::SetCell(int nOrigin, int nDevelopment, const T& cell) {
-    m_pMatrix->row(nOrigin)[nDevelopment] = cell;
+    m_matrix.row(nOrigin)[nDevelopment] = cell;
 }
 
 template <class T>
@@ -155,7 +204,7 @@ T Triangle<T>::CellValueAt(int nOrigin, int nDevelopment) const {
 
 template <class T>
 void Triangle<T>::CumulateCell(int nOrigin, int nDevelopment) {
-    typename MatrixType::Row& row = m_pMatrix->row(nOrigin);
+    const typename MatrixType::RowRef row = m_matrix.row(nOrigin);
     T& cell = row[nDevelopment];
     auto sum = cell.GetValue();
     for (long j = row.lowerBound(); j < nDevelopment; ++j)
@@ -165,7 +214,7 @@ void Triangle<T>::CumulateCell(int nOrigin, int nDevelopment) {
 
 template <class T>
 void Triangle<T>::CopyLastDevelopment(int nOrigin, int nDevelopment) {
-    typename MatrixType::Row& row = m_pMatrix->row(nOrigin);
+    const typename MatrixType::RowRef row = m_matrix.row(nOrigin);
     const T last = row[row.upperEnd() - 1];
     row[nDevelopment] = last;
 }
@@ -183,8 +232,8 @@ bool Triangle<T>::CumulateDiagonal(int nCalendar) {
 template <class T>
 void Triangle<T>::Save(zksysbase::SaveStream& stream) const {
     stream << *Dimensions->AsStreamObject();
-    for (std::size_t i = 0; i < m_pMatrix->rows(); ++i) {
-        for (const T& cell : m_pMatrix->row(static_cast<long>(i)))
+    for (std::size_t i = 0; i < m_matrix.rows(); ++i) {
+        for (const T& cell : m_matrix.row(static_cast<long>(i)))
             stream << static_cast<double>(cell.GetValue()) << cell.GetFlag();
     }
 }
@@ -202,8 +251,8 @@ bool Triangle<T>::Load(zksysbase::LoadStream& stream) {
     // The cells are read into a matrix of their own: a stream that ends
     // before the last cell leaves the triangle as it was.
     Triangle loaded(*pFresh);
-    for (std::size_t i = 0; i < loaded.m_pMatrix->rows(); ++i) {
-        for (T& cell : loaded.m_pMatrix->row(static_cast<long>(i))) {
+    for (std::size_t i = 0; i < loaded.m_matrix.rows(); ++i) {
+        for (T& cell : loaded.m_matrix.row(static_cast<long>(i))) {
             double dValue = 0.0;
             bool bFlag = false;
             stream >> dValue >> bFlag;
@@ -212,8 +261,9 @@ bool Triangle<T>::Load(zksysbase::LoadStream& stream) {
     }
     if (!stream.good())
         return false;
-    m_pMatrix.swap(loaded.m_pMatrix);
+    m_matrix.swap(loaded.m_matrix);
     Dimensions = loaded.Dimensions;
+    m_bDimensionsExposed = false;
     return true;
 }
 
@@ -222,14 +272,14 @@ bool Triangle<T>::ExtendTo(const zkfoundation::DimensionSetProt& newDim) {
     if (!newDim.Covers(*Dimensions, 0))
         return false;
     const int nFirstCalendar = newDim.GetFirstCalendar();
-    const int nOldRows = static_cast<int>(m_pMatrix->rows());
+    const int nOldRows = static_cast<int>(m_matrix.rows());
     for (int i = 0; i <= newDim.GetLastOrigin(); ++i) {
         const long nLow = std::max(0, nFirstCalendar - i);
         const long nHigh = newDim.GetLastDevelopmentOf(i);
         const std::size_t nCount = nHigh >= nLow ? static_cast<std::size_t>(nHigh - nLow + 1) : 0;
         typename MatrixType::Row row(nCount, T(), static_cast<unsigned>(nLow));
         if (i < nOldRows) {
-            const typename MatrixType::Row& old = m_pMatrix->row(i);
+            const typename MatrixType::ConstRowRef old = static_cast<const MatrixType&>(m_matrix).row(i);
             if (!old.empty()) {
                 const T& last = old[old.upperEnd() - 1];
                 for (long j = nLow; j <= nHigh; ++j) {
@@ -237,12 +287,13 @@ bool Triangle<T>::ExtendTo(const zkfoundation::DimensionSetProt& newDim) {
                         row[j] = j < old.upperEnd() ? old[j] : last;
                 }
             }
-            m_pMatrix->row(i) = row;
+            m_matrix.assignRow(i, row);
         } else {
-            m_pMatrix->appendRow(row);
+            m_matrix.appendRow(row);
         }
     }
     Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(newDim);
+    m_bDimensionsExposed = false;
     return true;
 }
 
@@ -261,9 +312,10 @@ bool Triangle<T>::LimitDevelopment(int nLastDevelopment, int nMode) {
     }
     // ... then cut the rows that reach beyond it.
     for (int i = 0; i <= nLastOrigin && Dimensions->GetLastDevelopmentOf(i) > nLastDevelopment; ++i) {
-        typename MatrixType::Row& row = m_pMatrix->row(i);
-        row.resize(static_cast<std::size_t>(std::max(0L, nLastDevelopment - static_cast<long>(row.lowerBound()) + 1)));
+        const long nLow = static_cast<long>(m_matrix.row(i).lowerBound());
+        m_matrix.resizeRow(i, static_cast<std::size_t>(std::max(0L, nLastDevelopment - nLow + 1)));
     }
+    ownDimensions();
     Dimensions->LimitDevelopment(nLastDevelopment);
     return true;
 }
@@ -279,14 +331,14 @@ bool Triangle<T>::AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim
     const int nOldLastOrigin = Dimensions->GetLastOrigin();
     const int nNewLastOrigin = aNewDim.GetLastOrigin();
     for (int i = 0; i <= std::min(nOldLastOrigin, nNewLastOrigin); ++i) {
-        typename MatrixType::Row& row = m_pMatrix->row(i);
+        const typename MatrixType::RowRef row = m_matrix.row(i);
         const long nEnd = static_cast<long>(aNewDim.GetLastDevelopmentOf(i)) + 1;
         const long nCount = std::max(0L, nEnd - static_cast<long>(row.lowerBound()));
         if (bReset || row.empty()) {
-            row.resize(static_cast<std::size_t>(nCount));
+            m_matrix.resizeRow(i, static_cast<std::size_t>(nCount));
         } else {
             const T last = row[row.upperEnd() - 1];
-            row.resize(static_cast<std::size_t>(nCount), last);
+            m_matrix.resizeRow(i, static_cast<std::size_t>(nCount), last);
         }
     }
 
@@ -294,12 +346,13 @@ bool Triangle<T>::AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim
     // old one are dropped, so that rows and set keep describing one shape.
     for (int i = nOldLastOrigin + 1; i <= nNewLastOrigin; ++i) {
         const std::size_t nCount = static_cast<std::size_t>(aNewDim.GetLastDevelopmentOf(i) + 1);
-        m_pMatrix->appendRow(typename MatrixType::Row(nCount, T(0.0), 0));
+        m_matrix.appendRow(nCount, T(0.0), 0);
     }
     if (nNewLastOrigin < nOldLastOrigin)
-        m_pMatrix->resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
+        m_matrix.resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
 
     // 4. The set itself follows.
+    ownDimensions();
     ZK_ASSERT(Dimensions->UniversalAdjust(aNewDim), "triangle");
     return true;
 }
@@ -314,17 +367,18 @@ bool Triangle<T>::SetOriginDimensions(const zkfoundation::DimensionSetProt& aNew
         return true;
     for (int i = nOldLastOrigin + 1; i <= nNewLastOrigin; ++i) {
         const std::size_t nCount = static_cast<std::size_t>(aNewDim.GetLastDevelopmentOf(i) + 1);
-        m_pMatrix->appendRow(typename MatrixType::Row(nCount, T(0.0), 0));
+        m_matrix.appendRow(nCount, T(0.0), 0);
     }
     if (nNewLastOrigin < nOldLastOrigin)
-        m_pMatrix->resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
+        m_matrix.resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
     Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(aNewDim);
+    m_bDimensionsExposed = false;
     return true;
 }
 
 template <class T>
 void Triangle<T>::SumRowInto(int nOrigin, int nDevelopment, bool bFlag) {
-    typename MatrixType::Row& row = m_pMatrix->row(nOrigin);
+    const typename MatrixType::RowRef row = m_matrix.row(nOrigin);
     T sum = row[nDevelopment];
     for (long j = nDevelopment + 1; j < row.upperEnd(); ++j)
         sum += row[j];
@@ -335,8 +389,8 @@ void Triangle<T>::SumRowInto(int nOrigin, int nDevelopment, bool bFlag) {
 template <class T>
 T Triangle<T>::Total() const {
     T sum;
-    for (std::size_t i = 0; i < m_pMatrix->rows(); ++i) {
-        for (const T& cell : m_pMatrix->row(static_cast<long>(i)))
+    for (std::size_t i = 0; i < m_matrix.rows(); ++i) {
+        for (const T& cell : m_matrix.row(static_cast<long>(i)))
             sum += cell;
     }
     return sum;
@@ -345,9 +399,9 @@ T Triangle<T>::Total() const {
 template <class T>
 T Triangle<T>::SumLine(TriangleLine line, int nIndex) const {
     T sum;
-    const long nRows = static_cast<long>(m_pMatrix->rows());
+    const long nRows = static_cast<long>(m_matrix.rows());
     for (long i = 0; i < nRows; ++i) {
-        const typename MatrixType::Row& row = m_pMatrix->row(i);
+        const typename MatrixType::ConstRowRef row = static_cast<const MatrixType&>(m_matrix).row(i);
         if (line == TriangleLine::Origin) {
             if (i != nIndex)
                 continue;

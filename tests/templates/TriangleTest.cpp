@@ -409,3 +409,33 @@ TEST(DoubleTriangle, DecumulateAndCumulateAreInverse) {
 }
 
 } // namespace
+
+namespace {
+
+// Copies of a triangle share its dimension set until one of them changes it
+// or hands it out; each must still behave as if it had a private copy.
+TEST_F(TenByTen, CopiesKeepTheirOwnDimensionSets) {
+    DoubleTriangle limited(m_triangle);
+    DoubleTriangle assigned;
+    assigned = m_triangle;
+    ASSERT_TRUE(limited.LimitDevelopment(5, 0));
+    EXPECT_EQ(limited.GetDimensions()->GetLastDevelopment(), 5);
+    EXPECT_EQ(m_triangle.GetDimensions()->GetLastDevelopment(), 9);
+    EXPECT_EQ(assigned.GetDimensions()->GetLastDevelopment(), 9);
+
+    ASSERT_TRUE(assigned.AdjustDimensions(*makeSet(10, 9, 10, 2004), false));
+    EXPECT_EQ(assigned.GetDimensions()->GetLastOrigin(), 10);
+    EXPECT_EQ(m_triangle.GetDimensions()->GetLastOrigin(), 9);
+
+    // A set changed through the handle of one triangle changes that one only,
+    // also for copies made after the handle was handed out.
+    const DimensionSetSmPtr pOwn = m_triangle.GetDimensions();
+    const DoubleTriangle later(m_triangle);
+    EXPECT_NE(m_triangle.GetDimensions().get(), later.GetDimensions().get());
+    ASSERT_TRUE(pOwn->LimitDevelopment(3));
+    EXPECT_EQ(m_triangle.GetDimensions()->GetLastDevelopment(), 3);
+    EXPECT_EQ(later.GetDimensions()->GetLastDevelopment(), 9);
+    EXPECT_EQ(limited.GetDimensions()->GetLastDevelopment(), 5);
+}
+
+} // namespace

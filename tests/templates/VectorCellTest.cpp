@@ -72,6 +72,45 @@ TEST(Matrix, RowBeyondTheLastThrowsTheContainerText) {
     EXPECT_EQ(outOfRangeText([&] { (void)matrix.row(-1); }).rfind("vector subscript out of range, at ", 0), 0u);
 }
 
+// The rows of a matrix share one cell buffer: reshaping a row in the middle
+// must leave the rows after it as they were.
+TEST(Matrix, ReshapingARowKeepsTheOthers) {
+    Matrix<int> matrix;
+    for (int i = 0; i < 3; ++i)
+        matrix.appendRow(3, 10 * i, static_cast<unsigned>(i));
+    matrix.resizeRow(1, 5, 7);
+    matrix.resizeRow(0, 1);
+    LbVector<int> row(2, 4, 6);
+    matrix.assignRow(2, row);
+    matrix.resizeRows(4);
+
+    struct Case {
+        long nOrigin;
+        unsigned nLowerBound;
+        const char* szCells;
+    };
+    const Case cases[] = {
+        // origin  lower bound  cells
+        {0, 0, "0"},
+        {1, 1, "10 10 10 7 7"},
+        {2, 6, "4 4"},
+        {3, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nOrigin);
+        std::string strCells;
+        for (int n : matrix.row(c.nOrigin))
+            strCells += (strCells.empty() ? "" : " ") + std::to_string(n);
+        EXPECT_EQ(strCells, c.szCells);
+        EXPECT_EQ(matrix.row(c.nOrigin).lowerBound(), c.nLowerBound);
+    }
+    EXPECT_EQ(outOfRangeText([&] { (void)matrix.row(1)[6]; }), "index above upper boundary");
+    EXPECT_EQ(outOfRangeText([&] { (void)matrix.row(2)[5]; }), "index below low boundary");
+    matrix.resizeRows(2);
+    EXPECT_EQ(matrix.rows(), 2u);
+    EXPECT_EQ(matrix.cells(), 6u);
+}
+
 TEST(CellValue, FlagsOfBuiltAndAddedCells) {
     EXPECT_TRUE(DoubleCell().GetFlag());
     EXPECT_EQ(DoubleCell().GetValue(), 0.0);
