@@ -215,26 +215,30 @@ zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
         if (!pTriangle || !SameShape(pTriangle->GetData(), vecTriangles.front()->GetData()))
             return zkdata::ModellingSetSmPtr();
 
-    // Cell by cell: the weighted sum of the values, the flags ANDed.
-    zkdata::DoubleTriangle sum(vecTriangles.front()->GetData());
+    // Cell by cell: the weighted sum of the values, the flags ANDed. The sum is
+    // made in the new triangle's data, a copy of the first triangle's.
+    std::vector<const zkdata::DoubleTriangle*> vecData;
+    vecData.reserve(vecTriangles.size());
+    for (const auto& pTriangle : vecTriangles)
+        vecData.push_back(&pTriangle->GetData());
+    DataTriangleSmPtr pResult = ModelAccess::Make<DataTriangle>(zkfoundation::DimensionSetSmPtr());
+    zkdata::DoubleTriangle& sum = pResult->m_data;
+    sum = *vecData.front();
     for (int i = 0; i < sum.GetOriginCount(); ++i) {
         const long nFirst = sum.Row(i).lowerBound();
         const long nEnd = sum.Row(i).upperEnd();
         for (long j = nFirst; j < nEnd; ++j) {
             double dValue = 0.0;
             bool bFlag = true;
-            for (std::size_t k = 0; k < vecTriangles.size(); ++k) {
-                const zksysbase::DoubleCell& cell = vecTriangles[k]->GetData().Cell(i, static_cast<int>(j));
+            for (std::size_t k = 0; k < vecData.size(); ++k) {
+                const zksysbase::DoubleCell& cell = vecData[k]->Row(i)[j];
                 dValue += vecWeights[k] * cell.GetValue();
                 bFlag = bFlag && cell.GetFlag();
             }
-            sum.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(dValue, bFlag));
+            sum.Cell(i, static_cast<int>(j)) = zksysbase::DoubleCell(dValue, bFlag);
         }
     }
     sum.SetIncremental(bIncremental);
-
-    DataTriangleSmPtr pResult = ModelAccess::Make<DataTriangle>(zkfoundation::DimensionSetSmPtr());
-    pResult->SetData(sum);
     pResult->SetTriangleType(nTriangleType);
     pResult->SetMultiplier(vecTriangles.front()->GetMultiplier());
     ModellingSetSmPtr pSet = ModelAccess::Make<ModellingSet>();

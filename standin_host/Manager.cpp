@@ -72,17 +72,20 @@ void Manager::log(const std::string& strText) const {
 // Document state
 
 bool Manager::NotifyChange(int nWhat) {
-    log("NotifyChange(" + std::to_string(nWhat) + ")");
+    if (m_bCallLog)
+        log("NotifyChange(" + std::to_string(nWhat) + ")");
     return true;
 }
 
 int Manager::GetDocumentState() const {
-    log("GetDocumentState()");
+    if (m_bCallLog)
+        log("GetDocumentState()");
     return m_nDocumentState;
 }
 
 bool Manager::SetDocumentSource(const std::wstring& strSource) {
-    log("SetDocumentSource(" + Utf8(strSource) + ")");
+    if (m_bCallLog)
+        log("SetDocumentSource(" + Utf8(strSource) + ")");
     m_strDocumentSource = strSource;
     if (m_pObserver)
         m_pObserver->OnDocumentSource(strSource);
@@ -90,7 +93,8 @@ bool Manager::SetDocumentSource(const std::wstring& strSource) {
 }
 
 bool Manager::SetBatchUpdate(bool bOn) {
-    log(bOn ? "SetBatchUpdate(true)" : "SetBatchUpdate(false)");
+    if (m_bCallLog)
+        log(bOn ? "SetBatchUpdate(true)" : "SetBatchUpdate(false)");
     if (bOn == m_bBatchUpdate)
         return true;
     m_bBatchUpdate = bOn;
@@ -103,7 +107,8 @@ bool Manager::SetBatchUpdate(bool bOn) {
 // Groups
 
 bool Manager::IsTGExcluded(const zkfoundation::TrGrMemberID& id) const {
-    log("IsTGExcluded(" + Id(id.nGroupID) + ")");
+    if (m_bCallLog)
+        log("IsTGExcluded(" + Id(id.nGroupID) + ")");
     return m_pTables->setExcluded.count(id.nGroupID) != 0;
 }
 
@@ -115,7 +120,8 @@ void Manager::SetExcluded(unsigned nID, bool bExcluded) {
 }
 
 zkdata::ZkTriangleGroupSmPtr Manager::GetTriangleGroup(const std::wstring& strName) {
-    log("GetTriangleGroup(" + Utf8(strName) + ")");
+    if (m_bCallLog)
+        log("GetTriangleGroup(" + Utf8(strName) + ")");
     auto it = m_pTables->mapGroupsByName.find(strName);
     if (it == m_pTables->mapGroupsByName.end())
         return zkdata::ZkTriangleGroupSmPtr();
@@ -124,8 +130,9 @@ zkdata::ZkTriangleGroupSmPtr Manager::GetTriangleGroup(const std::wstring& strNa
 
 bool Manager::AddTriangleGroup(zkdata::ZkTriangleGroupSmPtr pGroup) {
     Group* pStandIn = !!pGroup ? dynamic_cast<Group*>(pGroup.get()) : nullptr;
-    log("AddTriangleGroup(" + (!!pGroup ? Utf8(pStandIn ? pStandIn->GetName() : std::wstring()) : std::string()) +
-        ")");
+    if (m_bCallLog)
+        log("AddTriangleGroup(" + (!!pGroup ? Utf8(pStandIn ? pStandIn->GetName() : std::wstring()) : std::string()) +
+            ")");
     if (FaultPlan::Instance().ShouldFail("AddTriangleGroup"))
         return false;
     if (!pStandIn)
@@ -181,13 +188,15 @@ bool Manager::RestoreGroup(GroupSmPtr pGroup, unsigned nID) {
 // Triangle types
 
 bool Manager::IsCountTriangleType(int nType) const {
-    log("IsCountTriangleType(" + std::to_string(nType) + ")");
+    if (m_bCallLog)
+        log("IsCountTriangleType(" + std::to_string(nType) + ")");
     auto it = m_pTables->mapTypes.find(nType);
     return it != m_pTables->mapTypes.end() && !it->second.bAmount;
 }
 
 int Manager::GetTriangleTypeID(const wchar_t* szName) const {
-    log("GetTriangleTypeID(" + (szName ? Utf8(szName) : std::string()) + ")");
+    if (m_bCallLog)
+        log("GetTriangleTypeID(" + (szName ? Utf8(szName) : std::string()) + ")");
     if (!szName)
         return -1;
     auto it = m_pTables->mapTypeIDs.find(szName);
@@ -195,7 +204,8 @@ int Manager::GetTriangleTypeID(const wchar_t* szName) const {
 }
 
 int Manager::CreateCustomTriangleType(const wchar_t* szName, bool bAmountType, int /*nReserved*/) {
-    log("CreateCustomTriangleType(" + (szName ? Utf8(szName) : std::string()) + ")");
+    if (m_bCallLog)
+        log("CreateCustomTriangleType(" + (szName ? Utf8(szName) : std::string()) + ")");
     if (FaultPlan::Instance().ShouldFail("CreateCustomTriangleType"))
         return -1;
     if (!szName || !*szName || m_pTables->mapTypeIDs.count(szName))
@@ -233,7 +243,8 @@ void Manager::RestoreTriangleType(const TriangleTypeInfo& type) {
 // Group variables
 
 bool Manager::GetTGVars(const zkfoundation::TrGrMemberID& id, std::vector<zkfoundation::TGVariable>& vecVars) const {
-    log("GetTGVars(" + Id(id.nGroupID) + ")");
+    if (m_bCallLog)
+        log("GetTGVars(" + Id(id.nGroupID) + ")");
     if (FaultPlan::Instance().ShouldFail("GetTGVars"))
         return false;
     if (!m_pTables->mapGroupsByID.count(id.nGroupID))
@@ -248,7 +259,8 @@ bool Manager::GetTGVars(const zkfoundation::TrGrMemberID& id, std::vector<zkfoun
 
 bool Manager::SetTGVars(const zkfoundation::TrGrMemberID& id, const std::vector<zkfoundation::TGVariable>& vecVars,
                         int /*nReserved1*/, int /*nReserved2*/) {
-    log("SetTGVars(" + Id(id.nGroupID) + ")");
+    if (m_bCallLog)
+        log("SetTGVars(" + Id(id.nGroupID) + ")");
     if (FaultPlan::Instance().ShouldFail("SetTGVars"))
         return false;
     if (!m_pTables->mapGroupsByID.count(id.nGroupID))
@@ -261,10 +273,12 @@ bool Manager::SetTGVars(const zkfoundation::TrGrMemberID& id, const std::vector<
 
 bool Manager::GetTGByVar(const std::vector<zkfoundation::TGVariable>& vecVars,
                          std::vector<zkfoundation::TrGrMemberID>& vecIDs) const {
-    std::string strLog = "GetTGByVar(";
-    for (std::size_t k = 0; k < vecVars.size(); ++k)
-        strLog += (k ? "," : "") + Utf8(vecVars[k].GetName());
-    log(strLog + ")");
+    if (m_bCallLog) {
+        std::string strLog = "GetTGByVar(";
+        for (std::size_t k = 0; k < vecVars.size(); ++k)
+            strLog += (k ? "," : "") + Utf8(vecVars[k].GetName());
+        log(strLog + ")");
+    }
     if (FaultPlan::Instance().ShouldFail("GetTGByVar"))
         return false;
 
@@ -302,7 +316,8 @@ bool Manager::RestoreVariables(unsigned nID, const std::vector<zkfoundation::TGV
 // Variable nodes
 
 bool Manager::AddVarNode(const zkfoundation::TGVariable& var) {
-    log("AddVarNode(" + Utf8(var.GetName()) + ")");
+    if (m_bCallLog)
+        log("AddVarNode(" + Utf8(var.GetName()) + ")");
     if (FaultPlan::Instance().ShouldFail("AddVarNode"))
         return false;
     const std::wstring strKey = FoldCase(var.GetName());
@@ -316,7 +331,8 @@ bool Manager::AddVarNode(const zkfoundation::TGVariable& var) {
 }
 
 bool Manager::DeleteVarNode(int nIndex) {
-    log("DeleteVarNode(" + std::to_string(nIndex) + ")");
+    if (m_bCallLog)
+        log("DeleteVarNode(" + std::to_string(nIndex) + ")");
     if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_vecVarNodes.size())
         return false;
     m_vecVarNodes.erase(m_vecVarNodes.begin() + nIndex);
@@ -327,7 +343,8 @@ bool Manager::DeleteVarNode(int nIndex) {
 }
 
 int Manager::FindVarNode(const std::wstring& strName) const {
-    log("FindVarNode(" + Utf8(strName) + ")");
+    if (m_bCallLog)
+        log("FindVarNode(" + Utf8(strName) + ")");
     auto it = m_pTables->mapVarNodeIndex.find(FoldCase(strName));
     return it == m_pTables->mapVarNodeIndex.end() ? -1 : it->second;
 }

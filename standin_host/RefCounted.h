@@ -29,11 +29,32 @@ private:
     long m_nCount = 0;
 };
 
+//! A counter with its object inside: one allocation for both. The last
+//! Release destroys the object, then frees the counter.
+template <class T>
+class InlineRefCounter final : public zksysbase::RefCounterProt {
+public:
+    template <class... Args>
+    explicit InlineRefCounter(Args&&... args) : m_object(std::forward<Args>(args)...) {}
+    T* object() { return &m_object; }
+    void AddRef() override { ++m_nCount; }
+    void Release() override {
+        if (--m_nCount == 0)
+            delete this;
+    }
+    long GetRefCount() const override { return m_nCount; }
+
+private:
+    ~InlineRefCounter() override = default;
+    long m_nCount = 0;
+    T m_object;
+};
+
 //! A new T(args...) in a handle; the object lives as long as some handle holds it.
 template <class T, class... Args>
 zksysbase::SmartRefCountedPtr<T> MakeObject(Args&&... args) {
-    T* pObject = new T(std::forward<Args>(args)...);
-    return zksysbase::SmartRefCountedPtr<T>(pObject, new OwningRefCounter<T>(pObject));
+    InlineRefCounter<T>* pCounter = new InlineRefCounter<T>(std::forward<Args>(args)...);
+    return zksysbase::SmartRefCountedPtr<T>(pCounter->object(), pCounter);
 }
 
 } // namespace standin

@@ -158,6 +158,8 @@ public:
     bool GetOption() const override { return m_bOption; }
 
 private:
+    friend class Group; // the weighted sum is made in place
+
     zkdata::DoubleTriangle m_data;
     int m_nType = 0;
     double m_dMultiplier = 1.0;
