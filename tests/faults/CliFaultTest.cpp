@@ -1,0 +1,177 @@
+// Faults of the platform: a temporary folder that is missing or unusable, a
+// log file that cannot be created, a disk that fills while the document is
+// written. Through the plug-in on a stand-in document, and through tgimport.
+#include "tests/badinput/CliSupport.h"
+#include "tests/plugin/PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+namespace faulttest {
+namespace {
+
+using namespace plugintest;
+using namespace clitest;
+
+const std::string kDirectoryHeader = "\"Company Number\",\"Company Name\",\"State\"\n";
+const std::string kDataHeader = "Company Number,Line,Accident Year,Evaluation Year,Type,Value\n";
+
+std::string Block(const std::string& strCompany) {
+    const std::string strKey = strCompany + ",4,";
+    return strKey + "2012,,3,1000\n" + strKey + "2013,,3,1000\n" + strKey + "2012,2012,38,100\n" + strKey +
+           "2012,2013,38,300\n" + strKey + "2013,2013,38,200\n";
+}
+
+//! A set of one company's block in \p dir; \return the data file.
+fs::path WriteSet(const fs::path& dir, const std::string& strCompany) {
+    fs::create_directories(dir);
+    WriteAll(dir / "General Info.csv", kDirectoryHeader + strCompany + ",\"Company " + strCompany + "\",\"OH\"\n");
+    WriteAll(dir / "Small P 20131231.csv", kDataHeader + Block(strCompany));
+    return dir / "Small P 20131231.csv";
+}
+
+class PlatformFaultTest : public ::testing::Test {
+protected:
+    Scratch m_scratch;
+    FaultPlanReset m_faults;
+};
+
+// TMPDIR as root cannot be made unwritable by permissions; these settings
+// fail for every user: a name that is taken by a folder, no folder at all,
+// a path below a regular file, a regular file.
+TEST_F(PlatformFaultTest, TemporaryFolderAndLogFile) {
+    const fs::path set = m_scratch.dir() / "set";
+    const fs::path data = WriteSet(set, "900");
+    const fs::path taken = m_scratch.dir() / "taken";
+    fs::create_directories(taken / ("Small P 20131231 imported on " + TodayDigits() + ".txt"));
+    WriteAll(m_scratch.dir() / "plain", "a file\n");
+    struct Case {
+        std::string strTmpDir;
+        std::string strMessage;   // importBatch's message
+        std::string strException; // or what it raises
+        std::vector<std::string> vecLines;
+    };
+    const std::vector<std::string> vecRaised = {"tgimport: the importer failed: failed to obtain the temporary directory",
+                                                "tgimport: the document doc.tgdb is unchanged"};
+    // TMPDIR | message, raised | tgimport's lines
+    const std::vector<Case> vecCases = {
+        {taken.string(), "Failed to create a log file", "", {"tgimport: import failed: Failed to create a log file"}},
+        {(m_scratch.dir() / "none").string(), "", "failed to obtain the temporary directory", vecRaised},
+        {(m_scratch.dir() / "plain" / "below").string(), "", "failed to obtain the temporary directory", vecRaised},
+        {(m_scratch.dir() / "plain").string(), "", "failed to obtain the temporary directory", vecRaised},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.strTmpDir);
+        // Through the plug-in: no log, no bracket left open, no group.
+        {
+            ScopedEnv tmpdir("TMPDIR", c.strTmpDir.c_str());
+            standin::ManagerSmPtr pManager = standin::MakeManager();
+            std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
+            BatchResult result;
+            std::string strException;
+            try {
+                result = RunBatch(*pImporter, {data.string()});
+            } catch (const std::exception& e) {
+                strException = e.what();
+            }
+            EXPECT_EQ(c.strException, strException);
+            EXPECT_FALSE(result.bResult);
+            EXPECT_EQ(c.strMessage, Narrow(result.strMessage));
+            EXPECT_TRUE(pImporter->getLogFile().empty());
+            EXPECT_FALSE(pManager->InBatchUpdate());
+            EXPECT_TRUE(pManager->Groups().empty());
+            // The same importer, given a usable folder again, imports.
+            ScopedEnv usable("TMPDIR", m_scratch.dir().c_str());
+            const BatchResult next = RunBatch(*pImporter, {data.string()});
+            EXPECT_TRUE(next.bResult) << Narrow(next.strMessage);
+            EXPECT_EQ(2u, pManager->Groups().size());
+        }
+        // Through tgimport: one clear message, the document as it was.
+        fs::remove(m_scratch.dir() / "doc.tgdb");
+        ASSERT_EQ(0, RunTgimport(m_scratch.dir(), {"import", (m_scratch.dir() / "set").string(), "--db", "doc.tgdb"}).nStatus);
+        const std::vector<std::string> vecBefore = Snapshot(m_scratch.dir() / "doc.tgdb");
+        const fs::path other = m_scratch.dir() / "other";
+        WriteSet(other, "901");
+        const Outcome outcome =
+            RunTgimport(m_scratch.dir(), {"import", other.string(), "--db", "doc.tgdb"}, {{"TMPDIR", c.strTmpDir}});
+        EXPECT_EQ(1, outcome.nStatus);
+        EXPECT_EQ(c.vecLines, MessageLines(outcome.strErr)) << outcome.strErr;
+        EXPECT_EQ(vecBefore, Snapshot(m_scratch.dir() / "doc.tgdb"));
+    }
+}
+
+//! A small file system mounted for the life of the object (as root); mounted()
+//! tells whether the system allowed it.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& dir, const char* szSize) : m_dir(dir) {
+        fs::create_directories(dir);
+        m_bMounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + szSize).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_bMounted)
+            ::umount2(m_dir.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return m_bMounted; }
+
+private:
+    fs::path m_dir;
+    bool m_bMounted = false;
+};
+
+// The disk fills while the import writes the document (an import of some 340
+// groups writes about 9 MB): tgimport says so, exits 1 and the document holds
+// what it held before, with no journal left behind.
+TEST_F(PlatformFaultTest, DiskFullWhileTheDocumentIsWritten) {
+    const fs::path big = m_scratch.dir() / "big";
+    ASSERT_EQ(0, std::system(("'" + std::string(TG_GEN_PATH) + "' --out '" + big.string() +
+                              "' --companies 40 --files 2 > /dev/null")
+                                 .c_str()));
+    WriteSet(m_scratch.dir() / "seed", "900");
+    SmallFileSystem small(m_scratch.dir() / "small", "2m");
+
+    struct Case {
+        const char* szName;
+        std::string strDocument; // relative to the scratch folder
+        rlim_t nFileLimit;       // RLIMIT_FSIZE of tgimport, 0 for none
+    };
+    // case, document, file-size limit
+    std::vector<Case> vecCases = {{"file size limit of 1 MB", "doc.tgdb", 1u << 20}};
+    if (small.mounted())
+        vecCases.push_back({"file system of 2 MB", "small/doc.tgdb", 0});
+    else
+        std::cerr << "note: tmpfs cannot be mounted here; only the file-size limit is tried\n";
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        const fs::path doc = m_scratch.dir() / c.strDocument;
+        ASSERT_EQ(0, RunTgimport(m_scratch.dir(), {"import", (m_scratch.dir() / "seed").string(), "--db", c.strDocument})
+                         .nStatus);
+        const std::vector<std::string> vecBefore = Snapshot(doc);
+        const rlim_t nLimit = c.nFileLimit;
+        const Outcome outcome = RunTgimport(m_scratch.dir(), {"import", big.string(), "--db", c.strDocument}, {}, [nLimit] {
+            if (nLimit) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit limit = {nLimit, nLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+        });
+        EXPECT_EQ(1, outcome.nStatus) << outcome.strOut << outcome.strErr;
+        const std::vector<std::string> vecLines = MessageLines(outcome.strErr);
+        ASSERT_FALSE(vecLines.empty()) << outcome.strErr;
+        // SQLite names a short write "database or disk is full", a refused one "disk I/O error".
+        const std::string strPrefix = "tgimport: the document " + c.strDocument + ": ";
+        EXPECT_EQ(strPrefix, vecLines[0].substr(0, strPrefix.size())) << vecLines[0];
+        EXPECT_TRUE(vecLines[0].find("database or disk is full") != std::string::npos ||
+                    vecLines[0].find("disk I/O error") != std::string::npos)
+            << vecLines[0];
+        EXPECT_EQ(vecBefore, Snapshot(doc));
+        EXPECT_EQ("ok", Sql(doc).value("PRAGMA integrity_check"));
+        EXPECT_FALSE(fs::exists(doc.string() + "-journal"));
+    }
+}
+
+} // namespace
+} // namespace faulttest
