@@ -128,8 +128,49 @@ inline ReaderOp decodeOp(unsigned char nByte) {
     return op;
 }
 
+//! The file and the operations of a reader target, from its input:
+//!   byte 0: bits 0-2 the number of operation bytes less one; bit 7 asks for a
+//!           padding line in front of the file, so that the fuzzed lines lie
+//!           across the reader's first block boundary
+//!   byte 1 (with bit 7 only): how many bytes of the fuzzed part fall before
+//!           that boundary
+//!   then the operation bytes (decodeOp), then the fuzzed part of the file.
+//! \return false when the input is too short.
+inline bool decodeReaderInput(const unsigned char* pData, std::size_t nSize, std::vector<ReaderOp>& vecOps,
+                              std::string& strContent) {
+    //! The block size of CSVReader's reads (input/CSVReader.cpp).
+    const std::size_t kReaderBlock = std::size_t(1) << 20;
+    if (nSize < 1)
+        return false;
+    const std::size_t nOps = 1 + (pData[0] & 7u);
+    const bool bPadding = (pData[0] & 0x80u) != 0;
+    std::size_t nPos = 1;
+    std::size_t nBeforeBoundary = 0;
+    if (bPadding) {
+        if (nSize < 2)
+            return false;
+        nBeforeBoundary = pData[1];
+        nPos = 2;
+    }
+    if (nSize < nPos + nOps)
+        return false;
+    vecOps.clear();
+    for (std::size_t i = 0; i < nOps; ++i)
+        vecOps.push_back(decodeOp(pData[nPos + i]));
+    nPos += nOps;
+    strContent.clear();
+    if (bPadding) {
+        strContent.assign(kReaderBlock - nBeforeBoundary - 1, 'p');
+        strContent += '\n';
+    }
+    strContent.append(reinterpret_cast<const char*>(pData) + nPos, nSize - nPos);
+    return true;
+}
+
 //! Quotes \p str for a message, bytes outside printable ASCII as \xNN.
-inline std::string show(const std::string& str) {
+inline std::string show(const std::string& strFull) {
+    // The padding line of a reader target is a megabyte long.
+    const std::string str = strFull.size() > 200 ? strFull.substr(0, 80) + "..." + strFull.substr(strFull.size() - 80) : strFull;
     std::string strOut = "'";
     for (const unsigned char c : str) {
         if (c >= 0x20 && c < 0x7F && c != '\\') {

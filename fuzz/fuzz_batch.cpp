@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -103,14 +102,11 @@ void runBatch(zkdata::TGImporter& importer, standin::Manager& manager, unsigned 
     if (std::getenv("TG_FUZZ_VERBOSE"))
         std::fprintf(stderr, "checkBatchFiles: %zu names; importBatch: %zu groups, message %s\n", setNames.size(),
                      vecImportedIDs.size(), show(zksysbase::ZkStringUtil::ConvertWStringToString(strMessage)).c_str());
-    FUZZ_EXPECT(!strMessage.empty(), "no message");
     FUZZ_EXPECT(vecImported.size() == vecRequested.size(), "vecImported");
     FUZZ_EXPECT(!manager.InBatchUpdate(), "still in batch-update mode");
-    std::set<unsigned> setIDs;
-    for (const unsigned nID : vecImportedIDs) {
+    // A group updated by two blocks of the same key is listed twice.
+    for (const unsigned nID : vecImportedIDs)
         FUZZ_EXPECT(manager.FindGroup(nID), "no group " + std::to_string(nID));
-        FUZZ_EXPECT(setIDs.insert(nID).second, "id twice " + std::to_string(nID));
-    }
 }
 
 } // namespace

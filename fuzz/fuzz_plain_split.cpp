@@ -1,9 +1,9 @@
 // The plain split of CSVReader::readRow against the stream splitting that
 // its contract describes: a line from the file, then one getline up to the
-// next comma per slot. The input's first byte gives the number of operation
-// bytes (1 to 8) that follow; the rest is the file. The operations are run
-// in turn (counts, reuse of the line, rewinds) until the file has been read
-// through and one more round has been made.
+// next comma per slot. The input holds the operations and the file
+// (decodeReaderInput); the operations are run in turn (counts, reuse of the
+// line, rewinds) until the file has been read through and one more round has
+// been made.
 #include "fuzz/FuzzSupport.h"
 #include "input/CSVReader.h"
 
@@ -31,15 +31,11 @@ int referenceSplit(const std::string& strLine, int nCount, std::vector<std::stri
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    if (nSize < 1)
-        return 0;
-    const std::size_t nOps = 1 + pData[0] % 8;
-    if (nSize < 1 + nOps)
-        return 0;
     std::vector<ReaderOp> vecOps;
-    for (std::size_t i = 0; i < nOps; ++i)
-        vecOps.push_back(decodeOp(pData[1 + i]));
-    const std::string strContent(reinterpret_cast<const char*>(pData) + 1 + nOps, nSize - 1 - nOps);
+    std::string strContent;
+    if (!decodeReaderInput(pData, nSize, vecOps, strContent))
+        return 0;
+    const std::size_t nOps = vecOps.size();
 
     static const std::string s_strPath = scratchFolder("plain") + "/data.csv";
     writeFile(s_strPath, strContent.data(), strContent.size());

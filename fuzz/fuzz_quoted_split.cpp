@@ -4,8 +4,7 @@
 // "unknown escape sequence", a backslash at the end "cannot end with escape".
 // Tokens are made one at a time, so an error is raised only when it lies in
 // one of the first count + 1 tokens; the slots taken before it keep their
-// fields. The input is laid out as for the plain split: a byte with the
-// number of operation bytes, the operations, the file.
+// fields. The input holds the operations and the file (decodeReaderInput).
 #include "fuzz/FuzzSupport.h"
 #include "input/CSVReader.h"
 
@@ -68,15 +67,11 @@ Tokens referenceTokens(const std::string& strLine) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    if (nSize < 1)
-        return 0;
-    const std::size_t nOps = 1 + pData[0] % 8;
-    if (nSize < 1 + nOps)
-        return 0;
     std::vector<ReaderOp> vecOps;
-    for (std::size_t i = 0; i < nOps; ++i)
-        vecOps.push_back(decodeOp(pData[1 + i]));
-    const std::string strContent(reinterpret_cast<const char*>(pData) + 1 + nOps, nSize - 1 - nOps);
+    std::string strContent;
+    if (!decodeReaderInput(pData, nSize, vecOps, strContent))
+        return 0;
+    const std::size_t nOps = vecOps.size();
 
     static const std::string s_strPath = scratchFolder("quoted") + "/General Info.csv";
     writeFile(s_strPath, strContent.data(), strContent.size());
