@@ -125,15 +125,36 @@ TEST_F(CliBadInputTest, OneClearMessageAndTheDocumentAsBefore) {
             std::vector<std::string> vecNew;
             for (const auto& group : mapAfter) {
                 vecNew.push_back(group.first);
-                EXPECT_EQ(mapBefore.at(group.first.substr(0, 0) + (group.first.find("20x10") != std::string::npos
-                                                                        ? "Seed Ins_900_WC_20x10"
-                                                                        : "Seed Ins_900_WC_10x10")),
-                          group.second)
+                // The seed's block has the same kinds of rows: its group of the same size has the same members.
+                const bool b20x10 = group.first.find("20x10") != std::string::npos;
+                EXPECT_EQ(mapBefore.at(b20x10 ? "Seed Ins_900_WC_20x10" : "Seed Ins_900_WC_10x10"), group.second)
                     << group.first;
             }
             EXPECT_EQ(c.vecNewGroups, vecNew);
         }
     }
+}
+
+// A NUL byte in a company name reaches the group names (the importer keeps
+// every byte). The reports must still show every group: a report is text of
+// many lines, and none may be cut at the NUL of an earlier one.
+// (Fails while tgimport writes its reports with fputs/printf of C strings.)
+TEST_F(CliBadInputTest, NulInANameDoesNotCutTheReports) {
+    using namespace std::string_literals;
+    const fs::path set = m_scratch.dir() / "nul";
+    fs::create_directories(set);
+    WriteAll(set / "General Info.csv", kDirectoryHeader + "100,\"Al\0pha\",\"NY\"\n"s);
+    WriteAll(set / "Bad P 20131231.csv", kDataHeader + Block("100"));
+    ASSERT_EQ(0, RunTgimport(m_scratch.dir(), {"import", set.string(), "--db", "seed.tgdb"}).nStatus);
+    // The seed's two groups and the two new ones.
+    const Outcome groups = RunTgimport(m_scratch.dir(), {"groups", "--db", "seed.tgdb"});
+    EXPECT_EQ(0, groups.nStatus);
+    EXPECT_NE(std::string::npos, groups.strOut.find("Seed Ins_900_WC_10x10")) << groups.strOut;
+    EXPECT_NE(std::string::npos, groups.strOut.find("pha_100_WC_20x10")) << groups.strOut;
+    EXPECT_NE(std::string::npos, groups.strOut.find("pha_100_WC_10x10")) << groups.strOut;
+    const Outcome list = RunTgimport(m_scratch.dir(), {"list", set.string()});
+    EXPECT_EQ(0, list.nStatus);
+    EXPECT_NE(std::string::npos, list.strOut.find("pha_100_WC_20x10")) << list.strOut;
 }
 
 } // namespace
