@@ -135,15 +135,18 @@ inline ReaderOp decodeOp(unsigned char nByte) {
 //!   byte 1 (with bit 7 only): how many bytes of the fuzzed part fall before
 //!           that boundary
 //!   then the operation bytes (decodeOp), then the fuzzed part of the file.
+//! The padding line is a megabyte long: the targets read past it after the
+//! open and after every rewind (\p bPadded) and never split it.
 //! \return false when the input is too short.
 inline bool decodeReaderInput(const unsigned char* pData, std::size_t nSize, std::vector<ReaderOp>& vecOps,
-                              std::string& strContent) {
+                              std::string& strContent, bool& bPadded) {
     //! The block size of CSVReader's reads (input/CSVReader.cpp).
     const std::size_t kReaderBlock = std::size_t(1) << 20;
     if (nSize < 1)
         return false;
     const std::size_t nOps = 1 + (pData[0] & 7u);
     const bool bPadding = (pData[0] & 0x80u) != 0;
+    bPadded = bPadding;
     std::size_t nPos = 1;
     std::size_t nBeforeBoundary = 0;
     if (bPadding) {

@@ -33,7 +33,8 @@ int referenceSplit(const std::string& strLine, int nCount, std::vector<std::stri
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     std::vector<ReaderOp> vecOps;
     std::string strContent;
-    if (!decodeReaderInput(pData, nSize, vecOps, strContent))
+    bool bPadded = false;
+    if (!decodeReaderInput(pData, nSize, vecOps, strContent, bPadded))
         return 0;
     const std::size_t nOps = vecOps.size();
 
@@ -43,6 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     ambest::CSVReader reader(s_strPath.c_str());
     FUZZ_EXPECT(reader.open(), s_strPath);
     LineModel model(strContent);
+    // Past the padding line, which a count of 0 consumes without splitting.
+    // While it is the current line, reuses of it are left out.
+    bool bOnPadding = false;
+    auto skipPadding = [&]() {
+        if (!bPadded)
+            return;
+        std::vector<std::string> vecNone;
+        FUZZ_EXPECT(reader.readRow(vecNone, 0) == 0 && model.readLine(), "padding");
+        bOnPadding = true;
+    };
+    skipPadding();
 
     std::vector<std::string> row = {"left", "over"};
     std::vector<std::string> expected;
@@ -52,10 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         if (op.bRewind) {
             reader.rewind();
             model.rewind();
+            skipPadding();
+        } else if (op.bReuseLine && bOnPadding) {
+            continue;
         } else {
             const int nGot = reader.readRow(row, op.nCount, op.bReuseLine);
             int nExpected = 0;
-            if (!op.bReuseLine && !model.readLine())
+            const bool bAdvanced = !op.bReuseLine && model.readLine();
+            if (bAdvanced)
+                bOnPadding = false;
+            if (!op.bReuseLine && !bAdvanced)
                 expected.assign(static_cast<std::size_t>(op.nCount), std::string());
             else
                 nExpected = referenceSplit(model.line(), op.nCount, expected);

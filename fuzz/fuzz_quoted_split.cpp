@@ -69,7 +69,8 @@ Tokens referenceTokens(const std::string& strLine) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     std::vector<ReaderOp> vecOps;
     std::string strContent;
-    if (!decodeReaderInput(pData, nSize, vecOps, strContent))
+    bool bPadded = false;
+    if (!decodeReaderInput(pData, nSize, vecOps, strContent, bPadded))
         return 0;
     const std::size_t nOps = vecOps.size();
 
@@ -79,6 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     ambest::CSVReader reader(s_strPath.c_str());
     FUZZ_EXPECT(reader.open(), s_strPath);
     LineModel model(strContent);
+    // Past the padding line, which a count of 0 consumes without splitting.
+    // While it is the current line, reuses of it are left out.
+    bool bOnPadding = false;
+    auto skipPadding = [&]() {
+        if (!bPadded)
+            return;
+        std::vector<std::string> vecNone;
+        FUZZ_EXPECT(reader.readRow(vecNone, 0) == 0 && model.readLine(), "padding");
+        bOnPadding = true;
+    };
+    skipPadding();
 
     std::vector<std::string> row = {"left", "over"};
     std::vector<std::string> expected;
@@ -88,14 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         if (op.bRewind) {
             reader.rewind();
             model.rewind();
+            skipPadding();
             continue;
         }
+        if (op.bReuseLine && bOnPadding)
+            continue;
         // What the contract asks for.
         expected.assign(static_cast<std::size_t>(op.nCount), std::string());
         int nExpected = 0;
         bool bExpectError = false;
         std::string strExpectedError;
-        if (op.bReuseLine || model.readLine()) {
+        const bool bAdvanced = !op.bReuseLine && model.readLine();
+        if (bAdvanced)
+            bOnPadding = false;
+        if (op.bReuseLine || bAdvanced) {
             const Tokens tokens = referenceTokens(model.line());
             const std::size_t nTokens = tokens.vecTokens.size();
             const auto nCount = static_cast<std::size_t>(op.nCount);
