@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -22,7 +23,9 @@ namespace {
 //! The layout of a document. Cells and value lists are packed blobs (see
 //! DocumentStore::packCells); ids in modelling_sets refer to rows of the
 //! member tables. A member row whose `member` is NULL belongs to no group: it
-//! is kept only because a modelling set of the group refers to it.
+//! is kept only because a modelling set of the group refers to it. The store
+//! gives member rows their ids itself (the next above the largest), so that a
+//! group's rows go in as a few multi-row inserts.
 const char* const kSchema = R"SQL(
 CREATE TABLE document_info (
     key   TEXT PRIMARY KEY,
@@ -70,6 +73,7 @@ CREATE TABLE triangles (
     last_origin      INTEGER,
     last_development INTEGER,
     last_calendar    INTEGER,
+    cell_count       INTEGER NOT NULL,
     cells            BLOB NOT NULL
 );
 CREATE INDEX triangles_by_group ON triangles (group_id);
@@ -101,16 +105,43 @@ CREATE TABLE modelling_sets (
     premiums_id        INTEGER REFERENCES premiums(id)
 );
 CREATE INDEX modelling_sets_by_group ON modelling_sets (group_id);
+)SQL";
+
+//! The views (made again by the step up from layout 1).
+const char* const kViews = R"SQL(
 CREATE VIEW group_triangles AS
     SELECT g.name AS group_name, t.name AS triangle, ty.name AS type, t.incremental, t.multiplier,
            t.first_year, t.last_origin + 1 AS origins, t.last_development + 1 AS developments,
-           length(t.cells) / 9 AS cell_count
+           t.cell_count
     FROM triangles t JOIN groups g ON g.id = t.group_id LEFT JOIN triangle_types ty ON ty.id = t.type_id
     WHERE t.member IS NOT NULL;
 CREATE VIEW group_variables AS
     SELECT g.name AS group_name, v.position, v.name, v.value
     FROM variables v JOIN groups g ON g.id = v.group_id;
 )SQL";
+
+//! The tables that take multi-row inserts, in the order a group's rows go in
+//! (a modelling set's references point to rows before it).
+enum Table { kTriangles, kPremiums, kExposures, kSets, kVariables, kTableCount };
+
+struct TableInsert {
+    const char* szInsert; //!< up to VALUES
+    const char* szTable;
+    int nColumns;
+    int nMaxRows; //!< rows in one statement
+};
+
+const TableInsert kInserts[kTableCount] = {
+    {"INSERT INTO triangles (id, group_id, member, name, type_id, incremental, multiplier, option_flag, first_year, "
+     "sampling_period, last_origin, last_development, last_calendar, cell_count, cells) VALUES ",
+     "triangles", 15, 32},
+    {"INSERT INTO premiums (id, group_id, member, name, multiplier, vals) VALUES ", "premiums", 6, 32},
+    {"INSERT INTO exposures (id, group_id, member, name, vals) VALUES ", "exposures", 5, 32},
+    {"INSERT INTO modelling_sets (id, group_id, member, name, triangle_id, linked_triangle_id, exposure_id, "
+     "premiums_id) VALUES ",
+     "modelling_sets", 8, 64},
+    {"INSERT OR REPLACE INTO variables (group_id, position, name, value) VALUES ", "variables", 4, 64},
+};
 
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 std::wstring wide(const std::string& str) { return ZkStringUtil::ConvertStringToWString(str); }
@@ -144,20 +175,6 @@ unsigned memberNumber(const standin::ModelObject* pObject, const standin::Group&
     return pObject->GetMemberID().nMemberID;
 }
 
-void bindMember(Statement& stmt, int nIndex, unsigned nMember) {
-    if (nMember)
-        stmt.bind(nIndex, nMember);
-    else
-        stmt.bindNull(nIndex);
-}
-
-void bindName(Statement& stmt, int nIndex, const std::wstring& strName) {
-    if (strName.empty())
-        stmt.bindNull(nIndex);
-    else
-        stmt.bind(nIndex, utf8(strName));
-}
-
 //! True when the rows of \p data are exactly the fresh shape of its dimension set,
 //! the only shape a document can give back.
 bool hasFreshShape(const zkdata::DoubleTriangle& data) {
@@ -188,37 +205,122 @@ std::vector<unsigned char> DocumentStore::packCells(const zkdata::DoubleTriangle
     return vec;
 }
 
-void DocumentStore::packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec) {
+namespace {
+
+//! 2^53: integral doubles below it in magnitude are exact as integers.
+constexpr double kExactIntegers = 9007199254740992.0;
+
+//! The value's varint u (see packCells), or 1 when the value goes as a double.
+std::uint64_t valueCode(double d) {
+    if (!(std::fabs(d) < kExactIntegers))
+        return 1; // also NaN
+    const std::int64_t n = static_cast<std::int64_t>(d);
+    if (static_cast<double>(n) != d || (n == 0 && std::signbit(d)))
+        return 1;
+    const std::uint64_t nZigzag = (static_cast<std::uint64_t>(n) << 1) ^ (n < 0 ? ~std::uint64_t(0) : 0);
+    return nZigzag << 1;
+}
+
+unsigned char* putVarint(unsigned char* p, std::uint64_t u) {
+    while (u >= 0x80) {
+        *p++ = static_cast<unsigned char>(u | 0x80);
+        u >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(u);
+    return p;
+}
+
+std::size_t cellCount(const zkdata::DoubleTriangle& data) {
     std::size_t nCells = 0;
     for (int i = 0; i < data.GetOriginCount(); ++i)
         nCells += data.Row(i).size();
-    vec.resize(nCells * 9);
-    unsigned char* p = vec.data();
-    for (int i = 0; i < data.GetOriginCount(); ++i) {
-        for (const zksysbase::DoubleCell& cell : data.Row(i)) {
-            const double d = cell.GetValue();
+    return nCells;
+}
+
+} // namespace
+
+namespace {
+
+//! Packs \p nCells cells that \p forEach hands, in order, to its callback (value, flag).
+template <class ForEach>
+void packCellSequence(std::size_t nCells, ForEach forEach, std::vector<unsigned char>& vec) {
+    const std::size_t nFlagBytes = (nCells + 7) / 8;
+    // At most 9 bytes a value (the largest varint of an integral value is 8).
+    vec.assign(nFlagBytes + 9 * nCells, 0);
+    unsigned char* pFlags = vec.data();
+    unsigned char* p = pFlags + nFlagBytes;
+    std::size_t k = 0;
+    forEach([&](double d, bool bFlag) {
+        if (bFlag)
+            pFlags[k >> 3] = static_cast<unsigned char>(pFlags[k >> 3] | (1u << (k & 7)));
+        ++k;
+        const std::uint64_t u = valueCode(d);
+        p = putVarint(p, u);
+        if (u == 1) {
             std::uint64_t nBits;
             std::memcpy(&nBits, &d, sizeof nBits);
-            for (int k = 0; k < 8; ++k)
-                *p++ = static_cast<unsigned char>(nBits >> (8 * k));
-            *p++ = cell.GetFlag() ? 1 : 0;
+            for (int b = 0; b < 8; ++b)
+                *p++ = static_cast<unsigned char>(nBits >> (8 * b));
         }
-    }
+    });
+    vec.resize(static_cast<std::size_t>(p - vec.data()));
+}
+
+} // namespace
+
+void DocumentStore::packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec) {
+    packCellSequence(
+        cellCount(data),
+        [&](auto put) {
+            for (int i = 0; i < data.GetOriginCount(); ++i)
+                for (const zksysbase::DoubleCell& cell : data.Row(i))
+                    put(cell.GetValue(), cell.GetFlag());
+        },
+        vec);
 }
 
 bool DocumentStore::unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data) {
-    std::size_t nCells = 0;
-    for (int i = 0; i < data.GetOriginCount(); ++i)
-        nCells += data.Row(i).size();
-    if (vecBlob.size() != nCells * 9)
+    return unpackCells(vecBlob.data(), vecBlob.size(), data);
+}
+
+bool DocumentStore::unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data) {
+    const std::size_t nCells = cellCount(data);
+    const std::size_t nFlagBytes = (nCells + 7) / 8;
+    if (nBytes < nFlagBytes + nCells)
         return false;
-    const unsigned char* p = vecBlob.data();
+    const unsigned char* p = pBlob + nFlagBytes;
+    const unsigned char* const pEnd = pBlob + nBytes;
+    std::size_t k = 0;
     for (int i = 0; i < data.GetOriginCount(); ++i) {
         const auto& row = data.Row(i);
-        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, p += 9)
-            data.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(getDouble(p), p[8] != 0));
+        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++k) {
+            std::uint64_t u = 0;
+            for (int nShift = 0;; nShift += 7) {
+                if (p == pEnd || nShift > 63)
+                    return false;
+                const unsigned char c = *p++;
+                u |= static_cast<std::uint64_t>(c & 0x7f) << nShift;
+                if (c < 0x80)
+                    break;
+            }
+            double d;
+            if (u == 1) {
+                if (pEnd - p < 8)
+                    return false;
+                d = getDouble(p);
+                p += 8;
+            } else if (u & 1) {
+                return false;
+            } else {
+                const std::uint64_t nZigzag = u >> 1;
+                const std::uint64_t nMagnitude = nZigzag >> 1;
+                d = (nZigzag & 1) ? -static_cast<double>(nMagnitude) - 1.0 : static_cast<double>(nMagnitude);
+            }
+            const bool bFlag = (pBlob[k >> 3] >> (k & 7)) & 1;
+            data.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(d, bFlag));
+        }
     }
-    return true;
+    return p == pEnd;
 }
 
 std::vector<unsigned char> DocumentStore::packValues(const std::vector<double>& vecValues) {
@@ -255,10 +357,17 @@ DocumentStore::DocumentStore(const std::string& strPath, bool bCreate) : m_strPa
     openSchema(bCreate);
 }
 
-DocumentStore::~DocumentStore() {
+DocumentStore::~DocumentStore() { close(); }
+
+void DocumentStore::close() {
     detach();
+    if (!m_pDb)
+        return;
     if (m_nDepth > 0)
         rollback();
+    for (auto& vec : m_vecInserts)
+        vec.clear();
+    m_pDb.reset();
 }
 
 void DocumentStore::openSchema(bool bCreate) {
@@ -280,6 +389,7 @@ void DocumentStore::openSchema(bool bCreate) {
                 nTables = m_pDb->queryInt("SELECT count(*) FROM sqlite_master");
                 if (nAppID == 0 && nTables == 0) {
                     m_pDb->exec(kSchema);
+                    m_pDb->exec(kViews);
                     m_pDb->exec("PRAGMA application_id=" + std::to_string(kApplicationID));
                     m_pDb->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
                     // The types every document has.
@@ -307,6 +417,16 @@ void DocumentStore::openSchema(bool bCreate) {
         if (nVersion > kSchemaVersion)
             throw StoreError(StoreError::Kind::NewerVersion, m_strPath + " was written by a newer tgimport (layout " +
                                                                  std::to_string(nVersion) + "); update tgimport");
+        if (nVersion < kSchemaVersion) {
+            if (nVersion != 1)
+                throw StoreError(StoreError::Kind::NotADocument, m_strPath + " has an unknown layout (" +
+                                                                     std::to_string(nVersion) + "), not a tgimport document");
+            try {
+                migrateFrom1();
+            } catch (const SqliteError& e) {
+                raise(e, "bringing it up from layout 1");
+            }
+        }
         // A rollback journal: an import writes mostly new pages, which it
         // need not journal (a write-ahead log would hold every page twice).
         // A large page cache keeps the write lock from turning exclusive
@@ -319,6 +439,39 @@ void DocumentStore::openSchema(bool bCreate) {
         m_pDb->exec("PRAGMA temp_store=MEMORY");
     } catch (const SqliteError& e) {
         raise(e, "reading it");
+    }
+}
+
+void DocumentStore::migrateFrom1() {
+    // Layout 1 kept each cell as 8 value bytes and a flag byte, and had no cell_count.
+    m_pDb->exec("BEGIN IMMEDIATE");
+    try {
+        if (m_pDb->queryInt("PRAGMA user_version") == 1) {
+            m_pDb->exec("ALTER TABLE triangles ADD COLUMN cell_count INTEGER NOT NULL DEFAULT 0");
+            Statement read(m_pDb->handle(), "SELECT id, cells FROM triangles");
+            Statement write(m_pDb->handle(), "UPDATE triangles SET cell_count = ?, cells = ? WHERE id = ?");
+            std::vector<unsigned char> vecPacked;
+            while (read.step()) {
+                const std::vector<unsigned char> vecOld = read.getBlob(1);
+                const std::size_t nCells = vecOld.size() / 9;
+                packCellSequence(
+                    nCells,
+                    [&](auto put) {
+                        for (std::size_t k = 0; k < nCells; ++k)
+                            put(getDouble(vecOld.data() + 9 * k), vecOld[9 * k + 8] != 0);
+                    },
+                    vecPacked);
+                write.bind(1, static_cast<std::int64_t>(nCells)).bind(2, vecPacked).bind(3, read.getInt64(0));
+                write.run();
+            }
+            m_pDb->exec("DROP VIEW IF EXISTS group_triangles; DROP VIEW IF EXISTS group_variables;");
+            m_pDb->exec(kViews);
+            m_pDb->exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+        }
+        m_pDb->exec("COMMIT");
+    } catch (...) {
+        m_pDb->exec("ROLLBACK");
+        throw;
     }
 }
 
@@ -345,6 +498,7 @@ void DocumentStore::raise(const SqliteError& e, const std::string& strDoing) con
 
 void DocumentStore::beginUpdate() {
     if (m_nDepth == 0) {
+        forgetRows();
         try {
             m_pDb->exec("BEGIN IMMEDIATE");
         } catch (const SqliteError& e) {
@@ -372,6 +526,7 @@ void DocumentStore::rollback() {
     if (m_nDepth == 0)
         return;
     m_nDepth = 0;
+    forgetRows();
     try {
         m_pDb->exec("ROLLBACK");
     } catch (const SqliteError&) {
@@ -392,7 +547,17 @@ bool DocumentStore::observe(const char* szWhat, Fn fn) {
     // Within an update a savepoint makes each change whole or absent; outside
     // one the change is its own transaction.
     const bool bOwn = m_nDepth == 0;
+    if (!bOwn && sqlite3_get_autocommit(m_pDb->handle())) {
+        // SQLite ended the update itself (after a full disk or an I/O error):
+        // a change now would be a transaction of its own, kept even when the
+        // update is rolled back.
+        noteObserverError("the document " + m_strPath + ": " + szWhat +
+                          ": the update was rolled back after an earlier failure");
+        return false;
+    }
     try {
+        if (bOwn)
+            forgetRows();
         m_pDb->cached(bOwn ? "BEGIN IMMEDIATE" : "SAVEPOINT observed").run();
     } catch (const SqliteError& e) {
         try {
@@ -407,6 +572,8 @@ bool DocumentStore::observe(const char* szWhat, Fn fn) {
         m_pDb->cached(bOwn ? "COMMIT" : "RELEASE observed").run();
         return true;
     } catch (const std::exception& e) {
+        clearRows();
+        forgetRows();
         try {
             m_pDb->exec(bOwn ? "ROLLBACK" : "ROLLBACK TO observed; RELEASE observed");
         } catch (const SqliteError&) {
@@ -424,20 +591,133 @@ bool DocumentStore::observe(const char* szWhat, Fn fn) {
     }
 }
 
+// --- rows waiting for a multi-row insert
+
+void DocumentStore::addInt(int nTable, std::int64_t n) {
+    Param param;
+    param.kind = Param::Int;
+    param.n = n;
+    m_vecRows[nTable].push_back(param);
+}
+
+void DocumentStore::addReal(int nTable, double d) {
+    Param param;
+    param.kind = Param::Real;
+    param.d = d;
+    m_vecRows[nTable].push_back(param);
+}
+
+void DocumentStore::addNull(int nTable) { m_vecRows[nTable].push_back(Param()); }
+
+void DocumentStore::addText(int nTable, std::string str) {
+    Param param;
+    param.kind = Param::Text;
+    param.n = static_cast<std::int64_t>(m_vecTexts.size());
+    m_vecTexts.push_back(std::move(str));
+    m_vecRows[nTable].push_back(param);
+}
+
+void DocumentStore::addBlob(int nTable, const unsigned char* p, std::size_t nBytes) {
+    Param param;
+    param.kind = Param::Blob;
+    param.n = static_cast<std::int64_t>(m_vecBlobs.size());
+    param.nSize = nBytes;
+    m_vecBlobs.insert(m_vecBlobs.end(), p, p + nBytes);
+    m_vecRows[nTable].push_back(param);
+}
+
+std::int64_t DocumentStore::nextID(int nTable) {
+    std::int64_t& nNext = m_nNextID[nTable];
+    if (nNext == 0)
+        nNext = m_pDb->queryInt(std::string("SELECT coalesce(max(id), 0) + 1 FROM ") + kInserts[nTable].szTable);
+    return nNext++;
+}
+
+void DocumentStore::clearRows() {
+    for (auto& vec : m_vecRows)
+        vec.clear();
+    m_vecTexts.clear();
+    m_vecBlobs.clear();
+}
+
+void DocumentStore::forgetRows() {
+    std::fill(std::begin(m_nNextID), std::end(m_nNextID), 0);
+    m_setVarsInStep.clear();
+}
+
+void DocumentStore::flushRows() {
+    for (int nTable = 0; nTable < kTableCount; ++nTable) {
+        const TableInsert& table = kInserts[nTable];
+        const std::vector<Param>& vecRows = m_vecRows[nTable];
+        const std::size_t nRows = vecRows.size() / static_cast<std::size_t>(table.nColumns);
+        std::vector<std::unique_ptr<Statement>>& vecInserts = m_vecInserts[nTable];
+        for (std::size_t nDone = 0; nDone < nRows;) {
+            const int nChunk = static_cast<int>(std::min<std::size_t>(nRows - nDone, static_cast<std::size_t>(table.nMaxRows)));
+            if (vecInserts.size() <= static_cast<std::size_t>(nChunk))
+                vecInserts.resize(static_cast<std::size_t>(nChunk) + 1);
+            std::unique_ptr<Statement>& pInsert = vecInserts[static_cast<std::size_t>(nChunk)];
+            if (!pInsert) {
+                std::string strRow = "(?";
+                for (int c = 1; c < table.nColumns; ++c)
+                    strRow += ", ?";
+                strRow += ")";
+                std::string strSql = table.szInsert;
+                for (int r = 0; r < nChunk; ++r)
+                    strSql += (r ? ", " : "") + strRow;
+                pInsert = std::make_unique<Statement>(m_pDb->handle(), strSql);
+            }
+            Statement& stmt = *pInsert;
+            const Param* pParam = vecRows.data() + nDone * static_cast<std::size_t>(table.nColumns);
+            const int nParams = nChunk * table.nColumns;
+            for (int k = 0; k < nParams; ++k, ++pParam) {
+                switch (pParam->kind) {
+                case Param::Null:
+                    stmt.bindNull(k + 1);
+                    break;
+                case Param::Int:
+                    stmt.bind(k + 1, pParam->n);
+                    break;
+                case Param::Real:
+                    stmt.bind(k + 1, pParam->d);
+                    break;
+                case Param::Text: {
+                    const std::string& str = m_vecTexts[static_cast<std::size_t>(pParam->n)];
+                    stmt.bindStaticText(k + 1, str.data(), str.size());
+                    break;
+                }
+                case Param::Blob:
+                    stmt.bindStaticBlob(k + 1, m_vecBlobs.data() + pParam->n, pParam->nSize);
+                    break;
+                }
+            }
+            stmt.run();
+            nDone += static_cast<std::size_t>(nChunk);
+        }
+    }
+    clearRows();
+}
+
 void DocumentStore::writeGroup(const standin::Group& group) {
     const unsigned nID = group.GetID();
     const zkfoundation::DimensionSetSmPtr& pDims = group.GetDimensions();
     if (nID == 0 || !pDims)
         throw std::runtime_error("the group " + utf8(group.GetName()) + " has no id or no dimensions");
+    const std::vector<zkdata::DataTriangleSmPtr> vecTriangles = group.Triangles();
+    const std::vector<zkdata::PremiumsObjectSmPtr> vecPremiums = group.PremiumsList();
+    const std::vector<zkdata::ExposureObjectSmPtr> vecExposures = group.Exposures();
+    const std::vector<zkdata::ModellingSetSmPtr> vecSets = group.ModellingSets();
 
-    // Step 1: the group row, then none of its old members.
-    m_pDb->cached("INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
-                  "last_development, last_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                  "ON CONFLICT (id) DO UPDATE SET name = excluded.name, currency_id = excluded.currency_id, "
-                  "first_year = excluded.first_year, sampling_period = excluded.sampling_period, "
-                  "last_origin = excluded.last_origin, last_development = excluded.last_development, "
-                  "last_calendar = excluded.last_calendar")
-        .bind(1, nID)
+    // Step 1: the group row, then none of its old members. A group the
+    // document does not have yet has no rows to delete.
+    Statement& stmtFind = m_pDb->cached("SELECT 1 FROM groups WHERE id = ?");
+    const bool bStored = stmtFind.bind(1, nID).step();
+    stmtFind.reset();
+    Statement& stmtGroup =
+        bStored ? m_pDb->cached("UPDATE groups SET name = ?2, currency_id = ?3, first_year = ?4, sampling_period = ?5, "
+                                "last_origin = ?6, last_development = ?7, last_calendar = ?8 WHERE id = ?1")
+                : m_pDb->cached("INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
+                                "last_development, last_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    stmtGroup.bind(1, nID)
         .bind(2, utf8(group.GetName()))
         .bind(3, group.GetCurrencyID())
         .bind(4, pDims->GetFirstYear())
@@ -446,128 +726,154 @@ void DocumentStore::writeGroup(const standin::Group& group) {
         .bind(7, pDims->GetLastDevelopment())
         .bind(8, pDims->GetLastCalendar())
         .run();
-    for (const char* szDelete :
-         {"DELETE FROM triangles WHERE group_id = ?", "DELETE FROM premiums WHERE group_id = ?",
-          "DELETE FROM exposures WHERE group_id = ?", "DELETE FROM modelling_sets WHERE group_id = ?"})
-        m_pDb->cached(szDelete).bind(1, nID).run();
+    if (bStored) {
+        for (const char* szDelete :
+             {"DELETE FROM triangles WHERE group_id = ?", "DELETE FROM premiums WHERE group_id = ?",
+              "DELETE FROM exposures WHERE group_id = ?", "DELETE FROM modelling_sets WHERE group_id = ?"})
+            m_pDb->cached(szDelete).bind(1, nID).run();
+    }
 
-    // Step 2: the members; objects that modelling sets refer to outside the
-    // group's named members are written as rows without a member number.
-    std::map<const void*, std::int64_t> mapRowIDs;
+    // Step 2: the members, gathered as rows with ids of their own; objects
+    // that modelling sets refer to outside the group's named members become
+    // rows without a member number.
+    std::vector<std::pair<const void*, std::int64_t>>& vecRowIDs = m_vecRowIDs;
+    vecRowIDs.clear();
+    auto known = [&](const void* p) -> std::int64_t {
+        for (const auto& entry : vecRowIDs)
+            if (entry.first == p)
+                return entry.second;
+        return 0;
+    };
+    auto addMember = [&](int nTable, const standin::ModelObject* pObject, const void* pHandle) {
+        const std::int64_t nRow = nextID(nTable);
+        vecRowIDs.emplace_back(pHandle, nRow);
+        addInt(nTable, nRow);
+        addInt(nTable, nID);
+        const unsigned nMember = memberNumber(pObject, group);
+        if (nMember)
+            addInt(nTable, nMember);
+        else
+            addNull(nTable);
+        const std::wstring strName = pObject ? pObject->GetName() : std::wstring();
+        if (strName.empty())
+            addNull(nTable);
+        else
+            addText(nTable, utf8(strName));
+        return nRow;
+    };
     auto writeTriangle = [&](const zkdata::DataTriangleSmPtr& pTriangle) -> std::int64_t {
-        const auto it = mapRowIDs.find(pTriangle.get());
-        if (it != mapRowIDs.end())
-            return it->second;
+        if (const std::int64_t nRow = known(pTriangle.get()))
+            return nRow;
         const standin::ModelObject* pObject = modelObject(pTriangle);
         const zkdata::DoubleTriangle& data = pTriangle->GetData();
-        const std::wstring strName = pObject ? pObject->GetName() : std::wstring();
         if (!hasFreshShape(data))
-            throw std::runtime_error("the triangle " + utf8(strName) + " of the group " + utf8(group.GetName()) +
+            throw std::runtime_error("the triangle " + utf8(pObject ? pObject->GetName() : std::wstring()) +
+                                     " of the group " + utf8(group.GetName()) +
                                      " has rows its dimension set does not describe");
-        Statement& stmt = m_pDb->cached(
-            "INSERT INTO triangles (group_id, member, name, type_id, incremental, multiplier, option_flag, first_year, "
-            "sampling_period, last_origin, last_development, last_calendar, cells) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        stmt.bind(1, nID);
-        bindMember(stmt, 2, memberNumber(pObject, group));
-        bindName(stmt, 3, strName);
-        stmt.bind(4, pTriangle->GetTriangleType())
-            .bind(5, pTriangle->IsIncremental())
-            .bind(6, pTriangle->GetMultiplier())
-            .bind(7, pTriangle->GetOption());
+        const std::int64_t nRow = addMember(kTriangles, pObject, pTriangle.get());
+        addInt(kTriangles, pTriangle->GetTriangleType());
+        addInt(kTriangles, pTriangle->IsIncremental() ? 1 : 0);
+        addReal(kTriangles, pTriangle->GetMultiplier());
+        addInt(kTriangles, pTriangle->GetOption() ? 1 : 0);
         const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
         if (!!pOwn) {
-            stmt.bind(8, pOwn->GetFirstYear())
-                .bind(9, pOwn->GetSamplingPeriod())
-                .bind(10, pOwn->GetLastOrigin())
-                .bind(11, pOwn->GetLastDevelopment())
-                .bind(12, pOwn->GetLastCalendar());
+            addInt(kTriangles, pOwn->GetFirstYear());
+            addInt(kTriangles, pOwn->GetSamplingPeriod());
+            addInt(kTriangles, pOwn->GetLastOrigin());
+            addInt(kTriangles, pOwn->GetLastDevelopment());
+            addInt(kTriangles, pOwn->GetLastCalendar());
         } else {
-            for (int k = 8; k <= 12; ++k)
-                stmt.bindNull(k);
+            for (int k = 0; k < 5; ++k)
+                addNull(kTriangles);
         }
+        addInt(kTriangles, static_cast<std::int64_t>(cellCount(data)));
         packCellsInto(data, m_vecBuffer);
-        stmt.bindStatic(13, m_vecBuffer).run();
-        return mapRowIDs[pTriangle.get()] = m_pDb->lastInsertRowid();
+        addBlob(kTriangles, m_vecBuffer.data(), m_vecBuffer.size());
+        return nRow;
+    };
+    auto addValues = [&](int nTable, const std::vector<double>& vecValues) {
+        m_vecBuffer.resize(vecValues.size() * 8);
+        unsigned char* p = m_vecBuffer.data();
+        for (double d : vecValues) {
+            std::uint64_t nBits;
+            std::memcpy(&nBits, &d, sizeof nBits);
+            for (int b = 0; b < 8; ++b)
+                *p++ = static_cast<unsigned char>(nBits >> (8 * b));
+        }
+        addBlob(nTable, m_vecBuffer.data(), m_vecBuffer.size());
     };
     auto writePremiums = [&](const zkdata::PremiumsObjectSmPtr& pPremiums) -> std::int64_t {
-        const auto it = mapRowIDs.find(pPremiums.get());
-        if (it != mapRowIDs.end())
-            return it->second;
-        const standin::ModelObject* pObject = modelObject(pPremiums);
-        Statement& stmt = m_pDb->cached(
-            "INSERT INTO premiums (group_id, member, name, multiplier, vals) VALUES (?, ?, ?, ?, ?)");
-        stmt.bind(1, nID);
-        bindMember(stmt, 2, memberNumber(pObject, group));
-        bindName(stmt, 3, pObject ? pObject->GetName() : std::wstring());
-        stmt.bind(4, pPremiums->GetMultiplier()).bind(5, packValues(pPremiums->GetValues(0))).run();
-        return mapRowIDs[pPremiums.get()] = m_pDb->lastInsertRowid();
+        if (const std::int64_t nRow = known(pPremiums.get()))
+            return nRow;
+        const std::int64_t nRow = addMember(kPremiums, modelObject(pPremiums), pPremiums.get());
+        addReal(kPremiums, pPremiums->GetMultiplier());
+        addValues(kPremiums, pPremiums->GetValues(0));
+        return nRow;
     };
     auto writeExposure = [&](const zkdata::ExposureObjectSmPtr& pExposure) -> std::int64_t {
-        const auto it = mapRowIDs.find(pExposure.get());
-        if (it != mapRowIDs.end())
-            return it->second;
-        const standin::ModelObject* pObject = modelObject(pExposure);
-        Statement& stmt = m_pDb->cached("INSERT INTO exposures (group_id, member, name, vals) VALUES (?, ?, ?, ?)");
-        stmt.bind(1, nID);
-        bindMember(stmt, 2, memberNumber(pObject, group));
-        bindName(stmt, 3, pObject ? pObject->GetName() : std::wstring());
-        stmt.bind(4, packValues(pExposure->GetValues(0))).run();
-        return mapRowIDs[pExposure.get()] = m_pDb->lastInsertRowid();
+        if (const std::int64_t nRow = known(pExposure.get()))
+            return nRow;
+        const std::int64_t nRow = addMember(kExposures, modelObject(pExposure), pExposure.get());
+        addValues(kExposures, pExposure->GetValues(0));
+        return nRow;
     };
 
-    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles())
+    for (const zkdata::DataTriangleSmPtr& pTriangle : vecTriangles)
         writeTriangle(pTriangle);
-    for (const zkdata::PremiumsObjectSmPtr& pPremiums : group.PremiumsList())
+    for (const zkdata::PremiumsObjectSmPtr& pPremiums : vecPremiums)
         writePremiums(pPremiums);
-    for (const zkdata::ExposureObjectSmPtr& pExposure : group.Exposures())
+    for (const zkdata::ExposureObjectSmPtr& pExposure : vecExposures)
         writeExposure(pExposure);
-    for (const zkdata::ModellingSetSmPtr& pSet : group.ModellingSets()) {
-        const standin::ModelObject* pObject = modelObject(pSet);
+    for (const zkdata::ModellingSetSmPtr& pSet : vecSets) {
         const zkdata::DataTriangleSmPtr pTriangle = pSet->GetTriangle();
         const zkdata::DataTriangleSmPtr pLinked = pSet->GetLinkedTriangle();
         const zkdata::ExposureObjectSmPtr pExposure = pSet->GetExposure();
         const zkdata::PremiumsObjectSmPtr pPremiums = pSet->GetPremiums();
-        // The referred rows first: the cached insert below must not be interleaved.
-        const std::int64_t nTriangle = !pTriangle ? 0 : writeTriangle(pTriangle);
-        const std::int64_t nLinked = !pLinked ? 0 : writeTriangle(pLinked);
-        const std::int64_t nExposure = !pExposure ? 0 : writeExposure(pExposure);
-        const std::int64_t nPremiums = !pPremiums ? 0 : writePremiums(pPremiums);
-        Statement& stmt = m_pDb->cached(
-            "INSERT INTO modelling_sets (group_id, member, name, triangle_id, linked_triangle_id, exposure_id, "
-            "premiums_id) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        stmt.bind(1, nID);
-        bindMember(stmt, 2, memberNumber(pObject, group));
-        bindName(stmt, 3, pObject ? pObject->GetName() : std::wstring());
-        const std::int64_t vecRefs[] = {nTriangle, nLinked, nExposure, nPremiums};
-        for (int k = 0; k < 4; ++k) {
-            if (vecRefs[k])
-                stmt.bind(4 + k, vecRefs[k]);
+        const std::int64_t vecRefs[] = {!pTriangle ? 0 : writeTriangle(pTriangle), !pLinked ? 0 : writeTriangle(pLinked),
+                                        !pExposure ? 0 : writeExposure(pExposure),
+                                        !pPremiums ? 0 : writePremiums(pPremiums)};
+        addMember(kSets, modelObject(pSet), pSet.get());
+        for (const std::int64_t nRef : vecRefs) {
+            if (nRef)
+                addInt(kSets, nRef);
             else
-                stmt.bindNull(4 + k);
+                addNull(kSets);
         }
-        stmt.run();
     }
+
+    // Step 3: the rows, table by table.
+    flushRows();
 }
 
 void DocumentStore::writeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {
-    // Overwritten in place; the positions beyond the new list go.
+    // When the rows are known to be the manager's current list, only the
+    // positions that change are written (the relative ratios add two
+    // variables to lists of some twenty); otherwise the list replaces them all.
+    std::vector<zkfoundation::TGVariable> vecOld;
+    const bool bInStep = !!m_pManager && m_setVarsInStep.count(nGroupID) != 0;
+    if (bInStep)
+        vecOld = m_pManager->Variables(nGroupID);
+    else
+        m_pDb->cached("DELETE FROM variables WHERE group_id = ?").bind(1, nGroupID).run();
     for (std::size_t k = 0; k < vecVars.size(); ++k) {
-        Statement& stmt = m_pDb->cached("INSERT INTO variables (group_id, position, name, value) VALUES (?, ?, ?, ?) "
-                                        "ON CONFLICT (group_id, position) DO UPDATE SET name = excluded.name, "
-                                        "value = excluded.value");
-        stmt.bind(1, nGroupID).bind(2, static_cast<std::int64_t>(k + 1)).bind(3, utf8(vecVars[k].GetName()));
+        if (bInStep && k < vecOld.size() && vecOld[k] == vecVars[k])
+            continue;
+        addInt(kVariables, nGroupID);
+        addInt(kVariables, static_cast<std::int64_t>(k + 1));
+        addText(kVariables, utf8(vecVars[k].GetName()));
         // NULL keeps a variable without values apart from one with a single empty value.
         if (vecVars[k].GetValues().empty())
-            stmt.bindNull(4);
+            addNull(kVariables);
         else
-            stmt.bind(4, utf8(vecVars[k].GetText()));
-        stmt.run();
+            addText(kVariables, utf8(vecVars[k].GetText()));
     }
-    m_pDb->cached("DELETE FROM variables WHERE group_id = ? AND position > ?")
-        .bind(1, nGroupID)
-        .bind(2, static_cast<std::int64_t>(vecVars.size()))
-        .run();
+    flushRows();
+    if (bInStep && vecOld.size() > vecVars.size())
+        m_pDb->cached("DELETE FROM variables WHERE group_id = ? AND position > ?")
+            .bind(1, nGroupID)
+            .bind(2, static_cast<std::int64_t>(vecVars.size()))
+            .run();
+    m_setVarsInStep.insert(nGroupID);
 }
 
 bool DocumentStore::OnGroupSaved(const standin::Group& group) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace docstore {
@@ -48,8 +50,10 @@ struct GroupSummary {
     std::vector<zkfoundation::TGVariable> vecVariables;
 };
 
-//! Layout version written into new documents (PRAGMA user_version).
-constexpr int kSchemaVersion = 1;
+//! Layout version written into new documents (PRAGMA user_version). A
+//! document of layout 1 (cells as 9-byte records) is brought up to date when
+//! it is opened.
+constexpr int kSchemaVersion = 2;
 //! PRAGMA application_id of a document ("TGDB").
 constexpr std::int32_t kApplicationID = 0x54474442;
 
@@ -60,6 +64,9 @@ public:
     //! \warning throws StoreError.
     DocumentStore(const std::string& strPath, bool bCreate);
     ~DocumentStore() override;
+    //! Rolls back an open update, stops observing and closes the file; every
+    //! other call is then an error. The destructor does this too.
+    void close();
     DocumentStore(const DocumentStore&) = delete;
     DocumentStore& operator=(const DocumentStore&) = delete;
 
@@ -107,18 +114,35 @@ public:
     void OnDocumentSource(const std::wstring& strSource) override;
     void OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) override;
 
-    // --- the packed forms of cells and values (little-endian IEEE 754)
-    //! Every cell row by row, each row from its first development: 8 bytes value, 1 byte flag.
+    // --- the packed forms of cells and values
+    //! Every cell row by row, each row from its first development: first the
+    //! flags, one bit a cell (bit k % 8 of byte k / 8, set for true), then the
+    //! values, each an unsigned LEB128 varint u: an even u is an integral value
+    //! n (|n| < 2^53, not -0.0) as u = 2 * zigzag(n), zigzag(n) = 2n for n >= 0
+    //! and -2n - 1 below; u = 1 is followed by the value as a little-endian
+    //! IEEE 754 double (8 bytes).
     static std::vector<unsigned char> packCells(const zkdata::DoubleTriangle& data);
     //! packCells into \p vec (reusing its memory).
     static void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec);
-    //! The inverse of packCells into \p data, which has the stored shape; false when the sizes differ.
+    //! The inverse of packCells into \p data, which has the stored shape; false when
+    //! the blob does not hold exactly that many cells.
     static bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data);
+    static bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data);
+    //! Values as little-endian IEEE 754 doubles, 8 bytes each.
     static std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
     static std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob);
 
+    //! One parameter of a row waiting in a multi-row insert.
+    struct Param {
+        enum Kind : unsigned char { Null, Int, Real, Text, Blob } kind = Null;
+        std::int64_t n = 0; //!< the integer; the text's index; the blob's offset in m_vecBlobs
+        double d = 0.0;
+        std::size_t nSize = 0; //!< the blob's size
+    };
+
 private:
     void openSchema(bool bCreate);
+    void migrateFrom1();
     void writeGroup(const standin::Group& group);
     void writeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars);
     //! Runs \p fn inside the current update, or inside its own when there is none.
@@ -132,7 +156,29 @@ private:
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;
     std::string m_strObserverError;
-    std::vector<unsigned char> m_vecBuffer; //!< the cells being written
+    //! Rows waiting to be inserted, by table (see the table list in the source).
+    std::vector<Param> m_vecRows[5];
+    std::vector<std::string> m_vecTexts;     //!< texts the waiting rows bind
+    std::vector<unsigned char> m_vecBlobs;   //!< blobs the waiting rows bind, one after the other
+    std::vector<unsigned char> m_vecBuffer;  //!< the cells of one triangle
+    std::vector<std::pair<const void*, std::int64_t>> m_vecRowIDs; //!< the rows of the group being written
+    //! Multi-row inserts by table and number of rows.
+    std::vector<std::unique_ptr<Statement>> m_vecInserts[5];
+    //! The next free id of the member tables within the current transaction; 0: not read yet.
+    std::int64_t m_nNextID[4] = {0, 0, 0, 0};
+    //! Groups whose `variables` rows are, in this transaction, the manager's list.
+    std::unordered_set<unsigned> m_setVarsInStep;
+
+    void addInt(int nTable, std::int64_t n);
+    void addReal(int nTable, double d);
+    void addNull(int nTable);
+    void addText(int nTable, std::string str);
+    void addBlob(int nTable, const unsigned char* p, std::size_t nBytes);
+    std::int64_t nextID(int nTable);
+    void flushRows();
+    void clearRows();
+    //! Forgets what the store knows of the rows (another transaction may change them).
+    void forgetRows();
 };
 
 } // namespace docstore

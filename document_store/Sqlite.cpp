@@ -69,6 +69,21 @@ Statement& Statement::bindNull(int nIndex) {
     return *this;
 }
 
+Statement& Statement::bindStaticText(int nIndex, const char* pText, std::size_t nBytes) {
+    const int nRc = sqlite3_bind_text64(m_pStmt, nIndex, nBytes ? pText : "", nBytes, SQLITE_STATIC, SQLITE_UTF8);
+    if (nRc != SQLITE_OK)
+        fail(m_pDb, nRc);
+    return *this;
+}
+
+Statement& Statement::bindStaticBlob(int nIndex, const void* pData, std::size_t nBytes) {
+    const int nRc = nBytes ? sqlite3_bind_blob64(m_pStmt, nIndex, pData, nBytes, SQLITE_STATIC)
+                           : sqlite3_bind_zeroblob(m_pStmt, nIndex, 0);
+    if (nRc != SQLITE_OK)
+        fail(m_pDb, nRc);
+    return *this;
+}
+
 bool Statement::step() {
     const int nRc = sqlite3_step(m_pStmt);
     if (nRc == SQLITE_ROW)

@@ -2,6 +2,7 @@
 // prepared statements, statements with bound parameters, and the error type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <memory>
@@ -47,6 +48,11 @@ public:
     //! Bytes that stay valid and unchanged until the statement is reset (not copied).
     Statement& bindStatic(int nIndex, const std::vector<unsigned char>& vecBlob);
     Statement& bindNull(int nIndex);
+    //! UTF-8 text that stays valid and unchanged until the statement is reset (not copied).
+    Statement& bindStaticText(int nIndex, const char* pText, std::size_t nBytes);
+    //! Bytes that stay valid and unchanged until the statement is reset (not copied);
+    //! zero bytes bind an empty blob.
+    Statement& bindStaticBlob(int nIndex, const void* pData, std::size_t nBytes);
 
     //! \return true when a row is ready, false when the statement is done.
     bool step();

@@ -313,7 +313,7 @@ TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
         zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
         nID = idOf(pGroup);
         ASSERT_TRUE(save(pGroup));
-        store.database().exec("UPDATE triangles SET cells = substr(cells, 1, 17)");
+        store.database().exec("UPDATE triangles SET cells = substr(cells, 1, length(cells) - 1)");
     }
     DocumentStore store(m_strPath, false);
     try {
@@ -334,19 +334,128 @@ TEST(PackedCells, KeepValuesFlagsAndRowOrder) {
     data.SetCell(0, 1, DoubleCell(-0.0, false));
     data.SetCell(1, 0, DoubleCell(0.1 + 0.2, true));
     const std::vector<unsigned char> vec = DocumentStore::packCells(data);
-    // 3 cells of 8 value bytes and a flag byte, row by row; 1.5 is 0x3FF8000000000000.
-    ASSERT_EQ(vec.size(), 27u);
-    EXPECT_EQ(vec[6], 0xF8);
-    EXPECT_EQ(vec[7], 0x3F);
-    EXPECT_EQ(vec[8], 1);
-    EXPECT_EQ(vec[17], 0);
+    // The flags of cells 0 and 2, then three doubles (none is an integer: -0.0
+    // keeps its sign), each as the marker 1 and 8 bytes; 1.5 is 0x3FF8000000000000.
+    ASSERT_EQ(vec.size(), 28u);
+    EXPECT_EQ(vec[0], 0x05);
+    EXPECT_EQ(vec[1], 0x01);
+    EXPECT_EQ(vec[8], 0xF8);
+    EXPECT_EQ(vec[9], 0x3F);
+    EXPECT_EQ(vec[10], 0x01);
+    EXPECT_EQ(vec[18], 0x80);
     zkdata::DoubleTriangle back(*pDims);
     ASSERT_TRUE(DocumentStore::unpackCells(vec, back));
+    EXPECT_EQ(back.Cell(0, 0), DoubleCell(1.5, true));
     EXPECT_EQ(back.Cell(1, 0).GetValue(), 0.1 + 0.2);
     EXPECT_FALSE(back.Cell(0, 1).GetFlag());
     EXPECT_TRUE(std::signbit(back.Cell(0, 1).GetValue()));
     std::vector<unsigned char> vecShort(vec.begin(), vec.end() - 1);
     EXPECT_FALSE(DocumentStore::unpackCells(vecShort, back));
+    std::vector<unsigned char> vecLong(vec);
+    vecLong.push_back(0);
+    EXPECT_FALSE(DocumentStore::unpackCells(vecLong, back));
+}
+
+TEST(PackedCells, IntegersAsZigzagVarints) {
+    const double dNaN = std::nan("");
+    struct Case {
+        double dValue;
+        std::vector<unsigned char> vecBytes; // after the flag byte
+    } const aCases[] = {
+        // value             the value's bytes
+        {0.0, {0x00}},
+        {1.0, {0x04}},
+        {-1.0, {0x02}},
+        {63.0, {0xFC, 0x01}},
+        {-64.0, {0xFE, 0x01}},
+        {12345.0, {0xE4, 0x81, 0x03}},
+        {-9007199254740991.0, {0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3F}},
+        {9007199254740992.0, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x43}},
+        {0.5, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F}},
+        {dNaN, {}},
+    };
+    const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 0, 0, 0, 3, 2000, 0);
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.dValue);
+        zkdata::DoubleTriangle data(*pDims);
+        data.SetCell(0, 0, DoubleCell(c.dValue, true));
+        const std::vector<unsigned char> vec = DocumentStore::packCells(data);
+        ASSERT_FALSE(vec.empty());
+        EXPECT_EQ(vec[0], 0x01);
+        if (!c.vecBytes.empty()) {
+            EXPECT_EQ(std::vector<unsigned char>(vec.begin() + 1, vec.end()), c.vecBytes);
+        }
+        zkdata::DoubleTriangle back(*pDims);
+        ASSERT_TRUE(DocumentStore::unpackCells(vec, back));
+        if (std::isnan(c.dValue))
+            EXPECT_TRUE(std::isnan(back.Cell(0, 0).GetValue()));
+        else
+            EXPECT_EQ(back.Cell(0, 0).GetValue(), c.dValue);
+    }
+    // An odd code other than 1 is no value.
+    const std::vector<unsigned char> vecOdd{0x01, 0x03};
+    zkdata::DoubleTriangle back(*pDims);
+    EXPECT_FALSE(DocumentStore::unpackCells(vecOdd, back));
+}
+
+TEST_F(StoreTest, CellsAreStoredCompactly) {
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        ASSERT_TRUE(save(addGroup(*pManager, L"G")));
+    }
+    // Flags 101111 (cell (1, 1) clear), then 0 1 2 100 101 200 as varints.
+    EXPECT_EQ(query("SELECT hex(cells) FROM triangles"), "2F00040890039403A006");
+    EXPECT_EQ(query("SELECT cell_count FROM group_triangles"), "6");
+    EXPECT_EQ(query("PRAGMA user_version"), "2");
+}
+
+TEST_F(StoreTest, LayoutOneIsBroughtUpToDate) {
+    unsigned nID = 0;
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
+        nID = idOf(pGroup);
+        ASSERT_TRUE(save(pGroup));
+    }
+    {
+        // The document as layout 1 wrote it: 9 bytes a cell, no cell_count.
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
+        std::vector<unsigned char> vecOld;
+        for (const double d : {0.0, 1.0, 2.0, 100.0, 101.0, 200.0}) {
+            std::uint64_t nBits;
+            std::memcpy(&nBits, &d, sizeof nBits);
+            for (int k = 0; k < 8; ++k)
+                vecOld.push_back(static_cast<unsigned char>(nBits >> (8 * k)));
+            vecOld.push_back(d == 101.0 ? 0 : 1);
+        }
+        sqlite3_stmt* pStmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(pDb, "UPDATE triangles SET cells = ?", -1, &pStmt, nullptr), SQLITE_OK);
+        sqlite3_bind_blob(pStmt, 1, vecOld.data(), static_cast<int>(vecOld.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(pStmt), SQLITE_DONE);
+        sqlite3_finalize(pStmt);
+        ASSERT_EQ(sqlite3_exec(pDb,
+                               "DROP VIEW group_triangles; ALTER TABLE triangles DROP COLUMN cell_count; "
+                               "CREATE VIEW group_triangles AS SELECT length(t.cells) / 9 AS cell_count FROM triangles t; "
+                               "PRAGMA user_version=1",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    DocumentStore store(m_strPath, false);
+    const standin::GroupSmPtr pGroup = store.loadGroup(nID);
+    ASSERT_TRUE(!!pGroup);
+    const zkdata::DoubleTriangle& data = pGroup->GetTriangle(L"PL(C)")->GetData();
+    EXPECT_EQ(data.Cell(0, 2), DoubleCell(2.0, true));
+    EXPECT_EQ(data.Cell(1, 1), DoubleCell(101.0, false));
+    EXPECT_EQ(data.Cell(2, 0), DoubleCell(200.0, true));
+    EXPECT_EQ(query("PRAGMA user_version"), "2");
+    EXPECT_EQ(query("SELECT hex(cells) FROM triangles"), "2F00040890039403A006");
+    EXPECT_EQ(query("SELECT cell_count FROM group_triangles"), "6");
 }
 
 } // namespace
