@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -33,7 +34,38 @@ constexpr int kExitStopped = 130;
 
 void error(const std::string& strText) { std::fprintf(stderr, "tgimport: %s\n", strText.c_str()); }
 
+// Leak checkers need the whole model torn down at the end.
+#if defined(__SANITIZE_ADDRESS__)
+#define TGIMPORT_FULL_TEARDOWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TGIMPORT_FULL_TEARDOWN 1
+#endif
+#endif
+
+//! Ends tgimport with \p nStatus once the document is closed. A large import
+//! leaves millions of objects whose teardown takes a good part of the run;
+//! nothing of them outlives the process, so the process ends without it.
+//! Returns only in a build for leak checking, which tears everything down.
+int finishImport(docstore::DocumentStore& store, int nStatus) {
+    store.close();
+#if defined(TGIMPORT_FULL_TEARDOWN)
+    return nStatus;
+#else
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(nStatus);
+#endif
+}
+
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
+
+//! Writes \p str whole: names may hold NUL bytes, which printf and fputs stop at.
+void writeOut(const std::string& str) { std::fwrite(str.data(), 1, str.size(), stdout); }
+
+std::string padded(const std::string& str, std::size_t nWidth) {
+    return str.size() >= nWidth ? str : str + std::string(nWidth - str.size(), ' ');
+}
 
 //! A manager without the call log (an import makes millions of calls).
 standin::ManagerSmPtr newManager() {
@@ -81,9 +113,10 @@ int runList(const CommandLine& cl) {
         setFiles.insert(group.strFile);
     }
     if (!setGroups.empty()) {
-        std::printf("%-*s  %s\n", static_cast<int>(nWidth), "Group", "Data file");
+        std::string strTable = padded("Group", nWidth) + "  Data file\n";
         for (const auto& group : setGroups)
-            std::printf("%-*s  %s\n", static_cast<int>(nWidth), group.strName.c_str(), group.strFile.c_str());
+            strTable += padded(group.strName, nWidth) + "  " + group.strFile + "\n";
+        writeOut(strTable);
         std::printf("\n");
     }
     std::printf("%zu group%s in %zu data file%s\n", setGroups.size(), setGroups.size() == 1 ? "" : "s",
@@ -159,9 +192,16 @@ int runImport(const CommandLine& cl) {
         store.rollback();
         error(strFailure);
         std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
-        return kExitFailed;
+        return finishImport(store, kExitFailed);
     }
-    store.endUpdate();
+    try {
+        store.endUpdate();
+    } catch (const docstore::StoreError& e) {
+        // The commit failed; SQLite has rolled the import back.
+        error(e.what());
+        std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
+        return finishImport(store, kExitFailed);
+    }
     store.detach();
 
     // Step 3: the outcome.
@@ -181,12 +221,12 @@ int runImport(const CommandLine& cl) {
             std::fprintf(stderr, "tgimport: not imported: %s\n", cl.vecSelections[k].strName.c_str());
     if (!strLog.empty())
         std::printf("Log: %s\n", utf8(strLog).c_str());
-    return bOk ? 0 : bStopped ? kExitStopped : kExitFailed;
+    return finishImport(store, bOk ? 0 : bStopped ? kExitStopped : kExitFailed);
 }
 
 int runGroups(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
-    std::fputs(groupsReport(store).c_str(), stdout);
+    writeOut(groupsReport(store));
     return 0;
 }
 
@@ -194,7 +234,7 @@ int runShow(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
     const std::string strText = cl.strTriangle.empty() ? groupReport(store, cl.strGroup)
                                                        : triangleReport(store, cl.strGroup, cl.strTriangle);
-    std::fputs(strText.c_str(), stdout);
+    writeOut(strText);
     return 0;
 }
 
