@@ -229,8 +229,9 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
         return false;
     };
 
-    // Rows are read into these two vectors, reused for every row.
-    std::vector<std::string> vecRow;
+    // Rows are read into these two vectors, reused for every row; a data
+    // row's fields are views of the reader's current line.
+    std::vector<std::string_view> vecRow;
     std::vector<std::string> vecDirectoryRow;
     m_vecTriangles.reserve(32);
 
@@ -260,7 +261,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
             strMessage = L"Failed to open " + wide(strPath);
             return earlyEnd(nFile == 0);
         }
-        data.readRow(vecRow, 0);
+        data.readRowViews(vecRow, 0);
 
         // 13.3 Block by block.
         Block block;
@@ -303,9 +304,10 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
         };
 
         // 5. and 14. A new block of the key (strCompany, nLOBOrdinal).
-        auto startBlock = [&](const std::string& strCompany, int nLOBOrdinal) {
+        auto startBlock = [&](std::string_view company, int nLOBOrdinal) {
             block.bOpen = true;
-            block.strCompany = strCompany;
+            block.strCompany.assign(company.data(), company.size());
+            const std::string& strCompany = block.strCompany;
             block.nLOBOrdinal = nLOBOrdinal;
             block.bIgnored = false;
             block.bHasData = false;
@@ -353,10 +355,10 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
 
         // 7. One row of a block that is not ignored.
         auto treatRow = [&]() {
-            const std::string& strType = vecRow[4];
+            const std::string_view strType = vecRow[4];
             if (strType != run.strTypeText) {
                 finishRun();
-                run.strTypeText = strType;
+                run.strTypeText.assign(strType.data(), strType.size());
                 run.bHasData = false;
                 run.bRecognised = false;
                 unsigned nCode = 0;
@@ -482,7 +484,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
         // 4. The rows.
         BlockEnd outcome = BlockEnd::Done;
         for (;;) {
-            const int nFields = data.readRow(vecRow, kDataFields);
+            const int nFields = data.readRowViews(vecRow, kDataFields);
             if (nFields == 0) {
                 outcome = endBlock();
                 break;

@@ -202,6 +202,28 @@ bool CSVReader::readLine() {
     return true;
 }
 
+namespace {
+
+//! The plain split of \p strLine: each of the first \p nSlots fields takes
+//! the characters up to the next comma, which is consumed; \p setField(k, p, n)
+//! receives field k. A field fails only when nothing at all is left: so
+//! 'a,b,' gives two fields, while ',' gives one empty field.
+//! \return the number of fields filled.
+template <class SetField>
+std::size_t splitPlain(const std::string& strLine, std::size_t nSlots, SetField&& setField) {
+    const char* p = strLine.data();
+    const char* const pEnd = p + strLine.size();
+    std::size_t nFilled = 0;
+    for (; nFilled < nSlots && p != pEnd; ++nFilled) {
+        const char* const pComma = findComma(p, pEnd);
+        setField(nFilled, p, static_cast<std::size_t>(pComma - p));
+        p = pComma == pEnd ? pEnd : pComma + 1;
+    }
+    return nFilled;
+}
+
+} // namespace
+
 int CSVReader::readRow(std::vector<std::string>& row, int nCount, bool bReuseLine) {
     if (!bReuseLine && !readLine()) {
         resetRow(row, nCount);
@@ -210,20 +232,23 @@ int CSVReader::readRow(std::vector<std::string>& row, int nCount, bool bReuseLin
     const std::size_t nSlots = nCount > 0 ? static_cast<std::size_t>(nCount) : 0;
     if (row.size() != nSlots)
         row.resize(nSlots);
-
-    // Each slot takes the characters up to the next comma, which is consumed.
-    // A slot fails only when nothing at all is left: so 'a,b,' gives two
-    // fields, while ',' gives one empty field.
-    const char* p = m_strLine.data();
-    const char* const pEnd = p + m_strLine.size();
-    std::size_t nFilled = 0;
-    for (; nFilled < nSlots && p != pEnd; ++nFilled) {
-        const char* const pComma = findComma(p, pEnd);
-        setText(row[nFilled], p, static_cast<std::size_t>(pComma - p));
-        p = pComma == pEnd ? pEnd : pComma + 1;
-    }
+    const std::size_t nFilled = splitPlain(
+        m_strLine, nSlots, [&row](std::size_t k, const char* p, std::size_t n) { setText(row[k], p, n); });
     for (std::size_t i = nFilled; i < nSlots; ++i)
         row[i].clear();
+    return static_cast<int>(nFilled);
+}
+
+int CSVReader::readRowViews(std::vector<std::string_view>& row, int nCount, bool bReuseLine) {
+    const std::size_t nSlots = nCount > 0 ? static_cast<std::size_t>(nCount) : 0;
+    if (row.size() != nSlots)
+        row.resize(nSlots);
+    std::size_t nFilled = 0;
+    if (bReuseLine || readLine())
+        nFilled = splitPlain(m_strLine, nSlots,
+                             [&row](std::size_t k, const char* p, std::size_t n) { row[k] = std::string_view(p, n); });
+    for (std::size_t i = nFilled; i < nSlots; ++i)
+        row[i] = std::string_view();
     return static_cast<int>(nFilled);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ambest {
@@ -35,6 +36,10 @@ public:
     //! slots. \return the number of fields filled; 0 at the end of the file
     //! or on an empty line. With \p bReuseLine the current line is split again.
     int readRow(std::vector<std::string>& row, int nCount, bool bReuseLine = false);
+    //! The plain split of readRow, with the same fields and the same result,
+    //! into views of the current line instead of copies.
+    //! \warning the views are valid only until the next read or rewind.
+    int readRowViews(std::vector<std::string_view>& row, int nCount, bool bReuseLine = false);
     //! Split with the escaped-list rules (quotes, backslash escapes).
     //! \warning raises boost::escaped_list_error on a malformed escape.
     int readQuotedRow(std::vector<std::string>& row, int nCount, bool bReuseLine = false);

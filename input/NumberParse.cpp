@@ -38,22 +38,56 @@ bool scanInteger(std::string_view text, std::uint64_t nLimit, std::uint64_t& nMa
     }
     if (p == pEnd || !isDigit(*p))
         return false;
+    // Every digit is consumed, as the stream does; too many of them (after
+    // the leading zeros) is an overflow and the outcome is "no number". Up
+    // to 19 significant digits fit the 64-bit accumulator.
+    while (p != pEnd && *p == '0')
+        ++p;
+    const char* const pSignificant = p;
     std::uint64_t n = 0;
-    bool bOverflow = false;
-    // Every digit is consumed even after an overflow, as the stream does;
-    // the outcome is then "no number".
-    for (; p != pEnd && isDigit(*p); ++p) {
-        if (bOverflow)
-            continue;
-        const auto nDigit = static_cast<std::uint64_t>(*p - '0');
-        if (n > (nLimit - nDigit) / 10)
-            bOverflow = true;
-        else
-            n = n * 10 + nDigit;
-    }
-    if (bOverflow)
+    for (; p != pEnd && isDigit(*p); ++p)
+        n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p - pSignificant > 19 || n > nLimit)
         return false;
     nMagnitude = n;
+    return true;
+}
+
+//! The value of [p, pEnd): an optional minus, digits with at most one full
+//! stop and at least one digit, no exponent. \return false when it has more
+//! than 15 significant digits or more than 22 fraction digits (the caller
+//! then converts in full).
+bool fastDecimal(const char* p, const char* pEnd, double& dValue) {
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool bNegative = false;
+    if (p != pEnd && *p == '-') {
+        bNegative = true;
+        ++p;
+    }
+    std::uint64_t n = 0;
+    int nSignificant = 0;
+    int nFraction = 0;
+    bool bPoint = false;
+    for (; p != pEnd; ++p) {
+        if (*p == '.') {
+            bPoint = true;
+            continue;
+        }
+        if (bPoint)
+            ++nFraction;
+        if (n == 0 && *p == '0')
+            continue;
+        if (++nSignificant > 15)
+            return false;
+        n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (nFraction > 22)
+        return false;
+    double d = static_cast<double>(n);
+    if (nFraction != 0)
+        d /= kPowers[nFraction];
+    dValue = bNegative ? -d : d;
     return true;
 }
 
@@ -116,7 +150,9 @@ bool parseDouble(std::string_view text, double& dValue) {
     }
     if (!bMantissa)
         return false;
+    bool bHasExponent = false;
     if (p != pEnd && (*p == 'e' || *p == 'E')) {
+        bHasExponent = true;
         ++p;
         if (p != pEnd && (*p == '+' || *p == '-'))
             ++p;
@@ -130,6 +166,18 @@ bool parseDouble(std::string_view text, double& dValue) {
             return false;
     }
     const char* const pNumberEnd = p;
+
+    // Plain digits with an optional fraction, of at most 15 significant
+    // digits and 22 fraction digits: both the digits and the power of ten
+    // are exact doubles, so one correctly rounded division gives the value
+    // a full conversion gives.
+    if (!bHasExponent) {
+        double dFast = 0.0;
+        if (fastDecimal(pConvertFrom, pNumberEnd, dFast)) {
+            dValue = dFast;
+            return true;
+        }
+    }
 
     double d = 0.0;
     const std::from_chars_result result = std::from_chars(pConvertFrom, pNumberEnd, d, std::chars_format::general);
