@@ -4,31 +4,59 @@
 #include "standin_host/ModelInternal.h"
 #include "standin_host/StandIn.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace standin {
 
 namespace {
 
-//! The members of one kind: every member that joined, by member number (the
-//! table's handles keep them alive), and the named ones by name.
+//! FNV-1a over the characters of a name: member names are short, and the
+//! lookups by name run for every member a build touches.
+struct NameHash {
+    std::size_t operator()(std::wstring_view str) const noexcept {
+        std::uint64_t nHash = 14695981039346656037ull;
+        for (const wchar_t ch : str) {
+            nHash ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(ch));
+            nHash *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(nHash ^ (nHash >> 29));
+    }
+};
+
+//! The members of one kind: every member that joined, in the order of their
+//! member numbers (numbers only grow, so joining appends; the table's handles
+//! keep the members alive), and the named ones by name.
+//!
+//! The name table's keys are views of the members' own names: a member's
+//! name changes only through RenameMember, which takes the old key out first.
 template <class T>
 struct MemberTable {
     typedef T Type;
-    std::map<unsigned, zksysbase::SmartRefCountedPtr<T>> mapByNumber;
-    std::unordered_map<std::wstring, T*> mapByName;
+    typedef std::pair<unsigned, zksysbase::SmartRefCountedPtr<T>> Entry;
+    std::vector<Entry> vecByNumber;
+    std::unordered_map<std::wstring_view, T*, NameHash> mapByName;
 
-    T* find(const std::wstring& strName) const {
+    T* find(std::wstring_view strName) const {
         auto it = mapByName.find(strName);
         return it == mapByName.end() ? nullptr : it->second;
+    }
+    //! The entry of member number \p nNumber, or the end.
+    typename std::vector<Entry>::iterator findNumber(unsigned nNumber) {
+        auto it = std::lower_bound(vecByNumber.begin(), vecByNumber.end(), nNumber,
+                                   [](const Entry& entry, unsigned n) { return entry.first < n; });
+        return it != vecByNumber.end() && it->first == nNumber ? it : vecByNumber.end();
     }
     template <class Prot>
     std::vector<zksysbase::SmartRefCountedPtr<Prot>> named() const {
         std::vector<zksysbase::SmartRefCountedPtr<Prot>> vec;
         vec.reserve(mapByName.size());
-        for (const auto& entry : mapByNumber)
-            if (!entry.second->GetName().empty())
+        for (const auto& entry : vecByNumber)
+            if (!ModelAccess::Name(*entry.second).empty())
                 vec.push_back(entry.second);
         return vec;
     }
@@ -92,7 +120,7 @@ Group::Group(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID)
 Group::~Group() {
     // Members that outlive the group (held elsewhere) become free.
     m_pMembers->forEach([](auto& table) {
-        for (auto& entry : table.mapByNumber) {
+        for (auto& entry : table.vecByNumber) {
             entry.second->m_pGroup = nullptr;
             entry.second->m_nMemberNumber = 0;
         }
@@ -137,7 +165,7 @@ std::vector<zkdata::ModellingSetSmPtr> Group::ModellingSets() const {
 std::size_t Group::UnnamedCount() const {
     std::size_t nCount = 0;
     m_pMembers->forEach(
-        [&nCount](const auto& table) { nCount += table.mapByNumber.size() - table.mapByName.size(); });
+        [&nCount](const auto& table) { nCount += table.vecByNumber.size() - table.mapByName.size(); });
     return nCount;
 }
 
@@ -160,9 +188,9 @@ bool Group::AdoptMember(ModelObject& member) {
     m_pMembers->visit(member.GetKind(), [&member, nNumber](auto& table) {
         typedef typename std::decay_t<decltype(table)>::Type T;
         T* pMember = static_cast<T*>(&member);
-        table.mapByNumber[nNumber] = HandleOf(pMember);
+        table.vecByNumber.emplace_back(nNumber, HandleOf(pMember));
         if (!member.m_strName.empty())
-            table.mapByName[member.m_strName] = pMember;
+            table.mapByName[std::wstring_view(member.m_strName)] = pMember;
         return true;
     });
     member.m_pGroup = this;
@@ -177,11 +205,15 @@ void Group::DropMember(ModelObject& member) {
     member.m_nMemberNumber = 0;
     m_bSaved = false;
     m_pMembers->visit(member.GetKind(), [&member, nNumber](auto& table) {
-        auto it = table.mapByName.find(member.m_strName);
+        auto it = table.mapByName.find(std::wstring_view(member.m_strName));
         if (it != table.mapByName.end() && static_cast<ModelObject*>(it->second) == &member)
             table.mapByName.erase(it);
         // Last: this may release the last handle on the member.
-        table.mapByNumber.erase(nNumber);
+        auto itNumber = table.findNumber(nNumber);
+        if (itNumber != table.vecByNumber.end()) {
+            const auto pKeep = std::move(itNumber->second);
+            table.vecByNumber.erase(itNumber);
+        }
         return true;
     });
 }
@@ -191,11 +223,14 @@ bool Group::RenameMember(ModelObject& member, const std::wstring& strName) {
         typedef typename std::decay_t<decltype(table)>::Type T;
         if (!strName.empty() && table.find(strName))
             return false;
-        if (!member.m_strName.empty())
-            table.mapByName.erase(member.m_strName);
+        if (!member.m_strName.empty()) {
+            auto it = table.mapByName.find(std::wstring_view(member.m_strName));
+            if (it != table.mapByName.end() && static_cast<ModelObject*>(it->second) == &member)
+                table.mapByName.erase(it);
+        }
         member.m_strName = strName;
         if (!strName.empty())
-            table.mapByName[strName] = static_cast<T*>(&member);
+            table.mapByName[std::wstring_view(member.m_strName)] = static_cast<T*>(&member);
         m_bSaved = false;
         return true;
     });
@@ -264,15 +299,19 @@ bool Group::SaveChanges(int /*nReserved1*/, int /*nReserved2*/) {
         return false;
     // Members never given a name are not part of the saved group.
     m_pMembers->forEach([](auto& table) {
-        for (auto it = table.mapByNumber.begin(); it != table.mapByNumber.end();) {
-            if (!it->second->GetName().empty()) {
-                ++it;
-                continue;
-            }
+        // The unnamed leave; the rest keep their order. Their handles are
+        // released after the table is whole again.
+        typedef typename std::decay_t<decltype(table)>::Entry Entry;
+        std::vector<Entry> vecLeaving;
+        auto itKeep = std::stable_partition(table.vecByNumber.begin(), table.vecByNumber.end(), [](const Entry& entry) {
+            return !ModelAccess::Name(*entry.second).empty();
+        });
+        for (auto it = itKeep; it != table.vecByNumber.end(); ++it) {
             it->second->m_pGroup = nullptr;
             it->second->m_nMemberNumber = 0;
-            it = table.mapByNumber.erase(it);
+            vecLeaving.push_back(std::move(*it));
         }
+        table.vecByNumber.erase(itKeep, table.vecByNumber.end());
     });
     m_bSaved = true;
     DocumentObserver* pObserver = m_pManager->GetObserver();

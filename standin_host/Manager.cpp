@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace standin {
 
@@ -23,6 +24,9 @@ struct Manager::Tables {
     std::unordered_map<std::wstring, int> mapTypeIDs;
     //! Folded node name -> index in m_vecVarNodes.
     std::unordered_map<std::wstring, int> mapVarNodeIndex;
+    //! Names, exactly as given, whose folded form is in mapVarNodeIndex: a
+    //! build registers the same names again and again. Emptied with the index.
+    std::unordered_set<std::wstring> setVarNodeNamesSeen;
 };
 
 ManagerSmPtr MakeManager() {
@@ -320,7 +324,10 @@ bool Manager::AddVarNode(const zkfoundation::TGVariable& var) {
         log("AddVarNode(" + Utf8(var.GetName()) + ")");
     if (FaultPlan::Instance().ShouldFail("AddVarNode"))
         return false;
+    if (m_pTables->setVarNodeNamesSeen.count(var.GetName()))
+        return true;
     const std::wstring strKey = FoldCase(var.GetName());
+    m_pTables->setVarNodeNamesSeen.insert(var.GetName());
     if (m_pTables->mapVarNodeIndex.count(strKey))
         return true;
     m_pTables->mapVarNodeIndex[strKey] = static_cast<int>(m_vecVarNodes.size());
@@ -352,6 +359,7 @@ int Manager::FindVarNode(const std::wstring& strName) const {
 void Manager::RestoreVarNodes(const std::vector<zkfoundation::TGVariable>& vecNodes) {
     m_vecVarNodes.clear();
     m_pTables->mapVarNodeIndex.clear();
+    m_pTables->setVarNodeNamesSeen.clear();
     // Later duplicates of a name are dropped, as AddVarNode would.
     for (const zkfoundation::TGVariable& var : vecNodes)
         if (m_pTables->mapVarNodeIndex.emplace(FoldCase(var.GetName()), static_cast<int>(m_vecVarNodes.size())).second)
@@ -360,6 +368,7 @@ void Manager::RestoreVarNodes(const std::vector<zkfoundation::TGVariable>& vecNo
 
 void Manager::reindexVarNodes() {
     m_pTables->mapVarNodeIndex.clear();
+    m_pTables->setVarNodeNamesSeen.clear();
     for (std::size_t k = 0; k < m_vecVarNodes.size(); ++k)
         m_pTables->mapVarNodeIndex.emplace(FoldCase(m_vecVarNodes[k].GetName()), static_cast<int>(k));
 }

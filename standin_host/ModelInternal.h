@@ -20,6 +20,8 @@ struct ModelAccess {
         return pObject;
     }
     static zksysbase::RefCounterProt* SelfCounter(const ModelObject& object) { return object.m_pSelfCounter; }
+    //! The object's name without a copy.
+    static const std::wstring& Name(const ModelObject& object) { return object.m_strName; }
 };
 
 //! UTF-8 text of \p str, for the call log.
