@@ -76,6 +76,13 @@ const Paths& filePaths() {
     return s_paths;
 }
 
+//! CreateTriangle's call number that the plan makes fail (0: none).
+int g_nFailingTriangleCall = 0;
+//! The planned failure hits one of the two template triangles that a batch
+//! makes with CreateTriangle before anything else and uses unchecked: the null
+//! handle's assertion then passes to the host.
+bool g_bTemplateFails = false;
+
 //! One checkBatchFiles and importBatch on the set; checks what must hold of the answers.
 void runBatch(zkdata::TGImporter& importer, standin::Manager& manager, unsigned nOptions) {
     const Paths& paths = filePaths();
@@ -102,6 +109,8 @@ void runBatch(zkdata::TGImporter& importer, standin::Manager& manager, unsigned 
     std::vector<bool> vecImported;
     std::vector<unsigned> vecImportedIDs;
     std::wstring strMessage;
+    const int nTrianglesBefore = standin::FaultPlan::Instance().Calls("CreateTriangle");
+    g_bTemplateFails = g_nFailingTriangleCall > nTrianglesBefore && g_nFailingTriangleCall <= nTrianglesBefore + 2;
     importer.importBatch(vecRequested, vecTargets, vecImported, vecImportedIDs, pAborter, strMessage,
                          (nOptions & 1) != 0, false, false, (nOptions & 2) != 0);
 
@@ -145,13 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const auto nWhich = static_cast<unsigned char>(strInput[nSecond + 2]) % (sizeof kFailing / sizeof *kFailing);
     const int nCall = 1 + static_cast<unsigned char>(strInput[nSecond + 3]) % 64;
     standin::FaultPlan::Instance().FailAt(kFailing[nWhich], nCall);
-    // The two template triangles of a batch are made before anything else
-    // with CreateTriangle and used unchecked: a null one raises the handle's
-    // assertion, which passes to the host.
-    const bool bTemplateFails = nWhich == 1 && nCall <= 2;
-#else
-    const bool bTemplateFails = false;
+    g_nFailingTriangleCall = nWhich == 1 ? nCall : 0;
 #endif
+    g_bTemplateFails = false;
     standin::ManagerSmPtr pManager = standin::MakeManager();
     pManager->SetCallLogEnabled(false);
     pManager->SetDocumentState((nOptions & 16) ? 1 : 0);
@@ -166,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         // A company number that leaves no room in a group name.
         if (error.getMessage() == "nCompNameMaxSize > 0")
             return 0;
-        if (bTemplateFails && error.getMessage() == "m_pObject != 0" && error.getFile() == "RefCounterProt")
+        if (g_bTemplateFails && error.getMessage() == "m_pObject != 0" && error.getFile() == "RefCounterProt")
             return 0;
         throw;
     }
