@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <signal.h>
 #include <unistd.h>
 
 namespace fuzzsupport {
@@ -25,22 +29,38 @@ namespace fuzzsupport {
             ::fuzzsupport::fail(#cond, (detail));     \
     } while (false)
 
-//! A folder made once for the process under $TMPDIR (or /tmp), removed at exit.
-//! \p szTag names it. Every worker process of a run gets its own.
+//! A folder made once for the process, $TMPDIR/tgfuzz-<tag>-<pid> (or under
+//! /tmp), removed at a normal exit. libFuzzer ends its processes with _Exit
+//! on a finding or a timeout, so folders of processes that are gone are
+//! swept here when the next process starts.
 inline const std::string& scratchFolder(const char* szTag) {
     static const std::string s_strFolder = [szTag]() {
+        namespace fs = boost::filesystem;
         const char* szBase = std::getenv("TMPDIR");
-        std::string strTemplate = std::string(szBase && *szBase ? szBase : "/tmp") + "/tgfuzz-" + szTag + "-XXXXXX";
-        if (!::mkdtemp(&strTemplate[0]))
-            throw std::runtime_error("mkdtemp failed for " + strTemplate);
+        const fs::path base(szBase && *szBase ? szBase : "/tmp");
+        boost::system::error_code ec;
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string strName = it->path().filename().string();
+            const std::string::size_type nDash = strName.rfind('-');
+            if (strName.compare(0, 7, "tgfuzz-") != 0 || nDash == std::string::npos)
+                continue;
+            const long nPid = std::strtol(strName.c_str() + nDash + 1, nullptr, 10);
+            if (nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH) {
+                boost::system::error_code ecRemove;
+                fs::remove_all(it->path(), ecRemove);
+            }
+        }
+        const fs::path folder = base / ("tgfuzz-" + std::string(szTag) + "-" + std::to_string(::getpid()));
+        fs::remove_all(folder, ec);
+        if (!fs::create_directories(folder, ec))
+            throw std::runtime_error("cannot create " + folder.string());
         static std::string s_strRemove;
-        s_strRemove = strTemplate;
+        s_strRemove = folder.string();
         std::atexit([]() {
-            const std::string strCommand = "rm -rf '" + s_strRemove + "'";
-            if (std::system(strCommand.c_str()) != 0)
-                std::fprintf(stderr, "could not remove %s\n", s_strRemove.c_str());
+            boost::system::error_code ecRemove;
+            boost::filesystem::remove_all(s_strRemove, ecRemove);
         });
-        return strTemplate;
+        return folder.string();
     }();
     return s_strFolder;
 }

@@ -67,8 +67,8 @@ const Paths& filePaths() {
         const std::string& strRoot = fuzzsupport::scratchFolder("batch");
         const std::string strSet = strRoot + "/set";
         const std::string strLogs = strRoot + "/logs";
-        if (std::system(("mkdir -p '" + strSet + "' '" + strLogs + "'").c_str()) != 0)
-            fuzzsupport::fail("mkdir", strRoot);
+        boost::filesystem::create_directories(strSet);
+        boost::filesystem::create_directories(strLogs);
         // The import log goes to the temporary folder.
         ::setenv("TMPDIR", strLogs.c_str(), 1);
         return Paths{strSet + "/General Info.csv", strSet + "/Fuzz Data 20131231.csv"};
