@@ -1,6 +1,7 @@
 #!/bin/bash
-# Installs, builds and runs every test: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs, builds and runs every test: once as built, the fuzz targets
+# over their seeds, and once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,6 +9,7 @@ jobs="$(nproc)"
 cmake -S . -B out -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build out -j"$jobs"
 ctest --test-dir out --output-on-failure -j"$jobs"
+fuzz/smoke.sh
 cmake -S . -B out-asan -DCMAKE_BUILD_TYPE=Debug -DTG_SANITIZE=ON -DTG_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build out-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
