@@ -6,6 +6,11 @@ namespace zksysbase {
 //! A triangle cell. The flag is true in a default cell and in a cell built
 //! from a value alone; the plug-in marks cells it derives beyond the last
 //! reported development with the flag false.
+//!
+//! The cell is packed (no padding after the flag): triangles hold many
+//! cells, and their memory is most of a group's. Its members are only
+//! reached by value, so no misaligned pointer to them is ever formed.
+#pragma pack(push, 1)
 template <class T>
 class CellValue {
 public:
@@ -32,6 +37,7 @@ private:
     T m_value = T();
     bool m_bFlag = true;
 };
+#pragma pack(pop)
 
 typedef CellValue<double> DoubleCell;
 
