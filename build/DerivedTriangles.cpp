@@ -8,6 +8,7 @@
 #include "build/GroupBuild.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ambest {
 
@@ -15,15 +16,41 @@ namespace {
 
 const int kLastStoredDevelopment = 9;
 
-//! One sum or difference: result = first + dWeight x second.
+//! One sum or difference: result = first + dWeight x second. The names are
+//! held as strings once, so that no lookup builds a temporary.
 struct AggregationRule {
-    const wchar_t* szFirst;
-    const wchar_t* szSecond;
+    std::wstring strFirst;
+    std::wstring strSecond;
     double dWeight;
-    const wchar_t* szResult;
+    std::wstring strResult;
+    //! The type of the result, unless szTypeName names a custom type to ask the host for.
     int nType;
+    const wchar_t* szTypeName;
     bool bIncremental;
 };
+
+//! The rules of every build, then those of 10x10 builds only (gross figures).
+const AggregationRule kNetRules[] = {
+    {L"Ultimate Held", L"Bulk & IBNR", -1.0, L"IL(C)", 5, nullptr, false},
+    {L"IL(C)", L"PL(C)", -1.0, L"CRE(I)", 2, nullptr, true},
+    {L"Prem_DAA", L"Prem_Ceded", -1.0, L"PRE", 0, L"PRE", true},
+    {L"CRE(I)", L"Bulk & IBNR", 1.0, L"Reserves Held", 0, L"Reserves Held", true},
+};
+const AggregationRule kGrossRules[] = {
+    {L"Type4", L"Type6", 1.0, L"PL(C)G", 1, nullptr, false},
+    {L"Type13", L"Type17", 1.0, L"CRE(I)G", 2, nullptr, true},
+    {L"Type15", L"Type19", 1.0, L"Bulk & IBNR G", 0, L"Incurred but not reported losses", true},
+    {L"PL(C)G", L"CRE(I)G", 1.0, L"IL(C)G", 5, nullptr, false},
+    {L"CRE(I)G", L"Bulk & IBNR G", 1.0, L"Reserves Held G", 0, L"Reserves Held", true},
+    {L"IL(C)G", L"Bulk & IBNR G", 1.0, L"Ultimate Held G", 0, L"Ultimate Held", false},
+};
+const std::size_t kNetRuleCount = sizeof(kNetRules) / sizeof(kNetRules[0]);
+const std::size_t kGrossRuleCount = sizeof(kGrossRules) / sizeof(kGrossRules[0]);
+
+const std::wstring kUltimateHeldNames[] = {L"Ultimate Held", L"Ultimate Held G"};
+const std::wstring kExpEP = L"Exp_EP";
+const std::wstring kExpEPG = L"Exp_EPG";
+const std::wstring kExpNCR = L"Exp_NCR";
 
 //! A gross component name ("Type4" .. "Type19").
 bool isComponentName(const std::wstring& strName) {
@@ -31,32 +58,32 @@ bool isComponentName(const std::wstring& strName) {
 }
 
 //! (modelling set, triangle) pairs whose set gets the triangle as its linked case reserves.
-const wchar_t* const kCaseReserveLinks[][2] = {
+const std::wstring kCaseReserveLinks[][2] = {
     {L"PL(I)", L"CRE(I)"},   {L"PL(C)", L"CRE(I)"},   {L"IL(I)", L"CRE(I)"},   {L"IL(C)", L"CRE(I)"},
     {L"PL(I)G", L"CRE(I)G"}, {L"PL(C)G", L"CRE(I)G"}, {L"IL(I)G", L"CRE(I)G"}, {L"IL(C)G", L"CRE(I)G"},
 };
 
 //! (cumulative, incremental) twins.
-const wchar_t* const kDecumulations[][2] = {
+const std::wstring kDecumulations[][2] = {
     {L"PL(C)", L"PL(I)"}, {L"IL(C)", L"IL(I)"}, {L"PL(C)G", L"PL(I)G"}, {L"IL(C)G", L"IL(I)G"},
 };
 
 //! (source modelling set, normalised modelling set) per exposure.
-const wchar_t* const kNormalisedByEP[][2] = {
+const std::wstring kNormalisedByEP[][2] = {
     {L"PL(I)", L"PL(I)_EP"},
     {L"PL(C)", L"PL(C)_EP"},
     {L"IL(C)", L"IL(C)_EP"},
     {L"Ultimate Held", L"Ultimate Held_EP"},
     {L"Reserves Held", L"Reserves Held_EP"},
 };
-const wchar_t* const kNormalisedByEPG[][2] = {
+const std::wstring kNormalisedByEPG[][2] = {
     {L"PL(I)G", L"PL(I)G_EPG"},
     {L"PL(C)G", L"PL(C)G_EPG"},
     {L"IL(C)G", L"IL(C)G_EPG"},
     {L"Ultimate Held G", L"Ultimate Held G_EPG"},
     {L"Reserves Held G", L"Reserves Held G_EPG"},
 };
-const wchar_t* const kNormalisedByNCR[][2] = {
+const std::wstring kNormalisedByNCR[][2] = {
     {L"PL(I)", L"PL(I)_N"},
     {L"PL(C)", L"PL(C)_N"},
     {L"IL(C)", L"IL(C)_N"},
@@ -70,16 +97,16 @@ const wchar_t* const kNormalisedByNCR[][2] = {
 };
 
 struct NormalisedSet {
-    const wchar_t* szSource;
-    const wchar_t* szNew;
+    const std::wstring* pSource;
+    const std::wstring* pNew;
     ExposureObjectSmPtr pExposure;
 };
 
 template <std::size_t N>
-void appendNormalised(std::vector<NormalisedSet>& vecList, const wchar_t* const (&pairs)[N][2],
+void appendNormalised(std::vector<NormalisedSet>& vecList, const std::wstring (&pairs)[N][2],
                       const ExposureObjectSmPtr& pExposure) {
     for (std::size_t k = 0; k < N; ++k)
-        vecList.push_back(NormalisedSet{pairs[k][0], pairs[k][1], pExposure});
+        vecList.push_back(NormalisedSet{&pairs[k][0], &pairs[k][1], pExposure});
 }
 
 } // namespace
@@ -89,42 +116,36 @@ bool AMBestImporter::deriveTriangles(GroupBuild& build) {
 
     // -- 1. the rule list; the custom type ids are asked once, before any rule runs
     build.bGrossData = false;
-    std::vector<AggregationRule> vecRules;
-    vecRules.push_back({L"Ultimate Held", L"Bulk & IBNR", -1.0, L"IL(C)", 5, false});
-    vecRules.push_back({L"IL(C)", L"PL(C)", -1.0, L"CRE(I)", 2, true});
-    vecRules.push_back({L"Prem_DAA", L"Prem_Ceded", -1.0, L"PRE", m_pTGManager->GetTriangleTypeID(L"PRE"), true});
-    vecRules.push_back({L"CRE(I)", L"Bulk & IBNR", 1.0, L"Reserves Held",
-                        m_pTGManager->GetTriangleTypeID(L"Reserves Held"), true});
-    if (!build.b20x10) {
-        vecRules.push_back({L"Type4", L"Type6", 1.0, L"PL(C)G", 1, false});
-        vecRules.push_back({L"Type13", L"Type17", 1.0, L"CRE(I)G", 2, true});
-        vecRules.push_back({L"Type15", L"Type19", 1.0, L"Bulk & IBNR G",
-                            m_pTGManager->GetTriangleTypeID(L"Incurred but not reported losses"), true});
-        vecRules.push_back({L"PL(C)G", L"CRE(I)G", 1.0, L"IL(C)G", 5, false});
-        vecRules.push_back({L"CRE(I)G", L"Bulk & IBNR G", 1.0, L"Reserves Held G",
-                            m_pTGManager->GetTriangleTypeID(L"Reserves Held"), true});
-        vecRules.push_back({L"IL(C)G", L"Bulk & IBNR G", 1.0, L"Ultimate Held G",
-                            m_pTGManager->GetTriangleTypeID(L"Ultimate Held"), false});
+    const std::size_t nRules = kNetRuleCount + (build.b20x10 ? 0 : kGrossRuleCount);
+    auto ruleAt = [](std::size_t k) -> const AggregationRule& {
+        return k < kNetRuleCount ? kNetRules[k] : kGrossRules[k - kNetRuleCount];
+    };
+    int vecTypes[kNetRuleCount + kGrossRuleCount];
+    for (std::size_t k = 0; k < nRules; ++k) {
+        const AggregationRule& rule = ruleAt(k);
+        vecTypes[k] = rule.szTypeName ? m_pTGManager->GetTriangleTypeID(rule.szTypeName) : rule.nType;
     }
 
     // -- 2. sums and differences; a lone gross component stands for the sum ------
-    for (const AggregationRule& rule : vecRules) {
-        DataTriangleSmPtr pFirst = pGroup->GetTriangle(rule.szFirst);
-        DataTriangleSmPtr pSecond = pGroup->GetTriangle(rule.szSecond);
+    for (std::size_t k = 0; k < nRules; ++k) {
+        const AggregationRule& rule = ruleAt(k);
+        const int nType = vecTypes[k];
+        DataTriangleSmPtr pFirst = pGroup->GetTriangle(rule.strFirst);
+        DataTriangleSmPtr pSecond = pGroup->GetTriangle(rule.strSecond);
         if (!!pFirst && !!pSecond) {
-            ModellingSetSmPtr pSet = AggregateTriangles(pFirst, pSecond, pGroup, 1.0, rule.dWeight, rule.szResult,
-                                                        rule.nType, rule.bIncremental);
+            ModellingSetSmPtr pSet = AggregateTriangles(pFirst, pSecond, pGroup, 1.0, rule.dWeight, rule.strResult,
+                                                        nType, rule.bIncremental);
             if (!pSet)
                 return failBuild(build.strGroupName, L": failed in AggregateTriangles()");
             build.vecNewSets.push_back(pSet);
-        } else if ((!!pFirst || !!pSecond) && isComponentName(rule.szFirst) && isComponentName(rule.szSecond)) {
+        } else if ((!!pFirst || !!pSecond) && isComponentName(rule.strFirst) && isComponentName(rule.strSecond)) {
             DataTriangleSmPtr pPresent = !!pFirst ? pFirst : pSecond;
-            const std::wstring strResult = rule.szResult;
+            const std::wstring& strResult = rule.strResult;
             if (!pGroup->GetModellingSet(strResult) && !pGroup->GetTriangle(strResult)) {
                 // The component itself becomes the result, with its set.
                 const std::wstring strOldName = pPresent->GetDataObject()->GetName();
                 pPresent->GetDataObject()->SetName(strResult);
-                pPresent->SetTriangleType(rule.nType);
+                pPresent->SetTriangleType(nType);
                 ModellingSetSmPtr pOldSet = pGroup->GetModellingSet(strOldName);
                 if (!!pOldSet) {
                     pOldSet->GetDataObject()->SetName(strResult);
@@ -136,7 +157,7 @@ bool AMBestImporter::deriveTriangles(GroupBuild& build) {
             } else {
                 // An earlier import made the result: overwrite its data.
                 DataTriangleSmPtr pResult = CreateTriangleWithData(pGroup, strResult, pPresent->GetData(),
-                                                                   rule.nType, rule.bIncremental);
+                                                                   nType, rule.bIncremental);
                 if (!!pResult) {
                     ModellingSetSmPtr pSet = CreateDatasetForTriangle(pResult, pGroup, L"");
                     if (!!pSet)
@@ -159,16 +180,16 @@ bool AMBestImporter::deriveTriangles(GroupBuild& build) {
 
     // -- 4. "Ultimate Held" premiums: the latest reported figure of each origin ---
     const int nLastOrigin = m_pDimensionSet->GetLastOrigin();
-    for (const wchar_t* szName : {L"Ultimate Held", L"Ultimate Held G"}) {
-        DataTriangleSmPtr pTriangle = pGroup->GetTriangle(szName);
+    for (const std::wstring& strName : kUltimateHeldNames) {
+        DataTriangleSmPtr pTriangle = pGroup->GetTriangle(strName);
         if (!pTriangle)
             continue;
-        PremiumsObjectSmPtr pPremiums = pGroup->GetPremiums(szName);
+        PremiumsObjectSmPtr pPremiums = pGroup->GetPremiums(strName);
         if (!pPremiums) {
             pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(m_pDimensionSet);
             if (!pPremiums)
                 return failBuild(build.strGroupName, L": failed in CreatePremiums()");
-            pPremiums->GetDataObject()->SetName(szName);
+            pPremiums->GetDataObject()->SetName(strName);
             pPremiums->GetDataObject()->AttachToGroup(pGroup);
         }
         pPremiums->SetMultiplier(1000.0);
@@ -195,14 +216,14 @@ bool AMBestImporter::deriveTriangles(GroupBuild& build) {
 
     // -- 7. normalised modelling sets for the exposures present ------------------
     std::vector<NormalisedSet> vecNormalised;
-    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(L"Exp_EP"); !!pExposure)
+    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(kExpEP); !!pExposure)
         appendNormalised(vecNormalised, kNormalisedByEP, pExposure);
-    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(L"Exp_EPG"); !!pExposure)
+    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(kExpEPG); !!pExposure)
         appendNormalised(vecNormalised, kNormalisedByEPG, pExposure);
-    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(L"Exp_NCR"); !!pExposure)
+    if (ExposureObjectSmPtr pExposure = pGroup->GetExposure(kExpNCR); !!pExposure)
         appendNormalised(vecNormalised, kNormalisedByNCR, pExposure);
     for (const NormalisedSet& entry : vecNormalised) {
-        ModellingSetSmPtr pSet = createNormalisedDataset(pGroup, entry.szSource, entry.szNew, entry.pExposure);
+        ModellingSetSmPtr pSet = createNormalisedDataset(pGroup, *entry.pSource, *entry.pNew, entry.pExposure);
         if (!!pSet)
             build.vecNewSets.push_back(pSet);
     }

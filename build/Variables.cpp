@@ -8,6 +8,7 @@
 #include "host/ZkStringUtil.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ambest {
 
@@ -101,29 +102,37 @@ bool AMBestImporter::AddTGVar(const std::wstring& strName, const std::string& st
     std::wstring strWide = zksysbase::ZkStringUtil::ConvertStringToWString(strValue);
     if (strWide.size() > kMaxVariableValueLength)
         strWide.resize(kMaxVariableValueLength);
-    if (!m_pTGManager->AddVarNode(TGVariable(strName, strWide)))
+    // One variable serves the registration and the list.
+    TGVariable newVar(strName, strWide);
+    if (!m_pTGManager->AddVarNode(newVar))
         return false;
 
     bool bReplaced = false;
     if (bUpdate) {
         for (TGVariable& var : vecVars) {
             if (zksysbase::ZkStringUtil::CaseInsensitiveEquality(var.GetName(), strName, -1, userLocale())) {
-                var = TGVariable(strName, strWide);
+                var = newVar;
                 bReplaced = true;
             }
         }
     }
     if (!bReplaced)
-        vecVars.push_back(TGVariable(strName, strWide));
+        vecVars.push_back(std::move(newVar));
     return true;
 }
 
 bool AMBestImporter::buildVariables(GroupBuild& build) {
     // -- the company's directory record ----------------------------------------
-    std::vector<std::wstring> vecNames(m_vecGeneralInfoHeader);
-    std::vector<std::string> vecValues(m_vecGeneralInfoValues);
+    // Names and values are the record's followed by the computed ones; the
+    // two lists are paired by position, so a record whose header and values
+    // differ in length shifts the computed pairs. The record is not copied:
+    // only the computed entries are collected.
+    std::vector<std::wstring> vecNames;
+    std::vector<std::string> vecValues;
+    vecNames.reserve(10);
+    vecValues.reserve(10);
     auto append = [&](const wchar_t* szName, const std::string& strValue) {
-        vecNames.push_back(szName);
+        vecNames.emplace_back(szName);
         vecValues.push_back(strValue);
     };
 
@@ -189,9 +198,16 @@ bool AMBestImporter::buildVariables(GroupBuild& build) {
     append(L"Type", build.bGrossData ? "G&N" : "N");
 
     // -- register and store ------------------------------------------------------------
-    const std::size_t nCount = std::min(vecNames.size(), vecValues.size());
+    const std::vector<std::wstring>& vecHeader = m_vecGeneralInfoHeader;
+    const std::vector<std::string>& vecRecord = m_vecGeneralInfoValues;
+    const std::size_t nCount =
+        std::min(vecHeader.size() + vecNames.size(), vecRecord.size() + vecValues.size());
+    if (build.vecVars.empty())
+        build.vecVars.reserve(nCount);
     for (std::size_t k = 0; k < nCount; ++k) {
-        if (!AddTGVar(vecNames[k], vecValues[k], build.vecVars, build.bUpdate))
+        const std::wstring& strName = k < vecHeader.size() ? vecHeader[k] : vecNames[k - vecHeader.size()];
+        const std::string& strValue = k < vecRecord.size() ? vecRecord[k] : vecValues[k - vecRecord.size()];
+        if (!AddTGVar(strName, strValue, build.vecVars, build.bUpdate))
             return failBuild(build.strGroupName, L": failed in AddVarNode()");
     }
     if (!m_pTGManager->SetTGVars(build.id, build.vecVars, 0, 0))
