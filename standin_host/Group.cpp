@@ -259,18 +259,24 @@ zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
     DataTriangleSmPtr pResult = ModelAccess::Make<DataTriangle>(zkfoundation::DimensionSetSmPtr());
     zkdata::DoubleTriangle& sum = pResult->m_data;
     sum = *vecData.front();
+    // Every triangle has the sum's shape, so its rows are walked in place.
+    std::vector<const zksysbase::DoubleCell*> vecRows(vecData.size());
     for (int i = 0; i < sum.GetOriginCount(); ++i) {
-        const long nFirst = sum.Row(i).lowerBound();
-        const long nEnd = sum.Row(i).upperEnd();
-        for (long j = nFirst; j < nEnd; ++j) {
+        const std::size_t nSize = sum.Row(i).size();
+        if (nSize == 0)
+            continue;
+        zksysbase::DoubleCell* pOut = &sum.Cell(i, static_cast<int>(sum.Row(i).lowerBound()));
+        for (std::size_t k = 0; k < vecData.size(); ++k)
+            vecRows[k] = vecData[k]->Row(i).begin();
+        for (std::size_t j = 0; j < nSize; ++j) {
             double dValue = 0.0;
             bool bFlag = true;
             for (std::size_t k = 0; k < vecData.size(); ++k) {
-                const zksysbase::DoubleCell& cell = vecData[k]->Row(i)[j];
+                const zksysbase::DoubleCell& cell = vecRows[k][j];
                 dValue += vecWeights[k] * cell.GetValue();
                 bFlag = bFlag && cell.GetFlag();
             }
-            sum.Cell(i, static_cast<int>(j)) = zksysbase::DoubleCell(dValue, bFlag);
+            pOut[j] = zksysbase::DoubleCell(dValue, bFlag);
         }
     }
     sum.SetIncremental(bIncremental);
