@@ -1,10 +1,13 @@
 // Triangle-group variables: a name with a list of values.
 #include "host/TGVariable.h"
 
+#include <algorithm>
+
 namespace zkfoundation {
 
 TGVariable::TGVariable(const std::wstring& strName, const std::wstring& strText) : m_strName(strName) {
     // n backslashes give n + 1 values; an empty text gives one empty value.
+    m_vecValues.reserve(static_cast<std::size_t>(std::count(strText.begin(), strText.end(), L'\\')) + 1);
     std::wstring::size_type nStart = 0;
     for (;;) {
         const std::wstring::size_type nSlash = strText.find(L'\\', nStart);
