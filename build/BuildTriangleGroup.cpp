@@ -8,12 +8,20 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace ambest {
 
 namespace {
 
 const int kLastStoredDevelopment = 9;
+
+//! Member names looked up for every group, held as strings once.
+const std::wstring kPaidIncremental = L"PL(I)";
+const std::wstring kPaidCumulative = L"PL(C)";
+const std::wstring kExpEP = L"Exp_EP";
+const std::wstring kExpEPG = L"Exp_EPG";
+const std::wstring kExpNCR = L"Exp_NCR";
 
 //! Values at development 0 of every origin of \p data: the single-valued rows.
 std::vector<double> firstDevelopmentValues(const DoubleTriangle& data, int nLastOrigin) {
@@ -78,8 +86,8 @@ bool AMBestImporter::buildTriangleGroup(const std::wstring& strGroupName, bool b
         return false;
 
     // -- the paid losses decide whether the group is kept -------------------------
-    DataTriangleSmPtr pPLI = build.pGroup->GetTriangle(L"PL(I)");
-    DataTriangleSmPtr pPLC = build.pGroup->GetTriangle(L"PL(C)");
+    DataTriangleSmPtr pPLI = build.pGroup->GetTriangle(kPaidIncremental);
+    DataTriangleSmPtr pPLC = build.pGroup->GetTriangle(kPaidCumulative);
     ZK_ASSERT_AT(!!pPLI && !!pPLC, "ambestImporter", 1678);
     if (!checkPaidLosses(pPLC->GetData(), pPLI->GetData(), build.nStartRow, build.dLatestPaidSum,
                          build.nNonPositivePaid)) {
@@ -129,11 +137,11 @@ bool AMBestImporter::addMembers(GroupBuild& build) {
             pPremiums->SetValues(vecValues, 0);
             build.vecPremiums.push_back(pPremiums);
 
-            const wchar_t* szExposure = entry.strName == L"EP" ? L"Exp_EP"
-                                        : entry.strName == L"EPG" ? L"Exp_EPG"
-                                                                  : nullptr;
-            if (szExposure != nullptr) {
-                ExposureObjectSmPtr pExposure = CreateExposure(build.pGroup, vecValues, szExposure);
+            const std::wstring* pExposureName = entry.strName == L"EP" ? &kExpEP
+                                                : entry.strName == L"EPG" ? &kExpEPG
+                                                                          : nullptr;
+            if (pExposureName != nullptr) {
+                ExposureObjectSmPtr pExposure = CreateExposure(build.pGroup, vecValues, *pExposureName);
                 if (!pExposure)
                     return failBuild(build.strGroupName, L": failed in CreateExposure()");
                 build.vecExposures.push_back(pExposure);
@@ -178,7 +186,7 @@ bool AMBestImporter::addMembers(GroupBuild& build) {
 
         if (strName == L"NCR") {
             ExposureObjectSmPtr pExposure =
-                CreateExposure(build.pGroup, firstDevelopmentValues(entry.triangle, nLastOrigin), L"Exp_NCR");
+                CreateExposure(build.pGroup, firstDevelopmentValues(entry.triangle, nLastOrigin), kExpNCR);
             if (!pExposure)
                 return failBuild(build.strGroupName, L": failed in CreateExposure()");
             build.vecExposures.push_back(pExposure);
