@@ -381,7 +381,8 @@ void DocumentStore::openSchema(bool bCreate) {
             if (!bCreate)
                 throw StoreError(StoreError::Kind::NotADocument,
                                  m_strPath + " is an empty file, not a document (import into it first)");
-            // A new document.
+            // A new document. Larger pages: most rows carry a blob of cells.
+            m_pDb->exec("PRAGMA page_size=16384");
             m_pDb->exec("BEGIN IMMEDIATE");
             try {
                 // Another program may have made it meanwhile.
