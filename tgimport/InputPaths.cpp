@@ -3,7 +3,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include "host/ZkStringUtil.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace fs = boost::filesystem;
 
@@ -42,6 +45,32 @@ std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPat
             vecFiles.push_back((fs::path(strPath) / strName).string());
     }
     return vecFiles;
+}
+
+std::string companyDirectoryOf(const std::string& strFirstFile) {
+    const std::string strFolder = fs::path(strFirstFile).parent_path().string();
+    return strFolder.empty() ? std::string("General Info.csv") : strFolder + "/General Info.csv";
+}
+
+std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, const std::locale& loc) {
+    using zksysbase::ZkStringUtil;
+    for (const std::string& strPath : vecFiles) {
+        const std::string strName = fs::path(strPath).filename().string();
+        if (ZkStringUtil::CaseInsensitiveEquality(strName, "line lookup.csv", -1, loc) ||
+            ZkStringUtil::CaseInsensitiveEquality(strName, "General Info.csv", -1, loc))
+            continue;
+        // The size first: it fails for a folder or a pipe, which opening
+        // would accept (and, for a pipe, wait on).
+        boost::system::error_code ec;
+        fs::file_size(strPath, ec);
+        if (ec)
+            return strPath;
+        std::FILE* pFile = std::fopen(strPath.c_str(), "r");
+        if (!pFile)
+            return strPath;
+        std::fclose(pFile);
+    }
+    return std::string();
 }
 
 } // namespace tgimport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <locale>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,5 +22,17 @@ public:
 //! folder that holds no such file.
 std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPaths,
                                           const std::function<bool(const std::string&)>& isValidExtension);
+
+//! The company directory the importer reads for a file list whose first
+//! file is \p strFirstFile: "General Info.csv" in that file's folder (in the
+//! working folder for a bare file name), spelt as the importer spells it.
+std::string companyDirectoryOf(const std::string& strFirstFile);
+
+//! The first data file of \p vecFiles that the importer could not open (its
+//! size unknown, or no opening for reading), in list order; empty when every
+//! one opens. The company directory and the line lookup ("General Info.csv",
+//! "line lookup.csv", names compared without case under \p loc) are not data
+//! files and are passed over, as the importer passes them over.
+std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, const std::locale& loc);
 
 } // namespace tgimport

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -140,23 +141,38 @@ int runImport(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, true);
     store.attach(pManager);
 
+    // The check fails as the file-set check does, before anything is
+    // imported. Only a selection needs the groups the files hold; without
+    // one, the check reads the company directory alone (the whole check
+    // with a list that names no data file) and tries to open each data file,
+    // instead of reading every data file twice.
+    const std::string strDirectory = vecFiles.empty() ? std::string() : companyDirectoryOf(vecFiles.front());
+    // (A folder such as the root, whose directory path names another folder, gets the whole check.)
+    const bool bLightCheck =
+        cl.vecSelections.empty() && !vecFiles.empty() && companyDirectoryOf(strDirectory) == strDirectory;
     std::string strCheck;
     const zkdata::TGImporter::TGDescriptorSet* pGroups = nullptr;
     try {
-        pGroups = &checkFiles(importer, vecFiles, strCheck);
+        pGroups = &checkFiles(importer, bLightCheck ? std::vector<std::string>{strDirectory} : vecFiles, strCheck);
     } catch (const ImporterError& e) {
         error(e.what());
         std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
         return kExitFailed;
     }
-    const zkdata::TGImporter::TGDescriptorSet& setGroups = *pGroups;
+    if (bLightCheck && strCheck.empty()) {
+        static const std::locale s_userLocale("");
+        const std::string strUnopenable = firstUnopenableDataFile(vecFiles, s_userLocale);
+        if (!strUnopenable.empty())
+            strCheck = "Failed to open " + strUnopenable;
+        importer.setBatchFiles(vecFiles);
+    }
     if (!strCheck.empty()) {
         error(strCheck);
         return kExitFailed;
     }
     std::vector<std::wstring> vecRequested, vecTargets;
     for (const Selection& sel : cl.vecSelections) {
-        if (!setGroups.count(zkdata::TGImporter::TGDescriptor(sel.strName, ""))) {
+        if (!pGroups->count(zkdata::TGImporter::TGDescriptor(sel.strName, ""))) {
             error("these files hold no group '" + sel.strName + "' (see 'tgimport list')");
             return kExitUsage;
         }

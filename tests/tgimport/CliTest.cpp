@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -365,6 +366,47 @@ TEST_F(CliTest, MalformedEscapeInTheDirectoryLeavesTheDocumentUnchanged) {
     for (std::size_t k = 0; k < vecQuery.size(); ++k)
         EXPECT_EQ(doc.value(vecQuery[k]), vecBefore[k]) << vecQuery[k];
     EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+}
+
+// Without a selection tgimport does not read the data files before the
+// import; a data file that cannot be opened must still be refused as the
+// file-set check refuses it, before anything is imported.
+TEST_F(CliTest, DataFileThatCannotBeOpenedIsRefusedBeforeTheImport) {
+    const fs::path dir = copySample("set");
+    const std::string strPipe = (dir / "Pipe P 20131231.csv").string();
+    const std::string strLookup = (dir / "LINE LOOKUP.CSV").string();
+    for (const std::string& strFifo : {strPipe, strLookup})
+        ASSERT_EQ(::mkfifo(strFifo.c_str(), 0644), 0) << strFifo;
+    const std::string strFirst = (dir / "CAS Schedule1 20131231.csv").string();
+    const std::string strSecond = (dir / "CAS Schedule2 20131231.csv").string();
+    ASSERT_EQ(run({"import", strFirst, strSecond, "--db", "plain.tgdb"}).nStatus, 0);
+    const std::string strAll = Doc(m_dir / "plain.tgdb").value("SELECT count(*) FROM groups");
+    struct Case {
+        const char* szName;
+        std::vector<std::string> vecArgs;
+        int nStatus;
+        std::string strErr;
+        std::string strGroups; // groups in the document afterwards
+    };
+    // case, arguments | exit status, standard error, groups
+    const std::vector<Case> vecCases = {
+        {"pipe among the data files", {"import", strFirst, strPipe, strSecond}, 1, "tgimport: Failed to open " + strPipe + "\n", "0"},
+        {"the same with a selection", {"import", strFirst, strPipe, strSecond, "--select", "Total_99200_WC_10x10"}, 1,
+         "tgimport: Failed to open " + strPipe + "\n", "0"},
+        // The line lookup is no data file: neither the check nor the import opens it.
+        {"pipe named as the line lookup", {"import", strFirst, strLookup, strSecond}, 0, "", strAll},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        fs::remove(m_dir / "triangles.tgdb");
+        const Result r = run(c.vecArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus) << r.strErr;
+        if (c.nStatus != 0) {
+            EXPECT_EQ(r.strErr, c.strErr);
+        }
+        Doc doc(m_dir / "triangles.tgdb");
+        EXPECT_EQ(doc.value("SELECT count(*) FROM groups"), c.strGroups);
+    }
 }
 
 TEST_F(CliTest, LocaleThatIsNotInstalledWarnsOnceAndImports) {

@@ -12,6 +12,7 @@
 #include <boost/token_functions.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,6 +258,40 @@ TEST(InputPaths, FoldersGiveTheirCsvFilesInNameOrder) {
         EXPECT_EQ(std::string(e.what()), "the folder " + (dir / "sub.csv").string() + " holds no .csv file");
     }
     fs::remove_all(dir);
+}
+
+TEST(InputPaths, DataFilesThatCannotBeOpenedAndTheDirectoryPath) {
+    namespace fs = boost::filesystem;
+    const fs::path dir = fs::temp_directory_path() / fs::unique_path("open-%%%%-%%%%");
+    fs::create_directories(dir / "folder.csv");
+    std::ofstream((dir / "a.csv").string()) << "x\n";
+    const std::string strA = (dir / "a.csv").string(), strFolder = (dir / "folder.csv").string(),
+                      strPipe = (dir / "pipe.csv").string(), strMissing = (dir / "missing.csv").string(),
+                      strLookup = (dir / "Line Lookup.CSV").string(), strInfo = (dir / "general info.csv").string();
+    ASSERT_EQ(::mkfifo(strPipe.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(strLookup.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(strInfo.c_str(), 0644), 0);
+    const std::locale loc = std::locale::classic();
+    struct Case {
+        std::vector<std::string> vecFiles;
+        std::string strExpected;
+    };
+    // files | the first that cannot be opened
+    const std::vector<Case> vecCases = {
+        {{strA}, ""},
+        {{strA, strFolder, strPipe}, strFolder},
+        {{strPipe, strMissing}, strPipe},
+        {{strA, strMissing}, strMissing},
+        // The company directory and the line lookup, in any case, are passed over.
+        {{strLookup, strInfo, strA}, ""},
+    };
+    for (const Case& c : vecCases)
+        EXPECT_EQ(firstUnopenableDataFile(c.vecFiles, loc), c.strExpected) << c.vecFiles.size();
+    fs::remove_all(dir);
+
+    EXPECT_EQ(companyDirectoryOf("set/a b.csv"), "set/General Info.csv");
+    EXPECT_EQ(companyDirectoryOf("a.csv"), "General Info.csv");
+    EXPECT_EQ(companyDirectoryOf("/x/a.csv"), "/x/General Info.csv");
 }
 
 } // namespace
