@@ -7,8 +7,20 @@ FaultPlan& FaultPlan::Instance() {
     return plan;
 }
 
-void FaultPlan::FailAt(const std::string& strOperation, int nCall) {
-    m_mapFailAt[strOperation] = m_mapCalls[strOperation] + nCall;
+int& FaultPlan::callCount(std::string_view strOperation) {
+    auto it = m_mapCalls.find(strOperation);
+    if (it == m_mapCalls.end())
+        it = m_mapCalls.emplace(std::string(strOperation), 0).first;
+    return it->second;
+}
+
+void FaultPlan::FailAt(std::string_view strOperation, int nCall) {
+    const int nAt = callCount(strOperation) + nCall;
+    auto it = m_mapFailAt.find(strOperation);
+    if (it == m_mapFailAt.end())
+        m_mapFailAt.emplace(std::string(strOperation), nAt);
+    else
+        it->second = nAt;
 }
 
 void FaultPlan::Reset() {
@@ -16,8 +28,10 @@ void FaultPlan::Reset() {
     m_mapFailAt.clear();
 }
 
-bool FaultPlan::ShouldFail(const std::string& strOperation) {
-    const int nCall = ++m_mapCalls[strOperation];
+bool FaultPlan::ShouldFail(std::string_view strOperation) {
+    const int nCall = ++callCount(strOperation);
+    if (m_mapFailAt.empty())
+        return false;
     auto it = m_mapFailAt.find(strOperation);
     if (it == m_mapFailAt.end() || it->second != nCall)
         return false;
@@ -25,7 +39,7 @@ bool FaultPlan::ShouldFail(const std::string& strOperation) {
     return true;
 }
 
-int FaultPlan::Calls(const std::string& strOperation) const {
+int FaultPlan::Calls(std::string_view strOperation) const {
     auto it = m_mapCalls.find(strOperation);
     return it == m_mapCalls.end() ? 0 : it->second;
 }

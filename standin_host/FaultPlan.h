@@ -12,8 +12,10 @@
 
 #include "host/HostApi.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -22,17 +24,21 @@ public:
     static FaultPlan& Instance();
 
     //! The \p nCall-th call of \p strOperation from now (1 = the next one) fails.
-    void FailAt(const std::string& strOperation, int nCall);
+    void FailAt(std::string_view strOperation, int nCall);
     //! Forgets every plan and every count.
     void Reset();
     //! Counts a call of \p strOperation; \return true when this call is to fail.
-    bool ShouldFail(const std::string& strOperation);
+    bool ShouldFail(std::string_view strOperation);
     //! Calls of \p strOperation counted since the last Reset.
-    int Calls(const std::string& strOperation) const;
+    int Calls(std::string_view strOperation) const;
 
 private:
-    std::map<std::string, int> m_mapCalls;
-    std::map<std::string, int> m_mapFailAt;
+    //! The count of \p strOperation's calls, made on its first call. Looked up
+    //! by view, so a counted call allocates nothing.
+    int& callCount(std::string_view strOperation);
+
+    std::map<std::string, int, std::less<>> m_mapCalls;
+    std::map<std::string, int, std::less<>> m_mapFailAt;
 };
 
 } // namespace standin
