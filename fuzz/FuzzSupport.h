@@ -214,4 +214,62 @@ inline std::string show(const std::vector<std::string>& vec) {
     return strOut + "]";
 }
 
+//! Runs the reader operations that \p pData decodes (decodeReaderInput) over
+//! a file of its content, \p szFile in a scratch folder of \p szTag, until
+//! the file has been read through and one more round has been made. After
+//! each step the reader's current line and byte count must match LineModel.
+//! \p splitAndCheck(reader, op, strLine, bAdvanced) makes the split of a
+//! step that is not a rewind and checks its row: \p strLine is the model's
+//! current line, \p bAdvanced whether the model found a next line.
+//! \warning the caller must include input/CSVReader.h.
+template <class Reader, class SplitAndCheck>
+int runReaderSession(const unsigned char* pData, std::size_t nSize, const char* szTag, const char* szFile,
+                     SplitAndCheck splitAndCheck) {
+    std::vector<ReaderOp> vecOps;
+    std::string strContent;
+    bool bPadded = false;
+    if (!decodeReaderInput(pData, nSize, vecOps, strContent, bPadded))
+        return 0;
+    const std::size_t nOps = vecOps.size();
+
+    const std::string strPath = scratchFolder(szTag) + "/" + szFile;
+    writeFile(strPath, strContent.data(), strContent.size());
+
+    Reader reader(strPath.c_str());
+    FUZZ_EXPECT(reader.open(), strPath);
+    LineModel model(strContent);
+    // Past the padding line, which a count of 0 consumes without splitting.
+    // While it is the current line, reuses of it are left out.
+    bool bOnPadding = false;
+    auto skipPadding = [&]() {
+        if (!bPadded)
+            return;
+        std::vector<std::string> vecNone;
+        FUZZ_EXPECT(reader.readRow(vecNone, 0) == 0 && model.readLine(), "padding");
+        bOnPadding = true;
+    };
+    skipPadding();
+
+    const std::size_t nSteps = (model.lineCount() + 2) * nOps;
+    for (std::size_t nStep = 0; nStep < nSteps; ++nStep) {
+        const ReaderOp& op = vecOps[nStep % nOps];
+        if (op.bRewind) {
+            reader.rewind();
+            model.rewind();
+            skipPadding();
+        } else if (op.bReuseLine && bOnPadding) {
+            continue;
+        } else {
+            const bool bAdvanced = !op.bReuseLine && model.readLine();
+            if (bAdvanced)
+                bOnPadding = false;
+            splitAndCheck(reader, op, model.line(), bAdvanced);
+        }
+        FUZZ_EXPECT(reader.currentLine() == model.line(), show(reader.currentLine()) + " expected " + show(model.line()));
+        FUZZ_EXPECT(reader.percentRead() == model.percentRead(),
+                    std::to_string(reader.percentRead()) + " expected " + std::to_string(model.percentRead()));
+    }
+    return 0;
+}
+
 } // namespace fuzzsupport

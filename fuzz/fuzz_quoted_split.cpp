@@ -67,86 +67,46 @@ Tokens referenceTokens(const std::string& strLine) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    std::vector<ReaderOp> vecOps;
-    std::string strContent;
-    bool bPadded = false;
-    if (!decodeReaderInput(pData, nSize, vecOps, strContent, bPadded))
-        return 0;
-    const std::size_t nOps = vecOps.size();
-
-    static const std::string s_strPath = scratchFolder("quoted") + "/General Info.csv";
-    writeFile(s_strPath, strContent.data(), strContent.size());
-
-    ambest::CSVReader reader(s_strPath.c_str());
-    FUZZ_EXPECT(reader.open(), s_strPath);
-    LineModel model(strContent);
-    // Past the padding line, which a count of 0 consumes without splitting.
-    // While it is the current line, reuses of it are left out.
-    bool bOnPadding = false;
-    auto skipPadding = [&]() {
-        if (!bPadded)
-            return;
-        std::vector<std::string> vecNone;
-        FUZZ_EXPECT(reader.readRow(vecNone, 0) == 0 && model.readLine(), "padding");
-        bOnPadding = true;
-    };
-    skipPadding();
-
     std::vector<std::string> row = {"left", "over"};
     std::vector<std::string> expected;
-    const std::size_t nSteps = (model.lineCount() + 2) * nOps;
-    for (std::size_t nStep = 0; nStep < nSteps; ++nStep) {
-        const ReaderOp& op = vecOps[nStep % nOps];
-        if (op.bRewind) {
-            reader.rewind();
-            model.rewind();
-            skipPadding();
-            continue;
-        }
-        if (op.bReuseLine && bOnPadding)
-            continue;
-        // What the contract asks for.
-        expected.assign(static_cast<std::size_t>(op.nCount), std::string());
-        int nExpected = 0;
-        bool bExpectError = false;
-        std::string strExpectedError;
-        const bool bAdvanced = !op.bReuseLine && model.readLine();
-        if (bAdvanced)
-            bOnPadding = false;
-        if (op.bReuseLine || bAdvanced) {
-            const Tokens tokens = referenceTokens(model.line());
-            const std::size_t nTokens = tokens.vecTokens.size();
-            const auto nCount = static_cast<std::size_t>(op.nCount);
-            // The error lies in token nTokens, which is made when it is one of the first count + 1.
-            bExpectError = tokens.bError && nTokens <= nCount;
-            strExpectedError = tokens.strError;
-            const std::size_t nFilled = std::min(nTokens, nCount);
-            for (std::size_t i = 0; i < nFilled; ++i)
-                expected[i] = tokens.vecTokens[i];
-            nExpected = static_cast<int>(nFilled);
-        }
+    return runReaderSession<ambest::CSVReader>(
+        pData, nSize, "quoted", "General Info.csv",
+        [&](ambest::CSVReader& reader, const ReaderOp& op, const std::string& strLine, bool bAdvanced) {
+            // What the contract asks for.
+            expected.assign(static_cast<std::size_t>(op.nCount), std::string());
+            int nExpected = 0;
+            bool bExpectError = false;
+            std::string strExpectedError;
+            if (op.bReuseLine || bAdvanced) {
+                const Tokens tokens = referenceTokens(strLine);
+                const std::size_t nTokens = tokens.vecTokens.size();
+                const auto nCount = static_cast<std::size_t>(op.nCount);
+                // The error lies in token nTokens, which is made when it is one of the first count + 1.
+                bExpectError = tokens.bError && nTokens <= nCount;
+                strExpectedError = tokens.strError;
+                const std::size_t nFilled = std::min(nTokens, nCount);
+                for (std::size_t i = 0; i < nFilled; ++i)
+                    expected[i] = tokens.vecTokens[i];
+                nExpected = static_cast<int>(nFilled);
+            }
 
-        // What the reader does.
-        int nGot = -1;
-        bool bError = false;
-        std::string strError;
-        try {
-            nGot = reader.readQuotedRow(row, op.nCount, op.bReuseLine);
-        } catch (const boost::escaped_list_error& error) {
-            bError = true;
-            strError = error.what();
-        }
-        const std::string strWhere = "count " + std::to_string(op.nCount) + " on " + show(model.line());
-        FUZZ_EXPECT(bError == bExpectError, strWhere + (bError ? ": raised " + strError : ": raised nothing"));
-        if (bError)
-            FUZZ_EXPECT(strError == strExpectedError, strWhere + ": " + strError);
-        else
-            FUZZ_EXPECT(nGot == nExpected, strWhere + ": got " + std::to_string(nGot) + ", expected " +
-                                               std::to_string(nExpected));
-        FUZZ_EXPECT(row == expected, strWhere + ": " + show(row) + " expected " + show(expected));
-        FUZZ_EXPECT(reader.currentLine() == model.line(), show(reader.currentLine()) + " expected " + show(model.line()));
-        FUZZ_EXPECT(reader.percentRead() == model.percentRead(),
-                    std::to_string(reader.percentRead()) + " expected " + std::to_string(model.percentRead()));
-    }
-    return 0;
+            // What the reader does.
+            int nGot = -1;
+            bool bError = false;
+            std::string strError;
+            try {
+                nGot = reader.readQuotedRow(row, op.nCount, op.bReuseLine);
+            } catch (const boost::escaped_list_error& error) {
+                bError = true;
+                strError = error.what();
+            }
+            const std::string strWhere = "count " + std::to_string(op.nCount) + " on " + show(strLine);
+            FUZZ_EXPECT(bError == bExpectError, strWhere + (bError ? ": raised " + strError : ": raised nothing"));
+            if (bError)
+                FUZZ_EXPECT(strError == strExpectedError, strWhere + ": " + strError);
+            else
+                FUZZ_EXPECT(nGot == nExpected, strWhere + ": got " + std::to_string(nGot) + ", expected " +
+                                                   std::to_string(nExpected));
+            FUZZ_EXPECT(row == expected, strWhere + ": " + show(row) + " expected " + show(expected));
+        });
 }
