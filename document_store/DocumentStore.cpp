@@ -360,11 +360,12 @@ DocumentStore::DocumentStore(const std::string& strPath, bool bCreate) : m_strPa
 DocumentStore::~DocumentStore() { close(); }
 
 void DocumentStore::close() {
+    if (m_pDb && m_nDepth > 0)
+        rollback();
     detach();
+    stopWriter();
     if (!m_pDb)
         return;
-    if (m_nDepth > 0)
-        rollback();
     for (auto& vec : m_vecInserts)
         vec.clear();
     m_pDb.reset();
@@ -499,12 +500,26 @@ void DocumentStore::raise(const SqliteError& e, const std::string& strDoing) con
 
 void DocumentStore::beginUpdate() {
     if (m_nDepth == 0) {
+        drain();
         forgetRows();
         try {
             m_pDb->exec("BEGIN IMMEDIATE");
+            // The row ids are handed out while encoding, which must not read
+            // the document once the writer may run.
+            for (int nTable = 0; nTable < kVariables; ++nTable) {
+                nextID(nTable);
+                --m_nNextID[nTable];
+            }
         } catch (const SqliteError& e) {
+            try {
+                m_pDb->exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            forgetRows();
             raise(e, "starting an update");
         }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bWriterFailed = false;
     }
     ++m_nDepth;
 }
@@ -513,6 +528,7 @@ void DocumentStore::endUpdate() {
     if (m_nDepth == 0)
         return;
     if (m_nDepth == 1) {
+        drain();
         try {
             m_pDb->exec("COMMIT");
         } catch (const SqliteError& e) {
@@ -527,6 +543,7 @@ void DocumentStore::rollback() {
     if (m_nDepth == 0)
         return;
     m_nDepth = 0;
+    cancelJobs();
     forgetRows();
     try {
         m_pDb->exec("ROLLBACK");
@@ -539,50 +556,141 @@ void DocumentStore::rollback() {
 // Writing
 
 void DocumentStore::noteObserverError(const std::string& strText) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_strObserverError.empty())
         m_strObserverError = strText;
 }
 
-template <class Fn>
-bool DocumentStore::observe(const char* szWhat, Fn fn) {
+const std::string& DocumentStore::observerError() {
+    drain();
+    return m_strObserverError;
+}
+
+Database& DocumentStore::database() {
+    drain();
+    return *m_pDb;
+}
+
+void DocumentStore::RowSet::clear() {
+    for (auto& vec : vecRows)
+        vec.clear();
+    vecTexts.clear();
+    vecBlobs.clear();
+}
+
+void DocumentStore::WriteJob::clear() {
+    rows.clear();
+    fnOther = nullptr;
+    strName.clear();
+}
+
+template <class Encode>
+bool DocumentStore::observe(const char* szWhat, Encode encode) {
     // Within an update a savepoint makes each change whole or absent; outside
-    // one the change is its own transaction.
+    // one the change is its own transaction, written at once.
     const bool bOwn = m_nDepth == 0;
-    if (!bOwn && sqlite3_get_autocommit(m_pDb->handle())) {
+    if (bOwn) {
+        drain();
+        forgetRows();
+        try {
+            m_pDb->cached("BEGIN IMMEDIATE").run();
+        } catch (const SqliteError& e) {
+            try {
+                raise(e, szWhat);
+            } catch (const StoreError& err) {
+                noteObserverError(err.what());
+            }
+            return false;
+        }
+    }
+    std::unique_ptr<WriteJob> pJob = takeJob();
+    pJob->szWhat = szWhat;
+    bool bOk = true;
+    try {
+        m_pRows = &pJob->rows;
+        encode(*pJob);
+        m_pRows = nullptr;
+    } catch (const std::exception& e) {
+        m_pRows = nullptr;
+        noteObserverError(e.what());
+        bOk = false;
+    }
+    if (!bOwn && m_bBackground) {
+        if (!bOk) {
+            recycle(std::move(pJob));
+            return false;
+        }
+        return push(std::move(pJob));
+    }
+    if (bOk)
+        bOk = runJob(*pJob);
+    recycle(std::move(pJob));
+    if (bOwn) {
+        try {
+            m_pDb->exec(bOk ? "COMMIT" : "ROLLBACK");
+        } catch (const SqliteError& e) {
+            try {
+                m_pDb->exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            if (bOk) {
+                try {
+                    raise(e, szWhat);
+                } catch (const StoreError& err) {
+                    noteObserverError(err.what());
+                }
+            }
+            bOk = false;
+        }
+        forgetRows();
+    } else if (!bOk) {
+        forgetRows();
+    }
+    return bOk;
+}
+
+bool DocumentStore::runJob(WriteJob& job) {
+    if (sqlite3_get_autocommit(m_pDb->handle())) {
         // SQLite ended the update itself (after a full disk or an I/O error):
         // a change now would be a transaction of its own, kept even when the
         // update is rolled back.
-        noteObserverError("the document " + m_strPath + ": " + szWhat +
+        noteObserverError("the document " + m_strPath + ": " + job.szWhat +
                           ": the update was rolled back after an earlier failure");
         return false;
     }
     try {
-        if (bOwn)
-            forgetRows();
-        m_pDb->cached(bOwn ? "BEGIN IMMEDIATE" : "SAVEPOINT observed").run();
+        m_pDb->cached("SAVEPOINT observed").run();
     } catch (const SqliteError& e) {
         try {
-            raise(e, szWhat);
+            raise(e, job.szWhat);
         } catch (const StoreError& err) {
             noteObserverError(err.what());
         }
         return false;
     }
     try {
-        fn();
-        m_pDb->cached(bOwn ? "COMMIT" : "RELEASE observed").run();
+        switch (job.kind) {
+        case WriteJob::Group:
+            storeGroup(job);
+            break;
+        case WriteJob::Variables:
+            storeVariables(job);
+            break;
+        case WriteJob::Other:
+            job.fnOther(*m_pDb);
+            break;
+        }
+        m_pDb->cached("RELEASE observed").run();
         return true;
     } catch (const std::exception& e) {
-        clearRows();
-        forgetRows();
         try {
-            m_pDb->exec(bOwn ? "ROLLBACK" : "ROLLBACK TO observed; RELEASE observed");
+            m_pDb->exec("ROLLBACK TO observed; RELEASE observed");
         } catch (const SqliteError&) {
         }
         std::string strText = e.what();
         if (const auto* pSql = dynamic_cast<const SqliteError*>(&e)) {
             try {
-                raise(*pSql, szWhat);
+                raise(*pSql, job.szWhat);
             } catch (const StoreError& err) {
                 strText = err.what();
             }
@@ -592,39 +700,162 @@ bool DocumentStore::observe(const char* szWhat, Fn fn) {
     }
 }
 
+// --- the writer
+
+namespace {
+//! Jobs waiting for the writer at most: a few hundred groups' rows.
+constexpr std::size_t kMaxJobs = 256;
+//! A writer that waits is woken once this many jobs wait (or on drain), not for each.
+constexpr std::size_t kWakeBatch = 16;
+} // namespace
+
+std::unique_ptr<DocumentStore::WriteJob> DocumentStore::takeJob() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_vecFreeJobs.empty()) {
+            std::unique_ptr<WriteJob> pJob = std::move(m_vecFreeJobs.back());
+            m_vecFreeJobs.pop_back();
+            return pJob;
+        }
+    }
+    return std::make_unique<WriteJob>();
+}
+
+void DocumentStore::recycle(std::unique_ptr<WriteJob> pJob) {
+    pJob->clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_vecFreeJobs.size() < kMaxJobs + 2)
+        m_vecFreeJobs.push_back(std::move(pJob));
+}
+
+bool DocumentStore::push(std::unique_ptr<WriteJob> pJob) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_writer.joinable()) {
+        m_bStop = false;
+        m_writer = std::thread([this] { writerLoop(); });
+    }
+    if (m_deqJobs.size() >= kMaxJobs) {
+        ++m_nSpaceWaiters;
+        m_cvSpace.wait(lock, [&] { return m_deqJobs.size() < kMaxJobs; });
+        --m_nSpaceWaiters;
+    }
+    if (m_bWriterFailed) {
+        lock.unlock();
+        recycle(std::move(pJob));
+        return false;
+    }
+    m_deqJobs.push_back(std::move(pJob));
+    if (m_bWriterWaiting && m_deqJobs.size() >= kWakeBatch)
+        m_cvWork.notify_one();
+    return true;
+}
+
+void DocumentStore::writerLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (!m_bStop && m_deqJobs.empty()) {
+            m_bWriterWaiting = true;
+            m_cvWork.wait(lock, [&] { return m_bStop || !m_deqJobs.empty(); });
+            m_bWriterWaiting = false;
+        }
+        if (m_deqJobs.empty())
+            return;
+        std::unique_ptr<WriteJob> pJob = std::move(m_deqJobs.front());
+        m_deqJobs.pop_front();
+        m_bBusy = true;
+        const bool bSkip = m_bWriterFailed;
+        if (m_nSpaceWaiters)
+            m_cvSpace.notify_one();
+        lock.unlock();
+        const bool bOk = bSkip || runJob(*pJob);
+        pJob->clear();
+        lock.lock();
+        if (!bOk)
+            m_bWriterFailed = true;
+        if (m_vecFreeJobs.size() < kMaxJobs + 2)
+            m_vecFreeJobs.push_back(std::move(pJob));
+        m_bBusy = false;
+        if (m_deqJobs.empty() && m_nIdleWaiters)
+            m_cvIdle.notify_all();
+    }
+}
+
+void DocumentStore::drain() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_deqJobs.empty() && !m_bBusy)
+        return;
+    if (m_bWriterWaiting)
+        m_cvWork.notify_one();
+    ++m_nIdleWaiters;
+    m_cvIdle.wait(lock, [&] { return m_deqJobs.empty() && !m_bBusy; });
+    --m_nIdleWaiters;
+}
+
+void DocumentStore::cancelJobs() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_deqJobs.empty()) {
+        m_deqJobs.back()->clear();
+        if (m_vecFreeJobs.size() < kMaxJobs + 2)
+            m_vecFreeJobs.push_back(std::move(m_deqJobs.back()));
+        m_deqJobs.pop_back();
+    }
+    m_cvSpace.notify_all();
+    ++m_nIdleWaiters;
+    m_cvIdle.wait(lock, [&] { return !m_bBusy; });
+    --m_nIdleWaiters;
+}
+
+void DocumentStore::stopWriter() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_cvWork.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStop = false;
+}
+
+void DocumentStore::setBackgroundWrites(bool bOn) {
+    if (!bOn)
+        stopWriter();
+    m_bBackground = bOn;
+}
+
 // --- rows waiting for a multi-row insert
 
 void DocumentStore::addInt(int nTable, std::int64_t n) {
     Param param;
     param.kind = Param::Int;
     param.n = n;
-    m_vecRows[nTable].push_back(param);
+    m_pRows->vecRows[nTable].push_back(param);
 }
 
 void DocumentStore::addReal(int nTable, double d) {
     Param param;
     param.kind = Param::Real;
     param.d = d;
-    m_vecRows[nTable].push_back(param);
+    m_pRows->vecRows[nTable].push_back(param);
 }
 
-void DocumentStore::addNull(int nTable) { m_vecRows[nTable].push_back(Param()); }
+void DocumentStore::addNull(int nTable) { m_pRows->vecRows[nTable].push_back(Param()); }
 
 void DocumentStore::addText(int nTable, std::string str) {
     Param param;
     param.kind = Param::Text;
-    param.n = static_cast<std::int64_t>(m_vecTexts.size());
-    m_vecTexts.push_back(std::move(str));
-    m_vecRows[nTable].push_back(param);
+    param.n = static_cast<std::int64_t>(m_pRows->vecTexts.size());
+    m_pRows->vecTexts.push_back(std::move(str));
+    m_pRows->vecRows[nTable].push_back(param);
 }
 
 void DocumentStore::addBlob(int nTable, const unsigned char* p, std::size_t nBytes) {
     Param param;
     param.kind = Param::Blob;
-    param.n = static_cast<std::int64_t>(m_vecBlobs.size());
+    param.n = static_cast<std::int64_t>(m_pRows->vecBlobs.size());
     param.nSize = nBytes;
-    m_vecBlobs.insert(m_vecBlobs.end(), p, p + nBytes);
-    m_vecRows[nTable].push_back(param);
+    m_pRows->vecBlobs.insert(m_pRows->vecBlobs.end(), p, p + nBytes);
+    m_pRows->vecRows[nTable].push_back(param);
 }
 
 std::int64_t DocumentStore::nextID(int nTable) {
@@ -634,22 +865,15 @@ std::int64_t DocumentStore::nextID(int nTable) {
     return nNext++;
 }
 
-void DocumentStore::clearRows() {
-    for (auto& vec : m_vecRows)
-        vec.clear();
-    m_vecTexts.clear();
-    m_vecBlobs.clear();
-}
-
 void DocumentStore::forgetRows() {
     std::fill(std::begin(m_nNextID), std::end(m_nNextID), 0);
     m_setVarsInStep.clear();
 }
 
-void DocumentStore::flushRows() {
+void DocumentStore::flushRows(RowSet& rows) {
     for (int nTable = 0; nTable < kTableCount; ++nTable) {
         const TableInsert& table = kInserts[nTable];
-        const std::vector<Param>& vecRows = m_vecRows[nTable];
+        const std::vector<Param>& vecRows = rows.vecRows[nTable];
         const std::size_t nRows = vecRows.size() / static_cast<std::size_t>(table.nColumns);
         std::vector<std::unique_ptr<Statement>>& vecInserts = m_vecInserts[nTable];
         for (std::size_t nDone = 0; nDone < nRows;) {
@@ -682,12 +906,12 @@ void DocumentStore::flushRows() {
                     stmt.bind(k + 1, pParam->d);
                     break;
                 case Param::Text: {
-                    const std::string& str = m_vecTexts[static_cast<std::size_t>(pParam->n)];
+                    const std::string& str = rows.vecTexts[static_cast<std::size_t>(pParam->n)];
                     stmt.bindStaticText(k + 1, str.data(), str.size());
                     break;
                 }
                 case Param::Blob:
-                    stmt.bindStaticBlob(k + 1, m_vecBlobs.data() + pParam->n, pParam->nSize);
+                    stmt.bindStaticBlob(k + 1, rows.vecBlobs.data() + pParam->n, pParam->nSize);
                     break;
                 }
             }
@@ -695,19 +919,11 @@ void DocumentStore::flushRows() {
             nDone += static_cast<std::size_t>(nChunk);
         }
     }
-    clearRows();
+    rows.clear();
 }
 
-void DocumentStore::writeGroup(const standin::Group& group) {
-    const unsigned nID = group.GetID();
-    const zkfoundation::DimensionSetSmPtr& pDims = group.GetDimensions();
-    if (nID == 0 || !pDims)
-        throw std::runtime_error("the group " + utf8(group.GetName()) + " has no id or no dimensions");
-    const std::vector<zkdata::DataTriangleSmPtr> vecTriangles = group.Triangles();
-    const std::vector<zkdata::PremiumsObjectSmPtr> vecPremiums = group.PremiumsList();
-    const std::vector<zkdata::ExposureObjectSmPtr> vecExposures = group.Exposures();
-    const std::vector<zkdata::ModellingSetSmPtr> vecSets = group.ModellingSets();
-
+void DocumentStore::storeGroup(WriteJob& job) {
+    const unsigned nID = job.nID;
     // Step 1: the group row, then none of its old members. A group the
     // document does not have yet has no rows to delete.
     Statement& stmtFind = m_pDb->cached("SELECT 1 FROM groups WHERE id = ?");
@@ -719,13 +935,13 @@ void DocumentStore::writeGroup(const standin::Group& group) {
                 : m_pDb->cached("INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
                                 "last_development, last_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     stmtGroup.bind(1, nID)
-        .bind(2, utf8(group.GetName()))
-        .bind(3, group.GetCurrencyID())
-        .bind(4, pDims->GetFirstYear())
-        .bind(5, pDims->GetSamplingPeriod())
-        .bind(6, pDims->GetLastOrigin())
-        .bind(7, pDims->GetLastDevelopment())
-        .bind(8, pDims->GetLastCalendar())
+        .bind(2, job.strName)
+        .bind(3, job.nCurrencyID)
+        .bind(4, job.nFirstYear)
+        .bind(5, job.nSamplingPeriod)
+        .bind(6, job.nLastOrigin)
+        .bind(7, job.nLastDevelopment)
+        .bind(8, job.nLastCalendar)
         .run();
     if (bStored) {
         for (const char* szDelete :
@@ -733,6 +949,31 @@ void DocumentStore::writeGroup(const standin::Group& group) {
               "DELETE FROM exposures WHERE group_id = ?", "DELETE FROM modelling_sets WHERE group_id = ?"})
             m_pDb->cached(szDelete).bind(1, nID).run();
     }
+
+    // Step 2: the members' rows, table by table.
+    flushRows(job.rows);
+}
+
+void DocumentStore::encodeGroup(const standin::Group& group, WriteJob& job) {
+    const unsigned nID = group.GetID();
+    const zkfoundation::DimensionSetSmPtr& pDims = group.GetDimensions();
+    if (nID == 0 || !pDims)
+        throw std::runtime_error("the group " + utf8(group.GetName()) + " has no id or no dimensions");
+    const std::vector<zkdata::DataTriangleSmPtr> vecTriangles = group.Triangles();
+    const std::vector<zkdata::PremiumsObjectSmPtr> vecPremiums = group.PremiumsList();
+    const std::vector<zkdata::ExposureObjectSmPtr> vecExposures = group.Exposures();
+    const std::vector<zkdata::ModellingSetSmPtr> vecSets = group.ModellingSets();
+
+    // Step 1: the group row.
+    job.kind = WriteJob::Group;
+    job.nID = nID;
+    job.strName = utf8(group.GetName());
+    job.nCurrencyID = group.GetCurrencyID();
+    job.nFirstYear = pDims->GetFirstYear();
+    job.nSamplingPeriod = pDims->GetSamplingPeriod();
+    job.nLastOrigin = pDims->GetLastOrigin();
+    job.nLastDevelopment = pDims->GetLastDevelopment();
+    job.nLastCalendar = pDims->GetLastCalendar();
 
     // Step 2: the members, gathered as rows with ids of their own; objects
     // that modelling sets refer to outside the group's named members become
@@ -841,12 +1082,10 @@ void DocumentStore::writeGroup(const standin::Group& group) {
                 addNull(kSets);
         }
     }
-
-    // Step 3: the rows, table by table.
-    flushRows();
 }
 
-void DocumentStore::writeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {
+void DocumentStore::encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars,
+                                    WriteJob& job) {
     // When the rows are known to be the manager's current list, only the
     // positions that change are written (the relative ratios add two
     // variables to lists of some twenty); otherwise the list replaces them all.
@@ -854,8 +1093,11 @@ void DocumentStore::writeVariables(unsigned nGroupID, const std::vector<zkfounda
     const bool bInStep = !!m_pManager && m_setVarsInStep.count(nGroupID) != 0;
     if (bInStep)
         vecOld = m_pManager->Variables(nGroupID);
-    else
-        m_pDb->cached("DELETE FROM variables WHERE group_id = ?").bind(1, nGroupID).run();
+    job.kind = WriteJob::Variables;
+    job.nID = nGroupID;
+    job.bInStep = bInStep;
+    job.nOldCount = vecOld.size();
+    job.nNewCount = vecVars.size();
     for (std::size_t k = 0; k < vecVars.size(); ++k) {
         if (bInStep && k < vecOld.size() && vecOld[k] == vecVars[k])
             continue;
@@ -868,21 +1110,26 @@ void DocumentStore::writeVariables(unsigned nGroupID, const std::vector<zkfounda
         else
             addText(kVariables, utf8(vecVars[k].GetText()));
     }
-    flushRows();
-    if (bInStep && vecOld.size() > vecVars.size())
-        m_pDb->cached("DELETE FROM variables WHERE group_id = ? AND position > ?")
-            .bind(1, nGroupID)
-            .bind(2, static_cast<std::int64_t>(vecVars.size()))
-            .run();
     m_setVarsInStep.insert(nGroupID);
 }
 
+void DocumentStore::storeVariables(WriteJob& job) {
+    if (!job.bInStep)
+        m_pDb->cached("DELETE FROM variables WHERE group_id = ?").bind(1, job.nID).run();
+    flushRows(job.rows);
+    if (job.bInStep && job.nOldCount > job.nNewCount)
+        m_pDb->cached("DELETE FROM variables WHERE group_id = ? AND position > ?")
+            .bind(1, job.nID)
+            .bind(2, static_cast<std::int64_t>(job.nNewCount))
+            .run();
+}
+
 bool DocumentStore::OnGroupSaved(const standin::Group& group) {
-    return observe("saving a group", [&] { writeGroup(group); });
+    return observe("saving a group", [&](WriteJob& job) { encodeGroup(group, job); });
 }
 
 bool DocumentStore::OnVariablesSet(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {
-    return observe("saving group variables", [&] { writeVariables(nGroupID, vecVars); });
+    return observe("saving group variables", [&](WriteJob& job) { encodeVariables(nGroupID, vecVars, job); });
 }
 
 void DocumentStore::OnBatchUpdate(bool bOn) {
@@ -897,36 +1144,50 @@ void DocumentStore::OnBatchUpdate(bool bOn) {
 }
 
 void DocumentStore::OnTriangleTypeCreated(const standin::TriangleTypeInfo& type) {
-    observe("saving a triangle type", [&] {
-        m_pDb->cached("INSERT OR REPLACE INTO triangle_types (id, name, amount, custom) VALUES (?, ?, ?, ?)")
-            .bind(1, type.nID)
-            .bind(2, utf8(type.strName))
-            .bind(3, type.bAmount)
-            .bind(4, type.bCustom)
-            .run();
+    observe("saving a triangle type", [&](WriteJob& job) {
+        job.kind = WriteJob::Other;
+        job.fnOther = [nID = type.nID, strName = utf8(type.strName), bAmount = type.bAmount,
+                       bCustom = type.bCustom](Database& db) {
+            db.cached("INSERT OR REPLACE INTO triangle_types (id, name, amount, custom) VALUES (?, ?, ?, ?)")
+                .bind(1, nID)
+                .bind(2, strName)
+                .bind(3, bAmount)
+                .bind(4, bCustom)
+                .run();
+        };
     });
 }
 
 void DocumentStore::OnDocumentSource(const std::wstring& strSource) {
-    observe("saving the data source", [&] {
-        m_pDb->cached("INSERT OR REPLACE INTO document_info (key, value) VALUES ('source', ?)")
-            .bind(1, utf8(strSource))
-            .run();
+    observe("saving the data source", [&](WriteJob& job) {
+        job.kind = WriteJob::Other;
+        job.fnOther = [strValue = utf8(strSource)](Database& db) {
+            db.cached("INSERT OR REPLACE INTO document_info (key, value) VALUES ('source', ?)").bind(1, strValue).run();
+        };
     });
 }
 
 void DocumentStore::OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) {
-    observe("saving the variable nodes", [&] {
-        m_pDb->cached("DELETE FROM var_nodes").run();
-        for (std::size_t k = 0; k < vecNodes.size(); ++k) {
-            Statement& stmt = m_pDb->cached("INSERT INTO var_nodes (position, name, value) VALUES (?, ?, ?)");
-            stmt.bind(1, static_cast<std::int64_t>(k + 1)).bind(2, utf8(vecNodes[k].GetName()));
-            if (vecNodes[k].GetValues().empty())
-                stmt.bindNull(3);
-            else
-                stmt.bind(3, utf8(vecNodes[k].GetText()));
-            stmt.run();
-        }
+    observe("saving the variable nodes", [&](WriteJob& job) {
+        // (name, value; no value: NULL)
+        auto pRows = std::make_shared<std::vector<std::pair<std::string, std::shared_ptr<std::string>>>>();
+        for (const zkfoundation::TGVariable& node : vecNodes)
+            pRows->emplace_back(utf8(node.GetName()), node.GetValues().empty()
+                                                          ? std::shared_ptr<std::string>()
+                                                          : std::make_shared<std::string>(utf8(node.GetText())));
+        job.kind = WriteJob::Other;
+        job.fnOther = [pRows](Database& db) {
+            db.cached("DELETE FROM var_nodes").run();
+            for (std::size_t k = 0; k < pRows->size(); ++k) {
+                Statement& stmt = db.cached("INSERT INTO var_nodes (position, name, value) VALUES (?, ?, ?)");
+                stmt.bind(1, static_cast<std::int64_t>(k + 1)).bind(2, (*pRows)[k].first);
+                if (!(*pRows)[k].second)
+                    stmt.bindNull(3);
+                else
+                    stmt.bind(3, *(*pRows)[k].second);
+                stmt.run();
+            }
+        };
     });
 }
 
@@ -955,6 +1216,7 @@ zkfoundation::DimensionSetSmPtr readDimensions(const Statement& stmt, int nFirst
 } // namespace
 
 std::vector<unsigned> DocumentStore::groupIDs() {
+    drain();
     std::vector<unsigned> vec;
     try {
         Statement& stmt = m_pDb->cached("SELECT id FROM groups ORDER BY id");
@@ -968,6 +1230,7 @@ std::vector<unsigned> DocumentStore::groupIDs() {
 }
 
 unsigned DocumentStore::findGroup(const std::string& strName) {
+    drain();
     try {
         Statement& stmt = m_pDb->cached("SELECT id FROM groups WHERE name = ?");
         stmt.bind(1, strName);
@@ -980,6 +1243,7 @@ unsigned DocumentStore::findGroup(const std::string& strName) {
 }
 
 std::wstring DocumentStore::documentSource() {
+    drain();
     try {
         Statement& stmt = m_pDb->cached("SELECT value FROM document_info WHERE key = 'source'");
         const std::wstring str = stmt.step() ? wide(stmt.getText(0)) : std::wstring();
@@ -991,6 +1255,7 @@ std::wstring DocumentStore::documentSource() {
 }
 
 std::vector<standin::TriangleTypeInfo> DocumentStore::loadTriangleTypes() {
+    drain();
     std::vector<standin::TriangleTypeInfo> vec;
     try {
         Statement& stmt = m_pDb->cached("SELECT id, name, amount, custom FROM triangle_types ORDER BY id");
@@ -1010,6 +1275,7 @@ std::vector<standin::TriangleTypeInfo> DocumentStore::loadTriangleTypes() {
 }
 
 std::vector<zkfoundation::TGVariable> DocumentStore::loadVariables(unsigned nID) {
+    drain();
     std::vector<zkfoundation::TGVariable> vec;
     try {
         Statement& stmt = m_pDb->cached("SELECT name, value FROM variables WHERE group_id = ? ORDER BY position");
@@ -1024,6 +1290,7 @@ std::vector<zkfoundation::TGVariable> DocumentStore::loadVariables(unsigned nID)
 }
 
 std::vector<GroupSummary> DocumentStore::groupSummaries() {
+    drain();
     std::vector<GroupSummary> vec;
     try {
         Statement& stmt = m_pDb->cached(
@@ -1054,6 +1321,7 @@ std::vector<GroupSummary> DocumentStore::groupSummaries() {
 }
 
 standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
+    drain();
     try {
         // Step 1: the group.
         Statement& stmtGroup = m_pDb->cached("SELECT name, currency_id, first_year, sampling_period, last_origin, "
@@ -1181,6 +1449,7 @@ standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
 }
 
 void DocumentStore::attach(standin::ManagerSmPtr pManager) {
+    drain();
     standin::Manager& manager = *pManager;
     for (const standin::TriangleTypeInfo& type : loadTriangleTypes())
         manager.RestoreTriangleType(type);
@@ -1208,6 +1477,7 @@ void DocumentStore::attach(standin::ManagerSmPtr pManager) {
 }
 
 void DocumentStore::detach() {
+    drain();
     if (!!m_pManager && m_pManager->GetObserver() == this)
         m_pManager->SetObserver(nullptr);
     m_pManager = standin::ManagerSmPtr();

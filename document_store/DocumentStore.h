@@ -6,15 +6,28 @@
 // replaces that group's rows, a variable list replaces that group's
 // variables, and a batch-update bracket is one transaction. Brackets may
 // nest (a host may wrap a whole import in one); only the outermost commits.
+//
+// With background writes on, the changes made inside an update are encoded on
+// the calling thread into write jobs and written, in the order of the calls,
+// by one writer thread of the store's own; the observer calls then answer
+// before the write happens. Everything that reads the document or ends the
+// update first waits for the writer (rollback drops the jobs not yet
+// written). A write that fails is noted in observerError and every later job
+// of that update is skipped.
 #pragma once
 
 #include "document_store/Sqlite.h"
 #include "standin_host/StandIn.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -100,11 +113,20 @@ public:
     void rollback();
     int updateDepth() const { return m_nDepth; }
 
+    //! With \p bOn the changes made inside an update are written by a thread of
+    //! the store's own (see the top of this file); off (the default) each
+    //! observer call writes before it answers. Switching off waits for the writer.
+    void setBackgroundWrites(bool bOn);
+    //! Waits until every change handed to the writer is written (or skipped).
+    void drain();
+
     //! The first failure met while observing (observer calls cannot throw);
-    //! empty when there was none.
-    const std::string& observerError() const { return m_strObserverError; }
+    //! empty when there was none. Waits for the writer first.
+    const std::string& observerError();
     const std::string& path() const { return m_strPath; }
-    Database& database() { return *m_pDb; }
+    //! The connection, once the writer is idle. \warning do not use it inside
+    //! an update while background writes may run.
+    Database& database();
 
     // --- standin::DocumentObserver
     bool OnGroupSaved(const standin::Group& group) override;
@@ -135,19 +157,58 @@ public:
     //! One parameter of a row waiting in a multi-row insert.
     struct Param {
         enum Kind : unsigned char { Null, Int, Real, Text, Blob } kind = Null;
-        std::int64_t n = 0; //!< the integer; the text's index; the blob's offset in m_vecBlobs
+        std::int64_t n = 0; //!< the integer; the text's index; the blob's offset in vecBlobs
         double d = 0.0;
         std::size_t nSize = 0; //!< the blob's size
+    };
+
+    //! Rows waiting to be inserted, by table (see the table list in the source).
+    struct RowSet {
+        std::vector<Param> vecRows[5];
+        std::vector<std::string> vecTexts;   //!< texts the waiting rows bind
+        std::vector<unsigned char> vecBlobs; //!< blobs the waiting rows bind, one after the other
+        void clear();
+    };
+
+    //! One observed change, owning everything it writes.
+    struct WriteJob {
+        enum Kind { Group, Variables, Other } kind = Other;
+        const char* szWhat = "";
+        unsigned nID = 0; //!< the group
+        // Group: the group's row.
+        std::string strName;
+        int nCurrencyID = 0, nFirstYear = 0, nSamplingPeriod = 0, nLastOrigin = 0, nLastDevelopment = 0,
+            nLastCalendar = 0;
+        // Variables: whether only the changed positions are written, and the list lengths.
+        bool bInStep = false;
+        std::size_t nOldCount = 0, nNewCount = 0;
+        RowSet rows;
+        std::function<void(Database&)> fnOther;
+        void clear();
     };
 
 private:
     void openSchema(bool bCreate);
     void migrateFrom1();
-    void writeGroup(const standin::Group& group);
-    void writeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars);
-    //! Runs \p fn inside the current update, or inside its own when there is none.
-    template <class Fn>
-    bool observe(const char* szWhat, Fn fn);
+    //! Encodes the group into \p job (the ids of its rows taken from the counters).
+    void encodeGroup(const standin::Group& group, WriteJob& job);
+    void encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars, WriteJob& job);
+    void storeGroup(WriteJob& job);
+    void storeVariables(WriteJob& job);
+    //! Encodes the change with \p encode and writes it inside the current update
+    //! (at once, or by the writer), or inside its own when there is none.
+    template <class Encode>
+    bool observe(const char* szWhat, Encode encode);
+    //! Writes \p job inside a savepoint; false (and the failure noted) when it fails.
+    bool runJob(WriteJob& job);
+    std::unique_ptr<WriteJob> takeJob();
+    void recycle(std::unique_ptr<WriteJob> pJob);
+    //! Hands \p pJob to the writer (starting it), waiting while the queue is full.
+    bool push(std::unique_ptr<WriteJob> pJob);
+    //! Drops the jobs not yet started and waits for the running one.
+    void cancelJobs();
+    void stopWriter();
+    void writerLoop();
     [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
     void noteObserverError(const std::string& strText);
 
@@ -155,11 +216,8 @@ private:
     std::unique_ptr<Database> m_pDb;
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;
-    std::string m_strObserverError;
-    //! Rows waiting to be inserted, by table (see the table list in the source).
-    std::vector<Param> m_vecRows[5];
-    std::vector<std::string> m_vecTexts;     //!< texts the waiting rows bind
-    std::vector<unsigned char> m_vecBlobs;   //!< blobs the waiting rows bind, one after the other
+    std::string m_strObserverError; //!< guarded by m_mutex while the writer runs
+    RowSet* m_pRows = nullptr;               //!< the rows being encoded
     std::vector<unsigned char> m_vecBuffer;  //!< the cells of one triangle
     std::vector<std::pair<const void*, std::int64_t>> m_vecRowIDs; //!< the rows of the group being written
     //! Multi-row inserts by table and number of rows.
@@ -169,14 +227,30 @@ private:
     //! Groups whose `variables` rows are, in this transaction, the manager's list.
     std::unordered_set<unsigned> m_setVarsInStep;
 
+    // --- the writer. The connection belongs to the writer while it runs a
+    // job; the caller touches it only after drain (handed over by m_mutex).
+    bool m_bBackground = false;
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;  //!< a job or the stop is waiting
+    std::condition_variable m_cvSpace; //!< the queue has room
+    std::condition_variable m_cvIdle;  //!< the queue is empty and no job runs
+    std::deque<std::unique_ptr<WriteJob>> m_deqJobs;
+    std::vector<std::unique_ptr<WriteJob>> m_vecFreeJobs; //!< written jobs, their memory kept
+    bool m_bBusy = false;         //!< the writer runs a job
+    bool m_bWriterWaiting = false; //!< the writer waits for m_cvWork
+    int m_nSpaceWaiters = 0;      //!< callers waiting for m_cvSpace
+    int m_nIdleWaiters = 0;       //!< callers waiting for m_cvIdle
+    bool m_bStop = false;
+    bool m_bWriterFailed = false; //!< a job of this update failed: skip the rest
+
     void addInt(int nTable, std::int64_t n);
     void addReal(int nTable, double d);
     void addNull(int nTable);
     void addText(int nTable, std::string str);
     void addBlob(int nTable, const unsigned char* p, std::size_t nBytes);
     std::int64_t nextID(int nTable);
-    void flushRows();
-    void clearRows();
+    void flushRows(RowSet& rows);
     //! Forgets what the store knows of the rows (another transaction may change them).
     void forgetRows();
 };

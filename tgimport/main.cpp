@@ -181,7 +181,10 @@ int runImport(const CommandLine& cl) {
     }
 
     // Step 2: the import, as one update of the document. An exception out of
-    // the importer leaves the document as it was.
+    // the importer leaves the document as it was. The store writes the groups
+    // on a thread of its own while the importer builds the next ones; a write
+    // that fails shows in observerError once the import has run.
+    store.setBackgroundWrites(true);
     store.beginUpdate();
     const bool bTerminal = ::isatty(STDERR_FILENO) != 0;
     const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter =

@@ -232,6 +232,94 @@ TEST_F(StoreTest, OuterUpdateRollsBackAnInnerBatch) {
     EXPECT_EQ(query("SELECT count(*) FROM var_nodes"), "0");
 }
 
+// With background writes the observer answers before the writer has written;
+// the rows must still be those of the calls in their order. More groups than
+// the writer's queue holds, each saved twice and given two variable lists.
+TEST_F(StoreTest, BackgroundWritesFollowTheOrderOfTheCalls) {
+    constexpr int kGroups = 300;
+    DocumentStore store(m_strPath, true);
+    store.setBackgroundWrites(true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(pManager);
+    const std::vector<TGVariable> vecFirst = {TGVariable(L"A", L"1"), TGVariable(L"B", L"2"), TGVariable(L"C", L"3")};
+    const std::vector<TGVariable> vecSecond = {TGVariable(L"A", L"1"), TGVariable(L"B", L"9")};
+    std::vector<unsigned> vecIDs;
+    store.beginUpdate();
+    for (int k = 0; k < kGroups; ++k) {
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G" + std::to_wstring(k));
+        ASSERT_TRUE(save(pGroup));
+        ASSERT_TRUE(pManager->SetTGVars(pGroup->GetDataObject()->GetIdentity()->GetID(), vecFirst, 0, 0));
+        zkdata::DoubleTriangle data = pGroup->GetTriangle(L"PL(C)")->GetData();
+        data.SetCell(0, 0, DoubleCell(k + 0.5, true));
+        pGroup->GetTriangle(L"PL(C)")->SetData(data);
+        ASSERT_TRUE(save(pGroup));
+        ASSERT_TRUE(pManager->SetTGVars(pGroup->GetDataObject()->GetIdentity()->GetID(), vecSecond, 0, 0));
+        vecIDs.push_back(idOf(pGroup));
+    }
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "0"); // not yet committed
+    store.endUpdate();
+    EXPECT_EQ(store.observerError(), "");
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "300");
+    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "300");
+    EXPECT_EQ(query("SELECT count(*) FROM variables"), "600");
+    for (int k : {0, 1, 255, 256, 299}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(store.loadVariables(vecIDs[k]), vecSecond);
+        const standin::GroupSmPtr pLoaded = store.loadGroup(vecIDs[k]);
+        ASSERT_TRUE(!!pLoaded);
+        EXPECT_EQ(pLoaded->GetName(), L"G" + std::to_wstring(k));
+        EXPECT_EQ(pLoaded->GetTriangle(L"PL(C)")->GetData().Cell(0, 0).GetValue(), k + 0.5);
+    }
+}
+
+TEST_F(StoreTest, BackgroundRollbackDropsTheWritesNotYetMade) {
+    DocumentStore store(m_strPath, true);
+    store.setBackgroundWrites(true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(pManager);
+    store.beginUpdate();
+    for (int k = 0; k < 100; ++k)
+        ASSERT_TRUE(save(addGroup(*pManager, L"G" + std::to_wstring(k))));
+    store.rollback();
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
+    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "0");
+
+    // The writer serves the next update.
+    store.beginUpdate();
+    ASSERT_TRUE(save(addGroup(*pManager, L"After")));
+    store.endUpdate();
+    EXPECT_EQ(query("SELECT group_concat(name) FROM groups"), "After");
+    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "1");
+}
+
+// A write that fails on the writer is answered as a success; it shows in
+// observerError, its group is not written and the writes after it are skipped.
+TEST_F(StoreTest, AFailedBackgroundWriteIsReportedAndEndsTheWriting) {
+    { DocumentStore store(m_strPath, true); }
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON triangles WHEN (SELECT name FROM groups WHERE "
+                               "id = NEW.group_id) = 'B' BEGIN SELECT RAISE(ABORT, 'no room for B'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    DocumentStore store(m_strPath, false);
+    store.setBackgroundWrites(true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(pManager);
+    store.beginUpdate();
+    ASSERT_TRUE(save(addGroup(*pManager, L"A")));
+    EXPECT_TRUE(save(addGroup(*pManager, L"B")));
+    save(addGroup(*pManager, L"C")); // true or false, as the writer has got on
+    EXPECT_EQ(store.observerError(), "the document " + m_strPath + ": saving a group: no room for B");
+    store.endUpdate();
+    EXPECT_EQ(query("SELECT group_concat(name) FROM groups"), "A");
+    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "1");
+}
+
 TEST_F(StoreTest, UnusableFilesAreNamedInTheError) {
     struct Case {
         const char* szName;
