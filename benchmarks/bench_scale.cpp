@@ -16,7 +16,9 @@
 // memory (ru_maxrss from wait4) is its own. The in-process children time only
 // the measured call; loading the plug-in and tearing down are outside. The
 // tgimport child is timed from fork to exit. With --repeat N the best time of
-// N runs and the largest peak are reported.
+// N runs and the largest peak are reported. CPU time is user + system time
+// of all the child's threads over the same span as its time (for tgimport,
+// its whole run).
 #include "host/TGImporter.h"
 #include "standin_host/StandIn.h"
 
@@ -59,6 +61,7 @@ using Clock = std::chrono::steady_clock;
 //! What a child reports back through its pipe.
 struct Result {
     double dSeconds = 0.0;
+    double dCpuSeconds = 0.0;  //!< user + system time of every thread of the process
     long long nRows = 0;   //!< data rows seen (floors only)
     long long nUnits = 0;  //!< blocks (floors), groups listed (check) or built (import)
     int bOk = 0;
@@ -71,6 +74,7 @@ struct Row {
     bool bRan = false;
     bool bOk = false;
     double dSeconds = 0.0;
+    double dCpuSeconds = 0.0;  //!< of the run with the best time
     long nMaxRssKiB = 0;
     long long nRows = 0;
     long long nUnits = 0;
@@ -94,6 +98,31 @@ std::string fixed(double d, int nDecimals) {
 }
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; }
+
+double cpuSeconds(const rusage& usage) { return seconds(usage.ru_utime) + seconds(usage.ru_stime); }
+
+//! The process's CPU time so far, all threads together.
+double processCpuSeconds() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+//! Wall and CPU time of the measured call, from construction to stop().
+class Stopwatch {
+public:
+    Stopwatch() : m_t0(Clock::now()), m_dCpu0(processCpuSeconds()) {}
+    void stop(Result& r) const {
+        r.dSeconds = secondsSince(m_t0);
+        r.dCpuSeconds = processCpuSeconds() - m_dCpu0;
+    }
+
+private:
+    Clock::time_point m_t0;
+    double m_dCpu0;
+};
 
 FileSet scanSet(const std::string& strDir) {
     FileSet set;
@@ -122,7 +151,7 @@ void measureRead(const FileSet& set, Result& r, bool bCountRows = false) {
     std::vector<char> buffer(kChunk);
     unsigned long long nBytes = 0, nSum = 0;
     long long nLines = 0;
-    const auto t0 = Clock::now();
+    const Stopwatch watch;
     for (const std::string& strPath : set.vecDataFiles) {
         const int fd = ::open(strPath.c_str(), O_RDONLY);
         if (fd < 0) {
@@ -139,7 +168,7 @@ void measureRead(const FileSet& set, Result& r, bool bCountRows = false) {
         if (bCountRows) --nLines;
         ::close(fd);
     }
-    r.dSeconds = secondsSince(t0);
+    watch.stop(r);
     r.bOk = nBytes == set.nDataBytes;
     r.nRows = nLines;
     setNote(r, std::to_string(nBytes) + " bytes, checksum " + std::to_string(nSum % 1000));
@@ -182,7 +211,7 @@ void parseNumber(std::string_view s, T& value) {
 void measureGetline(const FileSet& set, Result& r) {
     Tally tally;
     std::vector<char> streamBuffer(size_t(1) << 20);
-    const auto t0 = Clock::now();
+    const Stopwatch watch;
     for (const std::string& strPath : set.vecDataFiles) {
         std::ifstream in;
         in.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
@@ -215,7 +244,7 @@ void measureGetline(const FileSet& set, Result& r) {
             tally.add(f);
         }
     }
-    r.dSeconds = secondsSince(t0);
+    watch.stop(r);
     r.nRows = tally.nRows;
     r.nUnits = tally.nBlocks;
     r.bOk = 1;
@@ -296,7 +325,7 @@ private:
 void measureScan(const FileSet& set, Result& r) {
     Tally tally;
     std::vector<char> buffer(kChunk + 1);
-    const auto t0 = Clock::now();
+    const Stopwatch watch;
     for (const std::string& strPath : set.vecDataFiles) {
         const int fd = ::open(strPath.c_str(), O_RDONLY);
         if (fd < 0) {
@@ -333,7 +362,7 @@ void measureScan(const FileSet& set, Result& r) {
         }
         ::close(fd);
     }
-    r.dSeconds = secondsSince(t0);
+    watch.stop(r);
     r.nRows = tally.nRows;
     r.nUnits = tally.nBlocks;
     r.bOk = 1;
@@ -370,9 +399,9 @@ void measureCheck(const FileSet& set, const std::string& strPlugin, Result& r) {
     zkdata::TGImporter* pImporter = makeImporter(strPlugin, pManager, r);
     if (!pImporter) return;
     std::string strMessage;
-    const auto t0 = Clock::now();
+    const Stopwatch watch;
     const zkdata::TGImporter::TGDescriptorSet& setGroups = pImporter->checkBatchFiles(set.vecDataFiles, strMessage);
-    r.dSeconds = secondsSince(t0);
+    watch.stop(r);
     r.nUnits = static_cast<long long>(setGroups.size());
     r.bOk = strMessage.empty() && !setGroups.empty();
     setNote(r, strMessage.empty() ? std::to_string(setGroups.size()) + " groups listed" : "message: " + strMessage);
@@ -392,10 +421,10 @@ void measureImport(const FileSet& set, const std::string& strPlugin, Result& r) 
     std::vector<bool> vecImported;
     std::vector<unsigned> vecIDs;
     std::wstring strMessage;
-    const auto t0 = Clock::now();
+    const Stopwatch watch;
     const bool bOk = pImporter->importBatch({}, {}, vecImported, vecIDs, zksysbase::DualAborterSmPtr(), strMessage,
                                             false, false, false, false);
-    r.dSeconds = secondsSince(t0);
+    watch.stop(r);
     r.nUnits = static_cast<long long>(vecIDs.size());
     r.bOk = bOk;
     std::string strNote = narrow(strMessage);
@@ -451,7 +480,10 @@ void runChild(Row& row, Work work) {
         return;
     }
     // Several runs: the best time, the largest peak.
-    if (!row.bOk || r.dSeconds < row.dSeconds || row.dSeconds == 0.0) row.dSeconds = r.dSeconds;
+    if (!row.bOk || r.dSeconds < row.dSeconds || row.dSeconds == 0.0) {
+        row.dSeconds = r.dSeconds;
+        row.dCpuSeconds = r.dCpuSeconds;
+    }
     row.nMaxRssKiB = std::max(row.nMaxRssKiB, usage.ru_maxrss);
     row.bOk = r.bOk != 0;
     row.nRows = r.nRows;
@@ -485,7 +517,10 @@ void runProgram(Row& row, const std::vector<std::string>& vecArgs, const std::st
     ::wait4(pid, &nStatus, 0, &usage);
     const double dSeconds = secondsSince(t0);
     row.bRan = true;
-    if (!row.bOk || dSeconds < row.dSeconds || row.dSeconds == 0.0) row.dSeconds = dSeconds;
+    if (!row.bOk || dSeconds < row.dSeconds || row.dSeconds == 0.0) {
+        row.dSeconds = dSeconds;
+        row.dCpuSeconds = cpuSeconds(usage);
+    }
     row.nMaxRssKiB = std::max(row.nMaxRssKiB, usage.ru_maxrss);
     row.bOk = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
     // Its summary says what it did; without one, its last line.
@@ -513,23 +548,23 @@ void printTable(const std::string& strLabel, const FileSet& set, long long nSetR
     const double dMB = static_cast<double>(set.nDataBytes) / 1e6;
     std::printf("\n### %s: %zu data files, %s MB, %lld rows\n\n", strLabel.c_str(), set.vecDataFiles.size(),
                 fixed(dMB, 1).c_str(), nSetRows);
-    std::printf("| Measurement | Time (s) | Rows/s (M) | MB/s | Peak RSS (MiB) | Time / parse floor | Time / scan "
-                "| RSS / parse floor | Notes |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    std::printf("| Measurement | Time (s) | CPU (s) | Rows/s (M) | MB/s | Peak RSS (MiB) | Time / parse floor "
+                "| Time / scan | RSS / parse floor | Notes |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Row& row : rows) {
         if (!row.bRan) {
-            std::printf("| %s | - | - | - | - | - | - | - | %s |\n", row.strName.c_str(), row.strNote.c_str());
+            std::printf("| %s | - | - | - | - | - | - | - | - | %s |\n", row.strName.c_str(), row.strNote.c_str());
             continue;
         }
         const double dRss = static_cast<double>(row.nMaxRssKiB) / 1024.0;
         if (!row.bOk) {
-            std::printf("| %s | (%s) | - | - | %s | - | - | - | failed: %s |\n", row.strName.c_str(),
+            std::printf("| %s | (%s) | - | - | - | %s | - | - | - | failed: %s |\n", row.strName.c_str(),
                         fixed(row.dSeconds, 3).c_str(), fixed(dRss, 1).c_str(), row.strNote.c_str());
             continue;
         }
         const double t = std::max(row.dSeconds, 1e-9);
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", row.strName.c_str(), fixed(t, 3).c_str(),
-                    fixed(static_cast<double>(nSetRows) / t / 1e6, 2).c_str(), fixed(dMB / t, 0).c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", row.strName.c_str(), fixed(t, 3).c_str(),
+                    fixed(row.dCpuSeconds, 3).c_str(), fixed(static_cast<double>(nSetRows) / t / 1e6, 2).c_str(), fixed(dMB / t, 0).c_str(),
                     fixed(dRss, 1).c_str(), pFloor ? fixed(t / pFloor->dSeconds, 2).c_str() : "-",
                     pScan ? fixed(t / pScan->dSeconds, 2).c_str() : "-",
                     pFloor ? fixed(dRss / (static_cast<double>(pFloor->nMaxRssKiB) / 1024.0), 2).c_str() : "-",

@@ -7,6 +7,8 @@
 #          source tree); the tables are also written to OUT_DIR/scale-results.md.
 # SIZES    sizes of gen_schedule_p, quoted (default: "10pct full"; also "small").
 # REPEAT   (environment) runs of each measurement, best time kept (default 3).
+# TWO_CORES (environment) 1 (default): also measure getline, import and
+#          tgimport limited to cores 0 and 1 (taskset); 0: skip that run.
 #
 # The sets are generated once per run into a temporary folder, which is
 # removed at the end; the import logs go there too.
@@ -17,6 +19,7 @@ OUT=${1:-$ROOT/out-bench}
 SIZES=${2:-"10pct full"}
 JOBS=$(nproc)
 REPEAT=${REPEAT:-3}
+TWO_CORES=${TWO_CORES:-1}
 
 echo "== building in $OUT (Release)" >&2
 cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=Release -DTG_BUILD_TESTS=OFF >/dev/null
@@ -49,6 +52,13 @@ for SIZE in $SIZES; do
   echo "== measuring $SIZE" >&2
   TMPDIR="$SETS/tmp" "$OUT/benchmarks/bench_scale" --set "$SETS/$SIZE" --label "$SIZE" --repeat "$REPEAT" \
     --work "$SETS/work" ${SKIP[@]+"${SKIP[@]}"} | tee -a "$RESULTS"
+  # Users' machines may have only two cores: the floor and the importer's
+  # rows again on cores 0 and 1 alone.
+  if [ "$TWO_CORES" = 1 ] && command -v taskset >/dev/null && [ "$(nproc)" -gt 2 ]; then
+    echo "== measuring $SIZE on two cores" >&2
+    TMPDIR="$SETS/tmp" taskset -c 0,1 "$OUT/benchmarks/bench_scale" --set "$SETS/$SIZE" --label "$SIZE, two cores" \
+      --repeat "$REPEAT" --only getline,import,tgimport --work "$SETS/work" ${SKIP[@]+"${SKIP[@]}"} | tee -a "$RESULTS"
+  fi
   rm -rf "$SETS/$SIZE" "$SETS/tmp"/*
 done
 echo >&2
