@@ -24,8 +24,9 @@ const std::map<std::string, CommandOptions>& commandTable() {
         {"list", {{}, {"--plugin"}, 1, SIZE_MAX}},
         {"import", {{"--update", "--skip-variables"}, {"--db", "--select", "--plugin"}, 1, SIZE_MAX}},
         {"groups", {{}, {"--db"}, 0, 0}},
-        {"show", {{}, {"--db"}, 1, 2}},
+        {"show", {{"--ratios", "--csv"}, {"--db"}, 1, 2}},
         {"export", {{}, {"--db", "--format", "--out"}, 0, 0}},
+        {"report", {{"--force"}, {"--db", "--line", "--out"}, 0, SIZE_MAX}},
     };
     return table;
 }
@@ -43,6 +44,8 @@ void applyValue(CommandLine& cl, const std::string& strOption, const std::string
         cl.strFormat = strValue;
     } else if (strOption == "--out") {
         cl.strOutDir = strValue;
+    } else if (strOption == "--line") {
+        cl.vecLines.push_back(strValue);
     } else if (strOption == "--select") {
         // NAME=TARGET renames the group; the first '=' separates the two.
         const std::size_t nEq = strValue.find('=');
@@ -53,6 +56,30 @@ void applyValue(CommandLine& cl, const std::string& strOption, const std::string
             throw UsageError(cl.strCommand, "--select needs NAME or NAME=TARGET, not '" + strValue + "'");
         cl.vecSelections.push_back(sel);
     }
+}
+
+//! The flags of show and report.
+void applyFlag(CommandLine& cl, const std::string& strFlag) {
+    if (strFlag == "--ratios")
+        cl.bRatios = true;
+    else if (strFlag == "--csv")
+        cl.bCsv = true;
+    else if (strFlag == "--force")
+        cl.bForce = true;
+}
+
+//! What show's figures and a report need besides their options.
+void checkFigureOptions(CommandLine& cl, const std::vector<std::string>& vecPositional) {
+    if (cl.strCommand == "show") {
+        if ((cl.bRatios || cl.bCsv) && vecPositional.size() == 1)
+            throw UsageError(cl.strCommand, std::string(cl.bRatios ? "--ratios" : "--csv") + " needs a TRIANGLE");
+        return;
+    }
+    cl.vecGroups = vecPositional;
+    if (cl.vecGroups.empty() && cl.vecLines.empty())
+        throw UsageError(cl.strCommand, "report needs a GROUP or --line CODE");
+    if (cl.strOutDir.empty())
+        throw UsageError(cl.strCommand, "report needs --out FILE.html");
 }
 
 } // namespace
@@ -128,6 +155,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
                 cl.bUpdate = true;
             else if (strName == "--skip-variables")
                 cl.bSkipVariables = true;
+            else
+                applyFlag(cl, strName);
         } else if (opts.setValued.count(strName)) {
             if (nEq != std::string::npos) {
                 applyValue(cl, strName, strArg.substr(nEq + 1));
@@ -144,6 +173,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
         return cl;
 
     // Step 4: the arguments.
+    if (cl.strCommand == "show" || cl.strCommand == "report")
+        checkFigureOptions(cl, vecPositional);
     if (vecPositional.size() < opts.nMinArgs) {
         if (cl.strCommand == "show")
             throw UsageError(cl.strCommand, "show needs the name of a group");
@@ -212,14 +243,32 @@ std::string helpText(const std::string& strCommand) {
                "\n" +
                strDoc;
     if (strCommand == "show")
-        return "Usage: tgimport show GROUP [TRIANGLE] [--db FILE]\n"
+        return "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--csv]] [--db FILE]\n"
                "\n"
                "Without TRIANGLE: the members of the group (triangles, premiums, exposures,\n"
                "modelling sets) and its variables. With TRIANGLE: the triangle as a table of\n"
                "accident years (rows) by development years (columns, 1 = the accident year\n"
                "itself); cells outside the triangle are blank.\n"
                "\n" +
-               strDoc;
+               strDoc +
+               "  --ratios         also the age-to-age factors of the (cumulative) triangle,\n"
+               "                   their averages beside the industry's and the chain ladder\n"
+               "  --csv            the triangle as CSV for a pipe (with --ratios: its factors,\n"
+               "                   column j the factor from development j to j + 1)\n";
+    if (strCommand == "report")
+        return "Usage: tgimport report [GROUP...] [--line CODE]... --out FILE.html [--force] [--db FILE]\n"
+               "\n"
+               "Writes one self-contained HTML file (no network, printable): for each GROUP\n"
+               "its key variables, paid and incurred triangles, the age-to-age factors as a\n"
+               "heatmap, their averages beside the industry's, the chain ladder and charts of\n"
+               "paid losses and loss ratios; for each --line (a code such as WC, as in the\n"
+               "group names) every company's relative loss and survival ratio, and a section\n"
+               "for every group of that line.\n"
+               "\n" +
+               strDoc +
+               "  --line CODE      a line of business; may be repeated\n"
+               "  --out FILE.html  the report to write\n"
+               "  --force          write a report of more than 500 groups\n";
     if (strCommand == "export")
         return "Usage: tgimport export --out DIR [--format csv|json] [--db FILE]\n"
                "\n"
@@ -239,6 +288,8 @@ std::string helpText(const std::string& strCommand) {
                        "  groups                  the groups of the document\n"
                        "  show GROUP [TRIANGLE]   one group, or one of its triangles\n"
                        "  export --out DIR        write the document as CSV or JSON\n"
+                       "  report GROUP... --out FILE.html\n"
+                       "                          an HTML report of groups or lines\n"
                        "\n"
                        "The document is the SQLite file ") +
            kDefaultDocument +

@@ -31,7 +31,7 @@ struct Selection {
 
 //! What the user asked for.
 struct CommandLine {
-    std::string strCommand; //!< list, import, groups, show, export; empty with --help alone
+    std::string strCommand; //!< list, import, groups, show, export, report; empty with --help alone
     bool bHelp = false;
     bool bVersion = false;
     std::vector<std::string> vecPaths; //!< list, import: files and folders
@@ -43,7 +43,12 @@ struct CommandLine {
     std::string strGroup;    //!< show
     std::string strTriangle; //!< show; empty: the whole group
     std::string strFormat = "csv";
-    std::string strOutDir;
+    std::string strOutDir; //!< --out: export's folder, report's file
+    bool bRatios = false;  //!< show --ratios
+    bool bCsv = false;     //!< show --csv
+    std::vector<std::string> vecGroups; //!< report
+    std::vector<std::string> vecLines;  //!< report --line
+    bool bForce = false;                //!< report --force
 };
 
 //! Parses the arguments after the program name.

@@ -1,6 +1,9 @@
 // CSV and JSON export of a document, one group in memory at a time.
 #include "tgimport/Export.h"
 
+#include "tgimport/DevelopmentExport.h"
+#include "tgimport/OutFile.h"
+
 #include "host/ZkStringUtil.h"
 
 #include <boost/filesystem.hpp>
@@ -69,52 +72,6 @@ std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringT
 //! A JSON number; null for NaN and infinities, which JSON cannot hold.
 std::string jsonNumber(double d) { return std::isfinite(d) ? formatNumber(d) : "null"; }
 
-//! An output file that reports the first failed write with its name.
-class OutFile {
-public:
-    explicit OutFile(const boost::filesystem::path& path) : m_strPath(path.string()) {
-        m_pFile = std::fopen(m_strPath.c_str(), "wb");
-        if (!m_pFile)
-            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
-        std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 16);
-    }
-    ~OutFile() {
-        if (m_pFile)
-            std::fclose(m_pFile);
-    }
-    OutFile(const OutFile&) = delete;
-    OutFile& operator=(const OutFile&) = delete;
-
-    void write(std::string_view str) {
-        if (std::fwrite(str.data(), 1, str.size(), m_pFile) != str.size())
-            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
-    }
-    //! One CSV record, ended by CRLF as RFC 4180 has it.
-    void csvRow(std::initializer_list<std::string_view> vecFields) {
-        std::string str;
-        bool bFirst = true;
-        for (std::string_view field : vecFields) {
-            if (!bFirst)
-                str += ',';
-            bFirst = false;
-            str += csvField(field);
-        }
-        str += "\r\n";
-        write(str);
-    }
-    void close() {
-        const bool bOk = std::fflush(m_pFile) == 0 && !std::ferror(m_pFile);
-        const bool bClosed = std::fclose(m_pFile) == 0;
-        m_pFile = nullptr;
-        if (!bOk || !bClosed)
-            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
-    }
-
-private:
-    std::string m_strPath;
-    std::FILE* m_pFile = nullptr;
-};
-
 void makeFolder(const std::string& strDir) {
     boost::system::error_code ec;
     boost::filesystem::create_directories(strDir, ec);
@@ -145,6 +102,7 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
     OutFile premiums(dir / kCsvFiles[2]);
     OutFile exposures(dir / kCsvFiles[3]);
     OutFile sets(dir / kCsvFiles[4]);
+    DevelopmentCsv development(dir);
     triangles.csvRow({"group", "triangle", "accident_year", "development", "evaluation_year", "value", "flag"});
     variables.csvRow({"group", "position", "name", "value"});
     premiums.csvRow({"group", "name", "accident_year", "value"});
@@ -159,6 +117,7 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
         ++counts.nGroups;
         const std::string strGroup = utf8(pGroup->GetName());
         const int nFirstYear = pGroup->GetDimensions()->GetFirstYear();
+        development.writeGroup(*pGroup);
 
         for (const zkdata::DataTriangleSmPtr& pTriangle : pGroup->Triangles()) {
             ++counts.nTriangles;
@@ -205,6 +164,7 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
     premiums.close();
     exposures.close();
     sets.close();
+    development.close();
     return counts;
 }
 
@@ -279,7 +239,7 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
                        ", \"first_development\": " + std::to_string(row.lowerBound() + 1) + ", \"values\": [" +
                        strValues + "], \"flags\": [" + strFlags + "]}";
             }
-            str += "]}";
+            str += "]" + developmentJson(*pGroup, *pTriangle) + "}";
         }
         str += "\n      ],\n      \"premiums\": [";
         bool bFirstItem = true;

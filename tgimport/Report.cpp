@@ -1,6 +1,8 @@
 // Text tables of a document.
 #include "tgimport/Report.h"
 
+#include "tgimport/TextTable.h"
+
 #include "host/ZkStringUtil.h"
 
 #include <algorithm>
@@ -17,52 +19,6 @@ using zksysbase::ZkStringUtil;
 namespace {
 
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
-
-//! Characters (not bytes) of a UTF-8 text.
-std::size_t columns(const std::string& str) {
-    std::size_t n = 0;
-    for (unsigned char c : str)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-//! A table of text cells; columns flagged in \p vecRight are right-aligned.
-class Table {
-public:
-    explicit Table(std::vector<std::string> vecHeader, std::vector<bool> vecRight = {})
-        : m_vecRight(std::move(vecRight)) {
-        m_vecRows.push_back(std::move(vecHeader));
-        m_vecRight.resize(m_vecRows[0].size(), false);
-    }
-    void add(std::vector<std::string> vecRow) {
-        vecRow.resize(m_vecRows[0].size());
-        m_vecRows.push_back(std::move(vecRow));
-    }
-    std::string str(const std::string& strIndent = "  ") const {
-        std::vector<std::size_t> vecWidth(m_vecRows[0].size(), 0);
-        for (const auto& row : m_vecRows)
-            for (std::size_t c = 0; c < row.size(); ++c)
-                vecWidth[c] = std::max(vecWidth[c], columns(row[c]));
-        std::string strOut;
-        for (const auto& row : m_vecRows) {
-            std::string strLine = strIndent;
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                const std::string strPad(vecWidth[c] - columns(row[c]), ' ');
-                if (c)
-                    strLine += "  ";
-                strLine += m_vecRight[c] ? strPad + row[c] : row[c] + strPad;
-            }
-            while (!strLine.empty() && strLine.back() == ' ')
-                strLine.pop_back();
-            strOut += strLine + "\n";
-        }
-        return strOut;
-    }
-
-private:
-    std::vector<std::vector<std::string>> m_vecRows;
-    std::vector<bool> m_vecRight;
-};
 
 const zkfoundation::TGVariable* findVariable(const std::vector<zkfoundation::TGVariable>& vecVars,
                                              const wchar_t* szName) {
@@ -86,21 +42,6 @@ std::string memberName(const Handle& p) {
     return !p ? std::string("-") : nameOf(p->GetDataObject());
 }
 
-struct LoadedGroup {
-    standin::GroupSmPtr pGroup;
-    unsigned nID = 0;
-};
-
-LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup) {
-    LoadedGroup loaded;
-    loaded.nID = store.findGroup(strGroup);
-    if (loaded.nID)
-        loaded.pGroup = store.loadGroup(loaded.nID);
-    if (!loaded.pGroup)
-        throw NotFoundError("the document " + store.path() + " has no group '" + strGroup + "' (see 'tgimport groups')");
-    return loaded;
-}
-
 std::string valueRow(const std::vector<double>& vecValues, double& dTotal) {
     dTotal = 0;
     std::string strValues;
@@ -112,6 +53,26 @@ std::string valueRow(const std::vector<double>& vecValues, double& dTotal) {
 }
 
 } // namespace
+
+LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup) {
+    LoadedGroup loaded;
+    loaded.nID = store.findGroup(strGroup);
+    if (loaded.nID)
+        loaded.pGroup = store.loadGroup(loaded.nID);
+    if (!loaded.pGroup)
+        throw NotFoundError("the document " + store.path() + " has no group '" + strGroup + "' (see 'tgimport groups')");
+    return loaded;
+}
+
+zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strGroup,
+                                       const std::string& strTriangle) {
+    const zkdata::DataTriangleSmPtr pTriangle =
+        loaded.pGroup->GetTriangle(ZkStringUtil::ConvertStringToWString(strTriangle));
+    if (!pTriangle)
+        throw NotFoundError("the group '" + strGroup + "' has no triangle '" + strTriangle + "' (see 'tgimport show \"" +
+                            strGroup + "\"')");
+    return pTriangle;
+}
 
 std::string variableFigure(const std::string& strText) {
     const std::size_t nSlash = strText.rfind('\\');
@@ -230,11 +191,7 @@ std::string groupReport(docstore::DocumentStore& store, const std::string& strGr
 std::string triangleReport(docstore::DocumentStore& store, const std::string& strGroup,
                            const std::string& strTriangle) {
     const LoadedGroup loaded = loadByName(store, strGroup);
-    const zkdata::DataTriangleSmPtr pTriangle =
-        loaded.pGroup->GetTriangle(ZkStringUtil::ConvertStringToWString(strTriangle));
-    if (!pTriangle)
-        throw NotFoundError("the group '" + strGroup + "' has no triangle '" + strTriangle + "' (see 'tgimport show \"" +
-                            strGroup + "\"')");
+    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strGroup, strTriangle);
     const zkdata::DoubleTriangle& data = pTriangle->GetData();
     const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
     const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : loaded.pGroup->GetDimensions();

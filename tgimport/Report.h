@@ -14,6 +14,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+//! A group of the document, loaded with its members.
+struct LoadedGroup {
+    standin::GroupSmPtr pGroup;
+    unsigned nID = 0;
+};
+
+//! The group named \p strGroup (UTF-8). \warning throws NotFoundError.
+LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup);
+
+//! The triangle \p strTriangle of \p loaded, the group the user named \p strGroup.
+//! \warning throws NotFoundError.
+zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strGroup,
+                                       const std::string& strTriangle);
+
 //! The number part of a variable text: what follows its last backslash
 //! ("60<LR<=65\62.50" gives "62.50"); the whole text when it has none.
 std::string variableFigure(const std::string& strText);

@@ -11,6 +11,7 @@
 #include "tgimport/InputPaths.h"
 #include "tgimport/LocaleCheck.h"
 #include "tgimport/PluginLoader.h"
+#include "tgimport/Ratios.h"
 #include "tgimport/Report.h"
 
 #include <sys/ioctl.h>
@@ -252,7 +253,9 @@ int runGroups(const CommandLine& cl) {
 int runShow(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
     const std::string strText = cl.strTriangle.empty() ? groupReport(store, cl.strGroup)
-                                                       : triangleReport(store, cl.strGroup, cl.strTriangle);
+                                : cl.bCsv                ? triangleCsv(store, cl.strGroup, cl.strTriangle, cl.bRatios)
+                                : cl.bRatios             ? ratiosReport(store, cl.strGroup, cl.strTriangle)
+                                                         : triangleReport(store, cl.strGroup, cl.strTriangle);
     writeOut(strText);
     return 0;
 }

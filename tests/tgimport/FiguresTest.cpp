@@ -1,0 +1,171 @@
+// show --ratios and --csv, and the development files of an export, on the
+// bundled sample. The figures quoted are read off the sample's cells.
+#include "tests/badinput/CliSupport.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using clitest::fs::path;
+
+const std::string kSample = std::string(TG_SAMPLES_DIR) + "/small";
+const std::string kAllstate = "Allstate Ins Co Grp_86_WC_10x10";
+
+bool contains(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+
+std::vector<std::string> lines(const std::string& str) {
+    std::vector<std::string> vec;
+    std::istringstream iss(str);
+    for (std::string strLine; std::getline(iss, strLine);)
+        vec.push_back(strLine);
+    return vec;
+}
+
+std::vector<std::string> fields(const std::string& strLine) {
+    std::vector<std::string> vec;
+    std::size_t nStart = 0;
+    for (;;) {
+        const std::size_t nComma = strLine.find(',', nStart);
+        vec.push_back(strLine.substr(nStart, nComma - nStart));
+        if (nComma == std::string::npos)
+            return vec;
+        nStart = nComma + 1;
+    }
+}
+
+//! One document of the sample for the whole suite.
+class FiguresTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = clitest::fs::temp_directory_path() / clitest::fs::unique_path("tgimport-figures-%%%%-%%%%");
+        clitest::fs::create_directories(s_dir);
+        const clitest::Outcome r = clitest::RunTgimport(s_dir, {"import", kSample, "--db", "doc.tgdb"});
+        ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    }
+    static void TearDownTestSuite() { clitest::fs::remove_all(s_dir); }
+    static clitest::Outcome run(std::vector<std::string> vecArgs) {
+        vecArgs.insert(vecArgs.end(), {"--db", "doc.tgdb"});
+        return clitest::RunTgimport(s_dir, vecArgs);
+    }
+    static path s_dir;
+};
+
+path FiguresTest::s_dir;
+
+TEST_F(FiguresTest, ShowRatiosPrintsFactorsAveragesAndTheChainLadder) {
+    const clitest::Outcome r = run({"show", kAllstate, "PL(C)", "--ratios"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    // The triangle first, as show prints it without --ratios.
+    EXPECT_EQ(r.strOut.rfind(kAllstate + " / PL(C) (Paid losses, cumulative, multiplier 1000)\n", 0), 0u) << r.strOut;
+    // Paid 2004: 70571, 155905, ... ; 155905 / 70571 = 2.20919...
+    EXPECT_TRUE(contains(r.strOut, "\nAge-to-age factors (column j-k: development j to k)\n")) << r.strOut;
+    EXPECT_TRUE(contains(r.strOut, "\n         2004  2.2092  1.4159  ")) << r.strOut;
+    for (const char* szRow : {"\nVolume-weighted  ", "\nSimple average  ", "\nVolume-weighted, latest 3  ",
+                              "\nVolume-weighted, latest 5  ", "\nTo ultimate  ",
+                              "\nIndustry (Total_99200_WC_10x10)\n", "\n  Volume-weighted  "})
+        EXPECT_TRUE(contains(r.strOut, szRow)) << szRow;
+    // 2004 is fully developed: ultimate = latest = 325322; 2013 has only its first cell, 691.
+    EXPECT_TRUE(contains(r.strOut, "\n         2004    10   325322       1.0000      325322          0  ")) << r.strOut;
+    EXPECT_TRUE(contains(r.strOut, "\n         2013     1      691  ")) << r.strOut;
+    EXPECT_TRUE(contains(r.strOut, "\n        Total        1565884  ")) << r.strOut;
+
+    // The industry group has no industry beside it.
+    const clitest::Outcome industry = run({"show", "Total_99200_WC_10x10", "PL(C)", "--ratios"});
+    ASSERT_EQ(industry.nStatus, 0) << industry.strErr;
+    EXPECT_FALSE(contains(industry.strOut, "Industry ("));
+    EXPECT_FALSE(contains(industry.strOut, "Industry to ultimate"));
+}
+
+TEST_F(FiguresTest, ShowCsvPrintsTheTriangleOrItsFactors) {
+    const clitest::Outcome cells = run({"show", kAllstate, "PL(C)", "--csv"});
+    ASSERT_EQ(cells.nStatus, 0) << cells.strErr;
+    const std::vector<std::string> vecCells = lines(cells.strOut);
+    ASSERT_EQ(vecCells.size(), 11u) << cells.strOut;
+    EXPECT_EQ(vecCells[0], "accident_year,1,2,3,4,5,6,7,8,9,10");
+    EXPECT_EQ(vecCells[1], "2004,70571,155905,220744,251595,274156,287676,298499,304873,321808,325322");
+    EXPECT_EQ(vecCells[10], "2013,691,,,,,,,,,");
+
+    const clitest::Outcome factors = run({"show", kAllstate, "PL(C)", "--ratios", "--csv"});
+    ASSERT_EQ(factors.nStatus, 0) << factors.strErr;
+    const std::vector<std::string> vecFactors = lines(factors.strOut);
+    ASSERT_EQ(vecFactors.size(), 11u) << factors.strOut;
+    EXPECT_EQ(vecFactors[0], "accident_year,1,2,3,4,5,6,7,8,9");
+    const std::vector<std::string> vec2004 = fields(vecFactors[1]);
+    ASSERT_EQ(vec2004.size(), 10u);
+    EXPECT_EQ(std::stod(vec2004[1]), 155905.0 / 70571);  // shortest form reads back exactly
+    EXPECT_EQ(std::stod(vec2004[9]), 325322.0 / 321808);
+    EXPECT_EQ(vecFactors[9], "2012," + fields(vecFactors[9])[1] + ",,,,,,,,");
+    EXPECT_EQ(std::stod(fields(vecFactors[9])[1]), 44916.0 / 42609);
+    EXPECT_EQ(vecFactors[10], "2013,,,,,,,,,");
+}
+
+TEST_F(FiguresTest, FiguresOfAnIncrementalTriangleOrWithoutATriangleAreRefused) {
+    const clitest::Outcome r = run({"show", kAllstate, "PL(I)", "--ratios"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.strErr, "tgimport: the triangle 'PL(I)' of '" + kAllstate +
+                            "' is incremental; development figures need a cumulative triangle such as PL(C) or IL(C)\n");
+    const clitest::Outcome none = run({"show", kAllstate, "--ratios"});
+    EXPECT_EQ(none.nStatus, 2);
+    EXPECT_TRUE(contains(none.strErr, "tgimport: --ratios needs a TRIANGLE\n")) << none.strErr;
+    const clitest::Outcome missing = run({"show", kAllstate, "XL(C)", "--csv"});
+    EXPECT_EQ(missing.nStatus, 1);
+    EXPECT_TRUE(contains(missing.strErr, "has no triangle 'XL(C)'")) << missing.strErr;
+}
+
+TEST_F(FiguresTest, ExportWritesLinkRatiosAndUltimates) {
+    const clitest::Outcome r = run({"export", "--out", "csv"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    const std::string strLinks = clitest::ReadAll(s_dir / "csv" / "link_ratios.csv");
+    const std::string strUltimates = clitest::ReadAll(s_dir / "csv" / "ultimates.csv");
+    EXPECT_EQ(strLinks.substr(0, strLinks.find("\r\n")),
+              "group,triangle,development,volume_weighted,simple_average,volume_weighted_3,volume_weighted_5,to_ultimate");
+    EXPECT_EQ(strUltimates.substr(0, strUltimates.find("\r\n")),
+              "group,triangle,accident_year,latest,to_ultimate,ultimate,reserve");
+    // Paid and incurred of each of the 44 groups: 9 link ratios and 10 or 20 accident years each.
+    const std::vector<std::string> vecLinks = lines(strLinks);
+    EXPECT_EQ(vecLinks.size(), 1u + 44 * 2 * 9);
+    EXPECT_EQ(lines(strUltimates).size(), 1u + 22 * 2 * 20 + 22 * 2 * 10);
+    EXPECT_TRUE(contains(strUltimates, "\r\n" + kAllstate + ",PL(C),2004,325322,1,325322,0\r\n"));
+    EXPECT_TRUE(contains(strUltimates, "\r\n" + kAllstate + ",IL(C),2013,"));
+    EXPECT_FALSE(contains(strUltimates, ",PL(I),"));
+    // The last factor of development 9 is 2004's alone: 325322 / 321808, in every average.
+    for (const std::string& strLine : vecLinks)
+        if (strLine.rfind(kAllstate + ",PL(C),9,", 0) == 0) {
+            const std::vector<std::string> vec = fields(strLine.substr(0, strLine.size() - 1));
+            for (std::size_t k = 3; k < 8; ++k)
+                EXPECT_EQ(std::stod(vec[k]), 325322.0 / 321808) << strLine;
+        }
+    // FM Global wrote no paid losses in its latest years: undefined averages are empty.
+    EXPECT_TRUE(contains(strLinks, "\r\nFM Global_655_WC_20x10,PL(C),1,1,1,,,1\r\n")) << strLinks.substr(0, 2000);
+
+    // The JSON carries the same under each loss triangle, null where undefined.
+    const clitest::Outcome json = run({"export", "--out", "json", "--format", "json"});
+    ASSERT_EQ(json.nStatus, 0) << json.strErr;
+    const std::string strJson = clitest::ReadAll(s_dir / "json" / "document.json");
+    EXPECT_TRUE(contains(strJson, "{\"development\": 1, \"volume_weighted\": 1, \"simple_average\": 1, "
+                                  "\"volume_weighted_3\": null, \"volume_weighted_5\": null, \"to_ultimate\": 1}"));
+    boost::property_tree::ptree tree;
+    std::istringstream iss(strJson);
+    boost::property_tree::read_json(iss, tree);
+    int nWithFigures = 0;
+    for (const auto& group : tree.get_child("groups"))
+        for (const auto& triangle : group.second.get_child("triangles")) {
+            const std::string strName = triangle.second.get<std::string>("name");
+            const bool bFigures = !!triangle.second.get_child_optional("link_ratios");
+            EXPECT_EQ(bFigures, strName == "PL(C)" || strName == "IL(C)") << strName;
+            if (!bFigures || group.second.get<std::string>("name") != kAllstate || strName != "PL(C)")
+                continue;
+            ++nWithFigures;
+            EXPECT_EQ(triangle.second.get_child("link_ratios").size(), 9u);
+            const auto& first = triangle.second.get_child("ultimates").front().second;
+            EXPECT_EQ(first.get<int>("accident_year"), 2004);
+            EXPECT_EQ(first.get<std::string>("ultimate"), "325322");
+        }
+    EXPECT_EQ(nWithFigures, 1);
+}
+
+} // namespace

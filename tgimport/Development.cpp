@@ -1,0 +1,86 @@
+// Development figures read from a group's triangles.
+#include "tgimport/Development.h"
+
+#include "host/ZkStringUtil.h"
+
+namespace tgimport {
+
+namespace {
+
+const wchar_t* const kIndustryCompany = L"99200";
+
+} // namespace
+
+const std::vector<std::string>& lossTriangleNames() {
+    static const std::vector<std::string> vecNames = {"PL(C)", "IL(C)", "PL(C)G", "IL(C)G"};
+    return vecNames;
+}
+
+development::Rows developmentRows(const zkdata::DoubleTriangle& data) {
+    development::Rows vecRows(static_cast<std::size_t>(data.GetOriginCount()));
+    for (int i = 0; i < data.GetOriginCount(); ++i) {
+        const auto& row = data.Row(i);
+        if (row.lowerBound() != 0)
+            continue;
+        for (long j = 0; j < row.upperEnd(); ++j)
+            vecRows[static_cast<std::size_t>(i)].push_back(row[j].GetValue());
+    }
+    return vecRows;
+}
+
+TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt& triangle) {
+    const zkdata::DoubleTriangle& data = triangle.GetData();
+    const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
+    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
+    TriangleFigures figures;
+    zkdata::DataObjectProt* pObject = triangle.GetDataObject();
+    figures.strName = pObject ? zksysbase::ZkStringUtil::ConvertWStringToString(pObject->GetName()) : std::string();
+    figures.nFirstYear = pDims->GetFirstYear();
+    figures.nDevelopments = pDims->GetLastDevelopment() + 1;
+    figures.vecRows = developmentRows(data);
+    figures.figures = development::computeDevelopment(figures.vecRows, figures.nDevelopments);
+    return figures;
+}
+
+std::vector<TriangleFigures> lossTriangleFigures(standin::Group& group) {
+    std::vector<TriangleFigures> vecFigures;
+    for (const std::string& strName : lossTriangleNames()) {
+        const zkdata::DataTriangleSmPtr pTriangle =
+            group.GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(strName));
+        if (!!pTriangle && !pTriangle->IsIncremental())
+            vecFigures.push_back(triangleFigures(group, *pTriangle));
+    }
+    return vecFigures;
+}
+
+const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName) {
+    for (const TriangleFigures& figures : vecFigures)
+        if (figures.strName == strName)
+            return &figures;
+    return nullptr;
+}
+
+std::wstring variableText(const std::vector<zkfoundation::TGVariable>& vecVars, const wchar_t* szName) {
+    for (const zkfoundation::TGVariable& var : vecVars)
+        if (var.GetName() == szName)
+            return var.GetText();
+    return std::wstring();
+}
+
+IndustryIndex::Key IndustryIndex::keyOf(const docstore::GroupSummary& group) {
+    return Key(variableText(group.vecVariables, L"Line of Business"), group.nFirstYear, group.nOrigins,
+               group.nDevelopments);
+}
+
+IndustryIndex::IndustryIndex(const std::vector<docstore::GroupSummary>& vecGroups) {
+    for (const docstore::GroupSummary& group : vecGroups)
+        if (variableText(group.vecVariables, L"Company Number") == kIndustryCompany)
+            m_mapIndustry.emplace(keyOf(group), group.nID);
+}
+
+unsigned IndustryIndex::find(const docstore::GroupSummary& group) const {
+    const auto it = m_mapIndustry.find(keyOf(group));
+    return it == m_mapIndustry.end() ? 0 : it->second;
+}
+
+} // namespace tgimport

@@ -1,0 +1,58 @@
+// The development figures of a group's cumulative loss triangles, as the
+// ratios of `show`, the export and the report use them.
+#pragma once
+
+#include "development/DevelopmentFigures.h"
+#include "document_store/DocumentStore.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tgimport {
+
+//! The cumulative loss triangles that get development figures, in the order
+//! shown: paid, incurred, and their gross twins.
+const std::vector<std::string>& lossTriangleNames();
+
+//! One triangle's figures with what places them in time.
+struct TriangleFigures {
+    std::string strName;    //!< the triangle's name (UTF-8)
+    int nFirstYear = 0;     //!< accident year of row 0
+    int nDevelopments = 0;  //!< developments of the triangle's shape
+    development::Rows vecRows;
+    development::DevelopmentFigures figures;
+};
+
+//! The cells of \p data inside its shape, row by row from development 1 (a row
+//! that does not begin at development 1 is taken as empty).
+development::Rows developmentRows(const zkdata::DoubleTriangle& data);
+
+//! The figures of the triangle \p triangle of \p group.
+TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt& triangle);
+
+//! The figures of every cumulative loss triangle that \p group has, in the
+//! order of lossTriangleNames.
+std::vector<TriangleFigures> lossTriangleFigures(standin::Group& group);
+
+//! The figures of \p vecFigures whose triangle is named \p strName; null when none.
+const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName);
+
+//! The industry aggregate groups ("99200") of a document, by line of business and shape.
+class IndustryIndex {
+public:
+    explicit IndustryIndex(const std::vector<docstore::GroupSummary>& vecGroups);
+    //! The industry group of the line and shape of \p group; 0 when the document has none.
+    unsigned find(const docstore::GroupSummary& group) const;
+
+private:
+    using Key = std::tuple<std::wstring, int, int, int>;
+    static Key keyOf(const docstore::GroupSummary& group);
+    std::map<Key, unsigned> m_mapIndustry;
+};
+
+//! The text of the variable \p szName of \p vecVars; empty when it has none.
+std::wstring variableText(const std::vector<zkfoundation::TGVariable>& vecVars, const wchar_t* szName);
+
+} // namespace tgimport

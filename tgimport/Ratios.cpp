@@ -1,0 +1,194 @@
+// The development figures of one triangle as `show` prints them.
+#include "tgimport/Ratios.h"
+
+#include "host/ZkStringUtil.h"
+#include "tgimport/Export.h"
+#include "tgimport/Report.h"
+#include "tgimport/TextTable.h"
+
+#include <cstdio>
+
+namespace tgimport {
+
+namespace {
+
+std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
+
+//! The figures of the named triangle, refused when it is incremental.
+TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strGroup, const std::string& strTriangle) {
+    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strGroup, strTriangle);
+    if (pTriangle->IsIncremental())
+        throw RatiosError("the triangle '" + strTriangle + "' of '" + strGroup +
+                          "' is incremental; development figures need a cumulative triangle such as PL(C) or IL(C)");
+    return triangleFigures(*loaded.pGroup, *pTriangle);
+}
+
+//! The industry group of the line and shape of group \p nID, and its name; 0 when
+//! there is none or it is the group itself.
+std::pair<unsigned, std::string> industryOf(docstore::DocumentStore& store, unsigned nID) {
+    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries();
+    const IndustryIndex index(vecGroups);
+    for (const docstore::GroupSummary& group : vecGroups)
+        if (group.nID == nID) {
+            const unsigned nIndustry = index.find(group);
+            if (nIndustry == 0 || nIndustry == nID)
+                break;
+            for (const docstore::GroupSummary& industry : vecGroups)
+                if (industry.nID == nIndustry)
+                    return {nIndustry, industry.strName};
+        }
+    return {0, std::string()};
+}
+
+std::string linkHeader(int nDevelopment) { return std::to_string(nDevelopment) + "-" + std::to_string(nDevelopment + 1); }
+
+} // namespace
+
+std::string displayFactor(const std::optional<double>& d) {
+    if (!d)
+        return "-";
+    char szBuffer[64];
+    std::snprintf(szBuffer, sizeof szBuffer, "%.4f", *d);
+    return szBuffer;
+}
+
+std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle) {
+    const LoadedGroup loaded = loadByName(store, strGroup);
+    const TriangleFigures figures = figuresOf(loaded, strGroup, strTriangle);
+    const development::DevelopmentFigures& dev = figures.figures;
+    std::string strOut = triangleReport(store, strGroup, strTriangle);
+
+    // The industry's figures of the same triangle, when the document has them.
+    const std::pair<unsigned, std::string> industry = industryOf(store, loaded.nID);
+    std::optional<TriangleFigures> industryFigures;
+    if (industry.first) {
+        const standin::GroupSmPtr pIndustry = store.loadGroup(industry.first);
+        const zkdata::DataTriangleSmPtr pTriangle =
+            !!pIndustry ? pIndustry->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(strTriangle))
+                      : zkdata::DataTriangleSmPtr();
+        if (!!pTriangle && !pTriangle->IsIncremental())
+            industryFigures = triangleFigures(*pIndustry, *pTriangle);
+    }
+
+    // The factor triangle.
+    const int nLinks = static_cast<int>(dev.vecLinkRatios.size());
+    strOut += "\nAge-to-age factors (column j-k: development j to k)\n\n";
+    std::vector<std::string> vecHeader{"Accident year"};
+    for (int j = 1; j <= nLinks; ++j)
+        vecHeader.push_back(linkHeader(j));
+    const std::vector<bool> vecRight(static_cast<std::size_t>(nLinks) + 1, true);
+    Table factors(vecHeader, vecRight);
+    for (std::size_t i = 0; i < dev.vecFactors.size(); ++i) {
+        std::vector<std::string> vecRow{std::to_string(figures.nFirstYear + static_cast<int>(i))};
+        for (const std::optional<double>& factor : dev.vecFactors[i])
+            vecRow.push_back(displayFactor(factor));
+        factors.add(vecRow);
+    }
+    strOut += factors.str("");
+
+    // The averages, the industry's under the company's.
+    vecHeader[0] = "Average";
+    std::vector<bool> vecLabelLeft = vecRight;
+    vecLabelLeft[0] = false;
+    Table averages(vecHeader, vecLabelLeft);
+    auto addRow = [&](const std::string& strLabel, const std::vector<development::LinkRatio>& vecLinks,
+                      std::optional<double> development::LinkRatio::*pField) {
+        std::vector<std::string> vecRow{strLabel};
+        for (const development::LinkRatio& link : vecLinks)
+            vecRow.push_back(displayFactor(link.*pField));
+        averages.add(vecRow);
+    };
+    auto addToUltimate = [&](const std::string& strLabel, const std::vector<development::LinkRatio>& vecLinks) {
+        std::vector<std::string> vecRow{strLabel};
+        for (const development::LinkRatio& link : vecLinks)
+            vecRow.push_back(displayFactor(link.dToUltimate));
+        averages.add(vecRow);
+    };
+    addRow("Volume-weighted", dev.vecLinkRatios, &development::LinkRatio::dVolumeWeighted);
+    addRow("Simple average", dev.vecLinkRatios, &development::LinkRatio::dSimpleAverage);
+    addRow("Volume-weighted, latest 3", dev.vecLinkRatios, &development::LinkRatio::dVolumeWeighted3);
+    addRow("Volume-weighted, latest 5", dev.vecLinkRatios, &development::LinkRatio::dVolumeWeighted5);
+    addToUltimate("To ultimate", dev.vecLinkRatios);
+    if (industryFigures && industryFigures->nDevelopments == figures.nDevelopments) {
+        averages.add({"Industry (" + industry.second + ")"});
+        addRow("  Volume-weighted", industryFigures->figures.vecLinkRatios, &development::LinkRatio::dVolumeWeighted);
+        addRow("  Simple average", industryFigures->figures.vecLinkRatios, &development::LinkRatio::dSimpleAverage);
+        addToUltimate("  To ultimate", industryFigures->figures.vecLinkRatios);
+    } else {
+        industryFigures.reset();
+    }
+    strOut += "\n" + averages.str("");
+
+    // The chain ladder, and the same latest figures developed with the industry's factors.
+    strOut += "\nChain ladder (volume-weighted factors, no tail)\n\n";
+    std::vector<std::string> vecLadderHeader{"Accident year", "Dev.", "Latest", "To ultimate", "Ultimate", "Reserve"};
+    development::ChainLadder industryLadder;
+    if (industryFigures) {
+        industryLadder = development::chainLadder(figures.vecRows, industryFigures->figures.vecLinkRatios);
+        vecLadderHeader.insert(vecLadderHeader.end(), {"Industry to ultimate", "Industry ultimate", "Industry reserve"});
+    }
+    Table ladder(vecLadderHeader, std::vector<bool>(vecLadderHeader.size(), true));
+    const development::ChainLadder& own = dev.chainLadder;
+    for (std::size_t i = 0; i < own.vecYears.size(); ++i) {
+        const development::AccidentYear& year = own.vecYears[i];
+        std::vector<std::string> vecRow{std::to_string(figures.nFirstYear + static_cast<int>(i)),
+                                        std::to_string(year.nLatestDevelopment), displayValue(year.dLatest),
+                                        displayFactor(year.dToUltimate), displayValue(year.dUltimate),
+                                        displayValue(year.dReserve)};
+        if (industryFigures) {
+            const development::AccidentYear& other = industryLadder.vecYears[i];
+            vecRow.insert(vecRow.end(), {displayFactor(other.dToUltimate), displayValue(other.dUltimate),
+                                         displayValue(other.dReserve)});
+        }
+        ladder.add(vecRow);
+    }
+    std::vector<std::string> vecTotal{"Total", "", displayNumber(own.dTotalLatest), "",
+                                      displayNumber(own.dTotalUltimate), displayNumber(own.dTotalReserve)};
+    if (industryFigures)
+        vecTotal.insert(vecTotal.end(),
+                        {"", displayNumber(industryLadder.dTotalUltimate), displayNumber(industryLadder.dTotalReserve)});
+    ladder.add(vecTotal);
+    strOut += ladder.str("");
+    return strOut;
+}
+
+std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle,
+                        bool bRatios) {
+    const LoadedGroup loaded = loadByName(store, strGroup);
+    std::string strOut = "accident_year";
+    if (!bRatios) {
+        // The cells as stored, the blank fields outside the triangle's shape.
+        const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strGroup, strTriangle);
+        const TriangleFigures figures = triangleFigures(*loaded.pGroup, *pTriangle);
+        for (int j = 1; j <= figures.nDevelopments; ++j)
+            strOut += "," + std::to_string(j);
+        strOut += "\n";
+        for (std::size_t i = 0; i < figures.vecRows.size(); ++i) {
+            strOut += std::to_string(figures.nFirstYear + static_cast<int>(i));
+            for (int j = 0; j < figures.nDevelopments; ++j)
+                strOut += "," + (static_cast<std::size_t>(j) < figures.vecRows[i].size()
+                                     ? formatNumber(figures.vecRows[i][static_cast<std::size_t>(j)])
+                                     : std::string());
+            strOut += "\n";
+        }
+        return strOut;
+    }
+    // The factors; column j is the factor from development j to j + 1.
+    const TriangleFigures figures = figuresOf(loaded, strGroup, strTriangle);
+    const int nLinks = static_cast<int>(figures.figures.vecLinkRatios.size());
+    for (int j = 1; j <= nLinks; ++j)
+        strOut += "," + std::to_string(j);
+    strOut += "\n";
+    for (std::size_t i = 0; i < figures.figures.vecFactors.size(); ++i) {
+        const auto& vecFactors = figures.figures.vecFactors[i];
+        strOut += std::to_string(figures.nFirstYear + static_cast<int>(i));
+        for (int j = 0; j < nLinks; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            strOut += "," + (k < vecFactors.size() && vecFactors[k] ? formatNumber(*vecFactors[k]) : std::string());
+        }
+        strOut += "\n";
+    }
+    return strOut;
+}
+
+} // namespace tgimport

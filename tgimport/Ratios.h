@@ -1,0 +1,35 @@
+// `show GROUP TRIANGLE --ratios` and `--csv`: a triangle's development
+// figures as text tables, and a triangle or its factors as CSV.
+#pragma once
+
+#include "document_store/DocumentStore.h"
+#include "tgimport/Development.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tgimport {
+
+//! Development figures asked of a triangle that has none (an incremental one).
+class RatiosError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+//! A factor as tables show it: four decimals; "-" when undefined.
+std::string displayFactor(const std::optional<double>& d);
+
+//! The triangle \p strTriangle of \p strGroup, then its age-to-age factors,
+//! their averages (beside the industry's of the same line and shape, when the
+//! document has that group) and the chain-ladder table.
+//! \warning throws NotFoundError, RatiosError.
+std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle);
+
+//! The triangle as CSV (accident years by developments), or with \p bRatios its
+//! age-to-age factors; LF line ends, undefined and absent cells empty.
+//! \warning throws NotFoundError, RatiosError.
+std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle,
+                        bool bRatios);
+
+} // namespace tgimport
