@@ -274,8 +274,10 @@ std::string helpText(const std::string& strCommand) {
                "\n"
                "Writes the whole document into the folder DIR (created when missing).\n"
                "csv (the default): triangles.csv, variables.csv, premiums.csv,\n"
-               "exposures.csv and modelling_sets.csv; json: document.json with the same\n"
-               "content. Development is the age in years, 1 for the accident year itself.\n"
+               "exposures.csv, modelling_sets.csv, and the development figures of the\n"
+               "cumulative loss triangles in link_ratios.csv and ultimates.csv; json:\n"
+               "document.json with the same content. Development is the age in years, 1 for\n"
+               "the accident year itself.\n"
                "\n" +
                strDoc + "  --format csv|json\n  --out DIR\n";
     return std::string("Usage: tgimport COMMAND [OPTIONS]\n"
