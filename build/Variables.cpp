@@ -99,6 +99,13 @@ bool AMBestImporter::AddTGVar(const std::wstring& strName, const std::string& st
                               std::vector<TGVariable>& vecVars, bool bUpdate) {
     if (strValue.empty() && !bUpdate)
         return true;
+    auto sameName = [&](const TGVariable& var) {
+        return zksysbase::ZkStringUtil::CaseInsensitiveEquality(var.GetName(), strName, -1, userLocale());
+    };
+    // An update empties a variable the group has, but adds no empty one: a
+    // fresh import of the same files would not have it.
+    if (strValue.empty() && std::none_of(vecVars.begin(), vecVars.end(), sameName))
+        return true;
     std::wstring strWide = zksysbase::ZkStringUtil::ConvertStringToWString(strValue);
     if (strWide.size() > kMaxVariableValueLength)
         strWide.resize(kMaxVariableValueLength);
@@ -110,7 +117,7 @@ bool AMBestImporter::AddTGVar(const std::wstring& strName, const std::string& st
     bool bReplaced = false;
     if (bUpdate) {
         for (TGVariable& var : vecVars) {
-            if (zksysbase::ZkStringUtil::CaseInsensitiveEquality(var.GetName(), strName, -1, userLocale())) {
+            if (sameName(var)) {
                 var = newVar;
                 bReplaced = true;
             }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <unordered_map>
 
 namespace ambest {
 
@@ -132,7 +133,12 @@ bool AMBestImporter::calcRelativeRatiosByLine(DualAborterSmPtr pAborter) {
         nTotal += vecLineIDs.back().size();
     }
 
-    // 3. Every group of every line.
+    // 3. Every group of every line. A group this import built has its ratios
+    // at full precision; the others only as their variables' texts, which
+    // are rounded to two decimals.
+    std::unordered_map<unsigned, const ImportedGroup*> mapImported;
+    for (const ImportedGroup& group : m_vecImportedGroups)
+        mapImported[group.nGroupID] = &group;
     std::size_t nCounter = 0;
     std::size_t nLine = 0;
     std::vector<TGVariable> vecVars;
@@ -173,6 +179,11 @@ bool AMBestImporter::calcRelativeRatiosByLine(DualAborterSmPtr pAborter) {
                 m_wissNumber.str(var.GetValues().back());
                 double dValue = 0.0;
                 *pRatio = (m_wissNumber >> dValue) ? dValue : kNaN;
+            }
+            const auto itImported = mapImported.find(id.nGroupID);
+            if (itImported != mapImported.end()) {
+                dLossRatio = itImported->second->dLossRatio;
+                dSurvivalRatio = itImported->second->dSurvivalRatio;
             }
 
             // The progress step.

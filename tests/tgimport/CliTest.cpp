@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -266,6 +267,37 @@ TEST_F(CliTest, SecondImportUpdatesOnlyWithUpdate) {
     Doc doc(m_dir / "triangles.tgdb");
     EXPECT_EQ(doc.column("SELECT id || ' ' || name FROM groups ORDER BY id"), vecIDs);
     EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+}
+
+// The generated set has a line whose relative loss ratio lies within the
+// rounding of the stored "Loss Ratio" text of 1.00, and empty directory
+// fields; the sample has empty fields too.
+TEST_F(CliTest, UpdateOfUnchangedFilesEqualsAFreshImport) {
+    const fs::path generated = m_dir / "generated";
+    ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --size small --out '" + generated.string() +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    const std::vector<std::string> vecQuery{
+        "SELECT group_concat(group_name || '|' || position || '|' || name || '|' || coalesce(value, '<null>'), "
+        "char(10)) FROM (SELECT * FROM group_variables ORDER BY group_name, position)",
+        "SELECT group_concat(name || '|' || coalesce(value, '<null>'), char(10)) FROM "
+        "(SELECT * FROM var_nodes ORDER BY position)",
+        "SELECT group_concat(hex(cells), char(10)) FROM (SELECT t.cells FROM triangles t JOIN groups g ON "
+        "g.id = t.group_id ORDER BY g.name, t.name)"};
+    for (const fs::path& set : {fs::path(kSample), generated}) {
+        SCOPED_TRACE(set.string());
+        fs::remove(m_dir / "fresh.tgdb");
+        fs::remove(m_dir / "updated.tgdb");
+        ASSERT_EQ(run({"import", set.string(), "--db", "fresh.tgdb"}).nStatus, 0);
+        ASSERT_EQ(run({"import", set.string(), "--db", "updated.tgdb"}).nStatus, 0);
+        const Result r = run({"import", set.string(), "--db", "updated.tgdb", "--update"});
+        ASSERT_EQ(r.nStatus, 0) << r.strErr;
+        Doc fresh(m_dir / "fresh.tgdb");
+        Doc updated(m_dir / "updated.tgdb");
+        for (const std::string& strSql : vecQuery)
+            EXPECT_EQ(updated.value(strSql), fresh.value(strSql)) << strSql;
+    }
 }
 
 TEST_F(CliTest, ExistingGroupOfAFirstImportIsRefused) {
