@@ -2,6 +2,7 @@
 // observer that writes changes back.
 #include "document_store/DocumentStore.h"
 
+#include "host/TorvaException.h"
 #include "host/ZkStringUtil.h"
 
 #include <boost/filesystem.hpp>
@@ -19,6 +20,9 @@ namespace docstore {
 using zksysbase::ZkStringUtil;
 
 namespace {
+
+//! How long a statement waits for a lock that another connection holds.
+constexpr int kBusyMilliseconds = 2000;
 
 //! The layout of a document. Cells and value lists are packed blobs (see
 //! DocumentStore::packCells); ids in modelling_sets refer to rows of the
@@ -342,7 +346,8 @@ std::vector<double> DocumentStore::unpackValues(const std::vector<unsigned char>
 // ---------------------------------------------------------------------------
 // Opening
 
-DocumentStore::DocumentStore(const std::string& strPath, bool bCreate) : m_strPath(strPath) {
+DocumentStore::DocumentStore(const std::string& strPath, bool bCreate, WriterWait wait)
+    : m_strPath(strPath), m_wait(std::move(wait)) {
     boost::system::error_code ec;
     const bool bExists = boost::filesystem::exists(strPath, ec);
     if (!bExists && !bCreate)
@@ -362,6 +367,8 @@ DocumentStore::~DocumentStore() { close(); }
 void DocumentStore::close() {
     if (m_pDb && m_nDepth > 0)
         rollback();
+    if (m_pDb)
+        endRead();
     detach();
     stopWriter();
     if (!m_pDb)
@@ -373,22 +380,29 @@ void DocumentStore::close() {
 
 void DocumentStore::openSchema(bool bCreate) {
     try {
-        sqlite3_busy_timeout(m_pDb->handle(), 2000);
+        sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
         // Reading the header is the first access: a file that is not a
-        // database fails here with SQLITE_NOTADB.
-        std::int64_t nAppID = m_pDb->queryInt("PRAGMA application_id");
-        std::int64_t nTables = m_pDb->queryInt("SELECT count(*) FROM sqlite_master");
+        // database fails here with SQLITE_NOTADB. (Both in one read, which
+        // another program's making the document cannot come between.)
+        auto readHeader = [&](std::int64_t& nAppID, std::int64_t& nTables) {
+            Statement stmt(m_pDb->handle(), "SELECT (SELECT application_id FROM pragma_application_id), "
+                                            "(SELECT count(*) FROM sqlite_master)");
+            stmt.step();
+            nAppID = stmt.getInt64(0);
+            nTables = stmt.getInt64(1);
+        };
+        std::int64_t nAppID = 0, nTables = 0;
+        readHeader(nAppID, nTables);
         if (nAppID == 0 && nTables == 0) {
             if (!bCreate)
                 throw StoreError(StoreError::Kind::NotADocument,
                                  m_strPath + " is an empty file, not a document (import into it first)");
             // A new document. Larger pages: most rows carry a blob of cells.
             m_pDb->exec("PRAGMA page_size=16384");
-            m_pDb->exec("BEGIN IMMEDIATE");
+            execWaitingForWriter("BEGIN IMMEDIATE");
             try {
                 // Another program may have made it meanwhile.
-                nAppID = m_pDb->queryInt("PRAGMA application_id");
-                nTables = m_pDb->queryInt("SELECT count(*) FROM sqlite_master");
+                readHeader(nAppID, nTables);
                 if (nAppID == 0 && nTables == 0) {
                     m_pDb->exec(kSchema);
                     m_pDb->exec(kViews);
@@ -408,7 +422,12 @@ void DocumentStore::openSchema(bool bCreate) {
                 }
                 m_pDb->exec("COMMIT");
             } catch (...) {
-                m_pDb->exec("ROLLBACK");
+                // (SQLite may have ended the transaction itself: the first
+                // failure is the one to report.)
+                try {
+                    m_pDb->exec("ROLLBACK");
+                } catch (const SqliteError&) {
+                }
                 throw;
             }
         }
@@ -429,11 +448,12 @@ void DocumentStore::openSchema(bool bCreate) {
                 raise(e, "bringing it up from layout 1");
             }
         }
-        // A rollback journal: an import writes mostly new pages, which it
-        // need not journal (a write-ahead log would hold every page twice).
-        // A large page cache keeps the write lock from turning exclusive
-        // early, so that readers can go on reading while an import runs.
-        m_pDb->exec("PRAGMA journal_mode=DELETE");
+        // A write-ahead log, so that a reader reads the last committed state
+        // at once while an import writes, and an import never waits for a
+        // reader. The mode is kept in the file; a reader leaves it as it is
+        // (a document of an earlier tgimport may still have a rollback journal).
+        if (bCreate)
+            execWaitingForWriter("PRAGMA journal_mode=WAL");
         m_pDb->exec("PRAGMA synchronous=NORMAL");
         m_pDb->exec("PRAGMA cache_size=-65536");
         // The savepoint around each saved group journals the pages it
@@ -446,7 +466,7 @@ void DocumentStore::openSchema(bool bCreate) {
 
 void DocumentStore::migrateFrom1() {
     // Layout 1 kept each cell as 8 value bytes and a flag byte, and had no cell_count.
-    m_pDb->exec("BEGIN IMMEDIATE");
+    execWaitingForWriter("BEGIN IMMEDIATE");
     try {
         if (m_pDb->queryInt("PRAGMA user_version") == 1) {
             m_pDb->exec("ALTER TABLE triangles ADD COLUMN cell_count INTEGER NOT NULL DEFAULT 0");
@@ -472,7 +492,10 @@ void DocumentStore::migrateFrom1() {
         }
         m_pDb->exec("COMMIT");
     } catch (...) {
-        m_pDb->exec("ROLLBACK");
+        try {
+            m_pDb->exec("ROLLBACK");
+        } catch (const SqliteError&) {
+        }
         throw;
     }
 }
@@ -482,7 +505,7 @@ void DocumentStore::raise(const SqliteError& e, const std::string& strDoing) con
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw StoreError(StoreError::Kind::Busy, "the document " + m_strPath +
-                                                     " is locked by another program (busy); try again when it has finished");
+                                                     " is locked by another import (busy); try again when it has finished");
     case SQLITE_NOTADB:
         throw StoreError(StoreError::Kind::NotADatabase,
                          m_strPath + " is not a tgimport document (not an SQLite database)");
@@ -498,12 +521,42 @@ void DocumentStore::raise(const SqliteError& e, const std::string& strDoing) con
 // ---------------------------------------------------------------------------
 // Transactions
 
+int DocumentStore::onBusy(void* pStore, int nCount) {
+    DocumentStore& store = *static_cast<DocumentStore*>(pStore);
+    if (!store.m_bWaitNoticed && store.m_wait.fnWaiting) {
+        store.m_bWaitNoticed = true;
+        store.m_wait.fnWaiting();
+    }
+    if (std::chrono::steady_clock::now() >= store.m_tWaitEnd)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(nCount < 10 ? 10 : 50));
+    return 1;
+}
+
+void DocumentStore::execWaitingForWriter(const char* szSql) {
+    // Only the write lock waits long: then every statement waits 2 s again.
+    m_tWaitEnd = std::chrono::steady_clock::now() + std::chrono::seconds(m_wait.nSeconds);
+    sqlite3_busy_handler(m_pDb->handle(), &DocumentStore::onBusy, this);
+    try {
+        m_pDb->exec(szSql);
+    } catch (const SqliteError& e) {
+        sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
+        if (e.primaryCode() == SQLITE_BUSY)
+            throw StoreError(StoreError::Kind::Busy, "another import into " + m_strPath + " has not finished within " +
+                                                         std::to_string(m_wait.nSeconds) +
+                                                         " s; try again when it has finished");
+        throw;
+    }
+    sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
+}
+
 void DocumentStore::beginUpdate() {
     if (m_nDepth == 0) {
+        ZK_ASSERT(!m_bReading, "DocumentStore");
         drain();
         forgetRows();
         try {
-            m_pDb->exec("BEGIN IMMEDIATE");
+            execWaitingForWriter("BEGIN IMMEDIATE");
             // The row ids are handed out while encoding, which must not read
             // the document once the writer may run.
             for (int nTable = 0; nTable < kVariables; ++nTable) {
@@ -522,6 +575,34 @@ void DocumentStore::beginUpdate() {
         m_bWriterFailed = false;
     }
     ++m_nDepth;
+}
+
+void DocumentStore::beginRead() {
+    ZK_ASSERT(m_nDepth == 0 && !m_bReading, "DocumentStore");
+    drain();
+    try {
+        m_pDb->exec("BEGIN");
+        // The first read fixes the state that the transaction sees.
+        m_pDb->queryInt("SELECT count(*) FROM sqlite_master");
+    } catch (const SqliteError& e) {
+        try {
+            m_pDb->exec("ROLLBACK");
+        } catch (const SqliteError&) {
+        }
+        raise(e, "reading it");
+    }
+    m_bReading = true;
+}
+
+void DocumentStore::endRead() {
+    if (!m_bReading)
+        return;
+    m_bReading = false;
+    try {
+        m_pDb->exec("COMMIT");
+    } catch (const SqliteError&) {
+        // Nothing was written; the transaction ends with the connection.
+    }
 }
 
 void DocumentStore::endUpdate() {

@@ -19,6 +19,7 @@
 #include "document_store/Sqlite.h"
 #include "standin_host/StandIn.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -70,12 +71,21 @@ constexpr int kSchemaVersion = 2;
 //! PRAGMA application_id of a document ("TGDB").
 constexpr std::int32_t kApplicationID = 0x54474442;
 
+//! How long the store waits for the write lock that another connection holds.
+struct WriterWait {
+    int nSeconds = 2;
+    //! Called once, when the store first has to wait; may be empty.
+    std::function<void()> fnWaiting;
+};
+
 class DocumentStore final : public standin::DocumentObserver {
 public:
     //! Opens the document \p strPath; with \p bCreate a missing or empty file
-    //! becomes a new, empty document.
+    //! becomes a new, empty document. Whatever takes the write lock (making
+    //! the document, bringing up its layout, the outermost beginUpdate) waits
+    //! for another writer as \p wait says.
     //! \warning throws StoreError.
-    DocumentStore(const std::string& strPath, bool bCreate);
+    DocumentStore(const std::string& strPath, bool bCreate, WriterWait wait = WriterWait());
     ~DocumentStore() override;
     //! Rolls back an open update, stops observing and closes the file; every
     //! other call is then an error. The destructor does this too.
@@ -104,9 +114,17 @@ public:
     //! Ids of every group, in id order.
     std::vector<unsigned> groupIDs();
 
-    //! Opens a (possibly nested) update; the outermost takes the write lock.
-    //! \warning throws StoreError (Busy when another program writes the document).
+    //! Opens a (possibly nested) update; the outermost takes the write lock,
+    //! waiting for another writer as setWriterWait says.
+    //! \warning throws StoreError (Busy when another import still writes the document).
     void beginUpdate();
+
+    //! Opens a read transaction: everything read until endRead comes from one
+    //! committed state of the document, whatever an import commits meanwhile.
+    //! \pre no update is open. \warning throws StoreError.
+    void beginRead();
+    //! Ends the read transaction of beginRead (if any).
+    void endRead();
     //! Closes one level; the outermost commits. \warning throws StoreError.
     void endUpdate();
     //! Undoes everything since the outermost beginUpdate and closes every level.
@@ -210,12 +228,21 @@ private:
     void stopWriter();
     void writerLoop();
     [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
+    //! SQLite's busy handler while the store waits for the write lock.
+    static int onBusy(void* pStore, int nCount);
+    //! Runs \p szSql (which takes the write lock), waiting as m_wait says; a
+    //! lock that stays taken is StoreError Busy.
+    void execWaitingForWriter(const char* szSql);
     void noteObserverError(const std::string& strText);
 
     std::string m_strPath;
     std::unique_ptr<Database> m_pDb;
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;
+    bool m_bReading = false;
+    WriterWait m_wait;
+    bool m_bWaitNoticed = false;
+    std::chrono::steady_clock::time_point m_tWaitEnd; //!< when waiting for the write lock ends
     std::string m_strObserverError; //!< guarded by m_mutex while the writer runs
     RowSet* m_pRows = nullptr;               //!< the rows being encoded
     std::vector<unsigned char> m_vecBuffer;  //!< the cells of one triangle
@@ -253,6 +280,18 @@ private:
     void flushRows(RowSet& rows);
     //! Forgets what the store knows of the rows (another transaction may change them).
     void forgetRows();
+};
+
+//! A read transaction for the life of the object (see DocumentStore::beginRead).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(DocumentStore& store) : m_store(store) { m_store.beginRead(); }
+    ~ReadSnapshot() { m_store.endRead(); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    DocumentStore& m_store;
 };
 
 } // namespace docstore

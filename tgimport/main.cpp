@@ -33,6 +33,8 @@ using zksysbase::ZkStringUtil;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 130;
+//! How long an import waits for another import into the same document.
+constexpr int kWriterWaitSeconds = 300;
 
 void error(const std::string& strText) { std::fprintf(stderr, "tgimport: %s\n", strText.c_str()); }
 
@@ -139,8 +141,6 @@ int runImport(const CommandLine& cl) {
     const standin::ManagerSmPtr pManager = newManager();
     zkdata::TGImporter& importer = plugin.createImporter(pManager);
     const std::vector<std::string> vecFiles = inputFiles(cl, importer);
-    docstore::DocumentStore store(cl.strDocument, true);
-    store.attach(pManager);
 
     // The check fails as the file-set check does, before anything is
     // imported. Only a selection needs the groups the files hold; without
@@ -181,12 +181,29 @@ int runImport(const CommandLine& cl) {
         vecTargets.push_back(ZkStringUtil::ConvertStringToWString(sel.strTarget));
     }
 
-    // Step 2: the import, as one update of the document. An exception out of
+    // Step 2: the document, made only now that the import will write it. The
+    // write lock is taken before the document is read, and held until the
+    // commit, so that the ids the import gives are not taken by another
+    // import meanwhile; another import waits for it.
+    docstore::WriterWait wait;
+    wait.nSeconds = kWriterWaitSeconds;
+    wait.fnWaiting = [&cl] {
+        std::fprintf(stderr, "tgimport: waiting for another import into %s\n", cl.strDocument.c_str());
+    };
+    docstore::DocumentStore store(cl.strDocument, true, wait);
+    store.setBackgroundWrites(true);
+    store.beginUpdate();
+    try {
+        store.attach(pManager);
+    } catch (const docstore::StoreError&) {
+        store.rollback();
+        throw;
+    }
+
+    // Step 3: the import, as one update of the document. An exception out of
     // the importer leaves the document as it was. The store writes the groups
     // on a thread of its own while the importer builds the next ones; a write
     // that fails shows in observerError once the import has run.
-    store.setBackgroundWrites(true);
-    store.beginUpdate();
     const bool bTerminal = ::isatty(STDERR_FILENO) != 0;
     const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter =
         standin::MakeObject<ConsoleAborter>(stderr, bTerminal, terminalWidth());
@@ -224,7 +241,7 @@ int runImport(const CommandLine& cl) {
     }
     store.detach();
 
-    // Step 3: the outcome.
+    // Step 4: the outcome.
     const std::wstring strLog = importer.getLogFile();
     const bool bStopped = !bOk && pAborter->IsAborted();
     if (bOk) {
@@ -246,12 +263,14 @@ int runImport(const CommandLine& cl) {
 
 int runGroups(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
+    const docstore::ReadSnapshot snapshot(store);
     writeOut(groupsReport(store));
     return 0;
 }
 
 int runShow(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
+    const docstore::ReadSnapshot snapshot(store);
     const std::string strText = cl.strTriangle.empty() ? groupReport(store, cl.strGroup)
                                 : cl.bCsv                ? triangleCsv(store, cl.strGroup, cl.strTriangle, cl.bRatios)
                                 : cl.bRatios             ? ratiosReport(store, cl.strGroup, cl.strTriangle)
@@ -262,6 +281,7 @@ int runShow(const CommandLine& cl) {
 
 int runExport(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
+    const docstore::ReadSnapshot snapshot(store);
     const ExportCounts counts = cl.strFormat == "json" ? exportJson(store, cl.strOutDir) : exportCsv(store, cl.strOutDir);
     std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,
                 counts.nCells, cl.strOutDir.c_str());

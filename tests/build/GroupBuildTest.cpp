@@ -165,8 +165,9 @@ TEST_F(BuildFixture, ExistingGroupIsUpdatedInPlace) {
     EXPECT_EQ(nLossRatios, 1u);
     EXPECT_EQ(variableText(vecVars, L"Loss Ratio"), L"50<LR<=60\\56.00");
     EXPECT_EQ(variableText(vecVars, L"Analyst"), L"J. Smith");
-    // An empty directory value is written on update (it may clear an old one).
-    EXPECT_EQ(variableText(vecVars, L"State"), L"");
+    // An empty directory value adds no variable the group did not have (a
+    // fresh import would not have it either).
+    EXPECT_EQ(variableText(vecVars, L"State"), L"<absent>");
     EXPECT_EQ(logLines(), (std::vector<std::wstring>{L"Acme 10x10 created", L"Acme 10x10 updated"}));
 }
 

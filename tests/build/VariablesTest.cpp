@@ -269,11 +269,14 @@ TEST_F(BuildFixture, AddTGVarOnUpdateReplacesEveryEntryOfTheNameWithoutRegardToC
     EXPECT_EQ(texts(vecVars), (VariableTexts{{L"Loss Ratio", L"40<LR<=50\\48.00"},
                                              {L"Analyst", L"J. Smith"},
                                              {L"Loss Ratio", L"40<LR<=50\\48.00"}}));
-    // An empty value on update is written, appended when the name is new.
+    // An empty value on update empties a variable of the name, and adds none
+    // when the name is new (as a fresh import would not).
     EXPECT_TRUE(m_pImporter->AddTGVar(L"State", "", vecVars, true));
-    ASSERT_EQ(vecVars.size(), 4u);
-    EXPECT_EQ(vecVars[3].GetName(), L"State");
-    EXPECT_EQ(vecVars[3].GetText(), L"");
+    EXPECT_EQ(vecVars.size(), 3u);
+    EXPECT_TRUE(m_pImporter->AddTGVar(L"analyst", "", vecVars, true));
+    EXPECT_EQ(texts(vecVars), (VariableTexts{{L"Loss Ratio", L"40<LR<=50\\48.00"},
+                                             {L"analyst", L""},
+                                             {L"Loss Ratio", L"40<LR<=50\\48.00"}}));
 }
 
 TEST_F(BuildFixture, AddTGVarRefusedByTheHostChangesNoList) {

@@ -7,6 +7,8 @@
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sqlite3.h>
 
 #include <sys/wait.h>
@@ -374,22 +376,31 @@ TEST_F(StoreTest, AWriterElsewhereMakesTheDocumentBusy) {
     ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pOther), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    DocumentStore store(m_strPath, false);
+    // The update waits as long as it was told, saying so once.
+    int nNotices = 0;
+    docstore::WriterWait wait;
+    wait.nSeconds = 1;
+    wait.fnWaiting = [&] { ++nNotices; };
+    DocumentStore store(m_strPath, false, wait);
+    const auto tStart = std::chrono::steady_clock::now();
     try {
         store.beginUpdate();
         ADD_FAILURE() << "the update began";
     } catch (const StoreError& e) {
         EXPECT_EQ(e.kind(), StoreError::Kind::Busy);
         EXPECT_EQ(std::string(e.what()),
-                  "the document " + m_strPath + " is locked by another program (busy); try again when it has finished");
+                  "another import into " + m_strPath + " has not finished within 1 s; try again when it has finished");
     }
-    // Outside an update a save is its own transaction, and fails the same way.
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(1));
+    EXPECT_EQ(nNotices, 1);
+    // Outside an update a save is its own transaction, and fails after the usual wait.
     standin::ManagerSmPtr pManager = standin::MakeManager();
     store.attach(pManager);
     EXPECT_FALSE(save(addGroup(*pManager, L"A")));
-    EXPECT_NE(store.observerError().find("is locked by another program (busy)"), std::string::npos);
+    EXPECT_NE(store.observerError().find("is locked by another import (busy)"), std::string::npos);
     sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(pOther);
+    EXPECT_EQ(nNotices, 1);
 }
 
 TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {

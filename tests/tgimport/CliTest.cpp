@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -134,6 +135,7 @@ protected:
 };
 
 bool contains(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+fs::path generateSet(const fs::path& dir, int nCompanies);
 
 TEST_F(CliTest, ListNamesTheGroupsAndTheirDataFiles) {
     const Result r = run({"list", kSample});
@@ -356,19 +358,90 @@ TEST_F(CliTest, ErrorsNameWhatIsWrong) {
     EXPECT_EQ(readFile(m_dir / "notes.tgdb"), "not a document\n");
 }
 
-TEST_F(CliTest, LockedDocumentIsRefusedAndLeftAlone) {
+TEST_F(CliTest, ImportWaitsWhileAnotherWritesTheDocument) {
     ASSERT_EQ(run({"import", kSample, "--select", "FM Global_655_WC_20x10"}).nStatus, 0);
     sqlite3* pOther = nullptr;
     ASSERT_EQ(sqlite3_open((m_dir / "triangles.tgdb").c_str(), &pOther), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const Result r = run({"import", kSample, "--update"});
-    sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A group the other writer adds while the import waits must survive it.
+    ASSERT_EQ(sqlite3_exec(pOther,
+                           "INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
+                           "last_development, last_calendar) VALUES (1000, 'Written meanwhile', 0, 2004, 12, 9, 9, 9)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Process process(m_dir, {"import", kSample, "--update"});
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!contains(process.err(), "waiting") && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(process.err(), "tgimport: waiting for another import into triangles.tgdb\n");
+    sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(pOther);
-    EXPECT_EQ(r.nStatus, 1);
-    EXPECT_EQ(r.strErr, "tgimport: the document triangles.tgdb is locked by another program (busy); try again when it "
-                        "has finished\n");
+    const Result r = process.wait();
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
     Doc doc(m_dir / "triangles.tgdb");
-    EXPECT_EQ(doc.value("SELECT count(*) FROM groups"), "1");
+    EXPECT_EQ(doc.value("SELECT count(*) FROM groups WHERE name = 'Written meanwhile'"), "1");
+    EXPECT_EQ(doc.value("SELECT count(DISTINCT id) = count(*) FROM groups"), "1");
+    EXPECT_GT(std::stoi(doc.value("SELECT count(*) FROM groups")), 40);
+}
+
+// Imports of two file sets started together: both wait their turn, and the
+// document ends with the groups of both.
+TEST_F(CliTest, ConcurrentImportsKeepEveryGroup) {
+    const std::string strFirst = kSample + "/CAS Schedule1 20131231.csv";
+    const std::string strSecond = kSample + "/CAS Schedule2 20131231.csv";
+    ASSERT_EQ(run({"import", strFirst, "--db", "first.tgdb"}).nStatus, 0);
+    ASSERT_EQ(run({"import", strSecond, "--db", "second.tgdb"}).nStatus, 0);
+    std::vector<std::string> vecWanted = Doc(m_dir / "first.tgdb").column("SELECT name FROM groups");
+    for (const std::string& strName : Doc(m_dir / "second.tgdb").column("SELECT name FROM groups"))
+        vecWanted.push_back(strName);
+    std::sort(vecWanted.begin(), vecWanted.end());
+    for (int nPair = 0; nPair < 5; ++nPair) {
+        SCOPED_TRACE(nPair);
+        fs::remove(m_dir / "both.tgdb");
+        Process first(m_dir, {"import", strFirst, "--db", "both.tgdb"});
+        Process second(m_dir, {"import", strSecond, "--db", "both.tgdb"});
+        const Result r1 = first.wait();
+        const Result r2 = second.wait();
+        EXPECT_EQ(r1.nStatus, 0) << r1.strErr;
+        EXPECT_EQ(r2.nStatus, 0) << r2.strErr;
+        Doc doc(m_dir / "both.tgdb");
+        EXPECT_EQ(doc.column("SELECT name FROM groups ORDER BY name"), vecWanted);
+        EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+    }
+}
+
+// While an import writes, the reading commands read the last committed state
+// at once and whole: never a mixture, never "damaged", never busy.
+TEST_F(CliTest, ReadsDuringAnImportSeeOneCommittedState) {
+    ASSERT_EQ(run({"import", kSample}).nStatus, 0);
+    // The first line of `groups` and the export's summary without the folder,
+    // each of them the state before or the state after the import.
+    auto read = [&](int nRead) {
+        const Result groups = run({"groups"});
+        EXPECT_EQ(groups.nStatus, 0) << groups.strErr;
+        const Result exported = run({"export", "--out", "export-" + std::to_string(nRead)});
+        EXPECT_EQ(exported.nStatus, 0) << exported.strErr;
+        return std::make_pair(groups.strOut.substr(0, groups.strOut.find('\n')),
+                              exported.strOut.substr(0, exported.strOut.find(" to ")));
+    };
+    const auto before = read(0);
+    const fs::path dir = generateSet(m_dir / "large", 3000);
+    Process process(m_dir, {"import", dir.string()});
+    std::vector<std::pair<std::string, std::string>> vecSeen;
+    int nStatus = 0;
+    while (::waitpid(process.pid(), &nStatus, WNOHANG) == 0 && vecSeen.size() < 100)
+        vecSeen.push_back(read(static_cast<int>(vecSeen.size()) + 1));
+    if (vecSeen.size() >= 100)
+        ::waitpid(process.pid(), &nStatus, 0);
+    ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    const auto after = read(1000);
+    EXPECT_NE(after.second, before.second);
+    EXPECT_FALSE(vecSeen.empty());
+    for (const auto& seen : vecSeen) {
+        EXPECT_TRUE(seen.first == before.first || seen.first == after.first) << seen.first;
+        EXPECT_TRUE(seen.second == before.second || seen.second == after.second)
+            << seen.second << "\nbefore: " << before.second << "\nafter: " << after.second;
+    }
 }
 
 TEST_F(CliTest, MalformedEscapeInTheDirectoryLeavesTheDocumentUnchanged) {
@@ -418,13 +491,13 @@ TEST_F(CliTest, DataFileThatCannotBeOpenedIsRefusedBeforeTheImport) {
         std::vector<std::string> vecArgs;
         int nStatus;
         std::string strErr;
-        std::string strGroups; // groups in the document afterwards
+        std::string strGroups; // groups in the document afterwards; empty: no document was made
     };
     // case, arguments | exit status, standard error, groups
     const std::vector<Case> vecCases = {
-        {"pipe among the data files", {"import", strFirst, strPipe, strSecond}, 1, "tgimport: Failed to open " + strPipe + "\n", "0"},
+        {"pipe among the data files", {"import", strFirst, strPipe, strSecond}, 1, "tgimport: Failed to open " + strPipe + "\n", ""},
         {"the same with a selection", {"import", strFirst, strPipe, strSecond, "--select", "Total_99200_WC_10x10"}, 1,
-         "tgimport: Failed to open " + strPipe + "\n", "0"},
+         "tgimport: Failed to open " + strPipe + "\n", ""},
         // The line lookup is no data file: neither the check nor the import opens it.
         {"pipe named as the line lookup", {"import", strFirst, strLookup, strSecond}, 0, "", strAll},
     };
@@ -435,6 +508,10 @@ TEST_F(CliTest, DataFileThatCannotBeOpenedIsRefusedBeforeTheImport) {
         EXPECT_EQ(r.nStatus, c.nStatus) << r.strErr;
         if (c.nStatus != 0) {
             EXPECT_EQ(r.strErr, c.strErr);
+        }
+        if (c.strGroups.empty()) {
+            EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+            continue;
         }
         Doc doc(m_dir / "triangles.tgdb");
         EXPECT_EQ(doc.value("SELECT count(*) FROM groups"), c.strGroups);
