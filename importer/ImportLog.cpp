@@ -52,7 +52,8 @@ bool AMBestImporter::openLog(const std::string& strFirstDataFile, const std::wst
         m_logFile.close();
     m_logFile.clear();
     m_logFile.imbue(logLocale());
-    m_logFile.open(strFileName.c_str(), std::ios_base::out | std::ios_base::trunc);
+    if (platform::createOwnFile(strFileName))
+        m_logFile.open(strFileName.c_str(), std::ios_base::out | std::ios_base::trunc);
     if (!m_logFile.is_open()) {
         m_logFile.clear();
         return false;

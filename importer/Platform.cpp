@@ -1,8 +1,10 @@
 // The platform services of the importer, for POSIX systems.
 #include "importer/Platform.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +17,27 @@ namespace {
 const std::size_t kMaxUserName = 30;
 } // namespace
 
+bool ownFolderUnder(const std::string& strParent, std::string& strFolder) {
+    std::string strPath = strParent;
+    if (strPath.empty() || strPath.back() != '/')
+        strPath += '/';
+    strPath += "schedule-p-" + std::to_string(::geteuid());
+    if (::mkdir(strPath.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    // Made now or before: it must be a folder (not a link to one) of this user's.
+    struct stat info;
+    if (::lstat(strPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    strFolder = strPath + '/';
+    return true;
+}
+
 bool getTempFolder(std::string& strFolder) {
+    // /tmp is shared by every user: without $TMPDIR the user gets a folder of their own in it.
     const char* szTmpDir = std::getenv("TMPDIR");
-    std::string strPath = (szTmpDir && *szTmpDir) ? szTmpDir : "/tmp";
+    if (!szTmpDir || !*szTmpDir)
+        return ownFolderUnder("/tmp", strFolder);
+    std::string strPath = szTmpDir;
 
     struct stat info;
     if (::stat(strPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -26,6 +46,19 @@ bool getTempFolder(std::string& strFolder) {
         strPath += '/';
     strFolder = strPath;
     return true;
+}
+
+bool createOwnFile(const std::string& strPath) {
+    // O_NOFOLLOW: a symbolic link planted under the name is refused, not
+    // followed. Once the file is this user's, in a folder with the sticky bit
+    // (as /tmp has) no other user can replace it before the caller opens it.
+    const int nFile = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (nFile < 0)
+        return false;
+    struct stat info;
+    const bool bOwn = ::fstat(nFile, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    ::close(nFile);
+    return bOwn;
 }
 
 std::string getUserName() {

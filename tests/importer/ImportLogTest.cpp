@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace importertest {
 namespace {
@@ -155,10 +156,11 @@ TEST(Platform, TemporaryFolderFromTmpDirOrTmp) {
         bool bFound;
         std::string strFolder;
     };
+    const std::string strOwn = "/tmp/schedule-p-" + std::to_string(::geteuid()) + "/";
     // set    TMPDIR                 found  folder
     const Case aCases[] = {
-        {false, "", true, "/tmp/"},
-        {true, "", true, "/tmp/"},
+        {false, "", true, strOwn},
+        {true, "", true, strOwn},
         {true, strTemp, true, strTemp + "/"},
         {true, strTemp + "/", true, strTemp + "/"},
         {true, strTemp + "/missing", false, ""},
@@ -170,6 +172,54 @@ TEST(Platform, TemporaryFolderFromTmpDirOrTmp) {
         EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder)) << (c.bSet ? c.strTmpDir : "(unset)");
         EXPECT_EQ(c.bFound ? c.strFolder : std::string("untouched"), strFolder);
     }
+}
+
+TEST(Platform, OwnFolderIsPrivateAndRefusedWhenNotTheUsers) {
+    TempFolder temp;
+    const std::string strParent = temp.path().string();
+    const std::string strName = temp.file("schedule-p-" + std::to_string(::geteuid()));
+    struct stat info;
+
+    // Made with mode 0700; found again the next time.
+    for (int nTime = 0; nTime < 2; ++nTime) {
+        std::string strFolder;
+        ASSERT_TRUE(ambest::platform::ownFolderUnder(strParent, strFolder));
+        EXPECT_EQ(strName + "/", strFolder);
+        ASSERT_EQ(0, ::lstat(strName.c_str(), &info));
+        EXPECT_EQ(0700u, info.st_mode & 0777u);
+    }
+    ASSERT_EQ(0, ::rmdir(strName.c_str()));
+
+    // What takes its name: a link to a folder, a regular file, another user's folder.
+    const std::string strElsewhere = temp.file("elsewhere");
+    ASSERT_EQ(0, ::mkdir(strElsewhere.c_str(), 0700));
+    ASSERT_EQ(0, ::symlink(strElsewhere.c_str(), strName.c_str()));
+    std::string strFolder = "untouched";
+    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder));
+    ASSERT_EQ(0, ::unlink(strName.c_str()));
+    WriteFile(strName, "");
+    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder));
+    ASSERT_EQ(0, ::unlink(strName.c_str()));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(0, ::mkdir(strName.c_str(), 0700));
+        ASSERT_EQ(0, ::chown(strName.c_str(), 65534, 65534));
+        EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder));
+    }
+    EXPECT_EQ("untouched", strFolder);
+}
+
+TEST_F(ImportLogTest, LogNeverFollowsASymbolicLink) {
+    // A link planted under the log's name is refused, and what it names is left alone.
+    const std::string strTarget = m_temp.file("target");
+    WriteFile(strTarget, "kept\n");
+    ASSERT_EQ(0, ::symlink(strTarget.c_str(), LogPath("A B 20131231").c_str()));
+    EXPECT_FALSE(m_importer.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
+    EXPECT_EQ("kept\n", ReadFile(strTarget));
+    // A log of the same day left before is overwritten as usual.
+    WriteFile(LogPath("C D 20131231"), "old log\n");
+    ASSERT_TRUE(m_importer.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
+    m_importer.closeLog(L"end", true);
+    EXPECT_EQ(std::string::npos, ReadFile(LogPath("C D 20131231")).find("old log"));
 }
 
 TEST(Platform, UserNameIsTheEffectiveUsersLoginName) {
