@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -23,6 +24,12 @@ namespace {
 
 //! How long a statement waits for a lock that another connection holds.
 constexpr int kBusyMilliseconds = 2000;
+//! What a document may hold: years, the last origin and development index
+//! (the last calendar index at most twice that), ids and member numbers.
+constexpr std::int64_t kMinYear = 1;
+constexpr std::int64_t kMaxYear = 9999;
+constexpr int kMaxLastIndex = 999;
+constexpr std::int64_t kMaxID = 0xFFFFFFFF;
 
 //! The layout of a document. Cells and value lists are packed blobs (see
 //! DocumentStore::packCells); ids in modelling_sets refer to rows of the
@@ -1284,17 +1291,241 @@ zkfoundation::TGVariable readVariable(const Statement& stmt, int nNameColumn) {
     return zkfoundation::TGVariable(strName, wide(stmt.getText(nNameColumn + 1)));
 }
 
-//! The dimension set of columns \p nFirst .. \p nFirst + 4 (first year, sampling
-//! period, last origin, last development, last calendar); null when they are NULL.
-zkfoundation::DimensionSetSmPtr readDimensions(const Statement& stmt, int nFirst) {
-    if (stmt.isNull(nFirst))
-        return zkfoundation::DimensionSetSmPtr();
-    return zkfoundation::DimensionFactory::CreateDimensionSet(0, stmt.getInt(nFirst + 2), stmt.getInt(nFirst + 3),
-                                                              stmt.getInt(nFirst + 4), stmt.getInt(nFirst + 1),
-                                                              stmt.getInt(nFirst), 0);
+//! A value read from a document that the format does not allow.
+class Damage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+//! The row a checked value comes from, for the message of a damaged document.
+struct Row {
+    const char* szTable;
+    std::int64_t nID; //!< the row's id (for `variables`, its group's)
+};
+
+//! Column \p nColumn, an integer from \p nMin to \p nMax. \warning throws Damage.
+std::int64_t checkedInt(const Statement& stmt, int nColumn, const char* szField, const Row& row, std::int64_t nMin,
+                        std::int64_t nMax) {
+    const std::string strWhere =
+        std::string(row.szTable) + " row " + std::to_string(row.nID) + ", field " + szField + ": ";
+    if (!stmt.isInteger(nColumn))
+        throw Damage(strWhere + (stmt.isNull(nColumn) ? "empty" : "not an integer"));
+    const std::int64_t n = stmt.getInt64(nColumn);
+    if (n < nMin || n > nMax)
+        throw Damage(strWhere + std::to_string(n) +
+                     (nMin == nMax ? " is not " + std::to_string(nMin)
+                                   : " is outside " + std::to_string(nMin) + " to " + std::to_string(nMax)));
+    return n;
 }
 
+//! The id of a row (column 0 unless said), from 1 to 2^32 - 1 (the ids of the data model).
+unsigned checkedID(const Statement& stmt, const char* szTable, int nColumn = 0) {
+    return static_cast<unsigned>(
+        checkedInt(stmt, nColumn, "id", Row{szTable, stmt.getInt64(nColumn)}, 1, kMaxID));
+}
+
+//! The dimension set of columns \p nFirst .. \p nFirst + 4 (first year, sampling
+//! period, last origin, last development, last calendar) as the format allows
+//! them (see kMaxLastIndex); null when they are NULL.
+zkfoundation::DimensionSetSmPtr readDimensions(const Statement& stmt, int nFirst, const Row& row) {
+    if (stmt.isNull(nFirst))
+        return zkfoundation::DimensionSetSmPtr();
+    const int nFirstYear = static_cast<int>(checkedInt(stmt, nFirst, "first_year", row, kMinYear, kMaxYear));
+    const int nSampling =
+        static_cast<int>(checkedInt(stmt, nFirst + 1, "sampling_period", row, 1, std::numeric_limits<int>::max()));
+    const int nLastOrigin = static_cast<int>(checkedInt(stmt, nFirst + 2, "last_origin", row, 0, kMaxLastIndex));
+    const int nLastDevelopment =
+        static_cast<int>(checkedInt(stmt, nFirst + 3, "last_development", row, 0, kMaxLastIndex));
+    const int nLastCalendar =
+        static_cast<int>(checkedInt(stmt, nFirst + 4, "last_calendar", row, nLastOrigin, 2 * kMaxLastIndex));
+    return zkfoundation::DimensionFactory::CreateDimensionSet(0, nLastOrigin, nLastDevelopment, nLastCalendar,
+                                                              nSampling, nFirstYear, 0);
+}
+
+//! A member's number: NULL (0) or from 1 to 2^32 - 1.
+unsigned checkedMember(const Statement& stmt, int nColumn, const Row& row) {
+    return stmt.isNull(nColumn) ? 0u : static_cast<unsigned>(checkedInt(stmt, nColumn, "member", row, 1, kMaxID));
+}
+
+//! A `vals` blob of one value per accident year of \p dims. \warning throws Damage.
+std::vector<double> checkedValues(const Statement& stmt, int nColumn, const zkfoundation::DimensionSetProt& dims,
+                                  const Row& row) {
+    const std::vector<unsigned char> vecBlob = stmt.getBlob(nColumn);
+    const std::size_t nExpected = 8 * static_cast<std::size_t>(dims.GetLastOrigin() + 1);
+    if (vecBlob.size() != nExpected)
+        throw Damage(std::string(row.szTable) + " row " + std::to_string(row.nID) + ", field vals: " +
+                     std::to_string(vecBlob.size()) + " bytes where " + std::to_string(dims.GetLastOrigin() + 1) +
+                     " accident years take " + std::to_string(nExpected));
+    return DocumentStore::unpackValues(vecBlob);
+}
+
+//! Reads one group and its members: the rows of the four member tables,
+//! checked, then the members joined in the order they once joined.
+class GroupReader {
+public:
+    GroupReader(Database& db, unsigned nID) : m_db(db), m_nID(nID) {}
+
+    //! The group; null when there is none. \warning throws Damage and SqliteError.
+    standin::GroupSmPtr read() {
+        if (!readGroupRow())
+            return standin::GroupSmPtr();
+        readTriangles();
+        readValueRows(kPremiums);
+        readValueRows(kExposures);
+        readModellingSets();
+        joinMembers();
+        return m_pGroup;
+    }
+
+private:
+    //! A member waiting to join, with its member number.
+    struct Joining {
+        unsigned nMember;
+        zkdata::DataObjectProt* pObject;
+    };
+
+    [[noreturn]] void damage(const std::string& strWhat) const {
+        throw Damage(strWhat + " of the group " + utf8(m_strName));
+    }
+
+    bool readGroupRow() {
+        Statement& stmt = m_db.cached("SELECT name, currency_id, first_year, sampling_period, last_origin, "
+                                      "last_development, last_calendar FROM groups WHERE id = ?");
+        stmt.bind(1, m_nID);
+        if (!stmt.step())
+            return false;
+        const Row row{"groups", m_nID};
+        m_strName = wide(stmt.getText(0));
+        m_pDims = readDimensions(stmt, 2, row);
+        if (!m_pDims)
+            throw Damage("groups row " + std::to_string(m_nID) + ", field first_year: empty");
+        const int nCurrency = static_cast<int>(checkedInt(stmt, 1, "currency_id", row,
+                                                          std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+        stmt.reset();
+        m_pGroup = standin::NewGroup(m_pDims, nCurrency);
+        m_pGroup->SetName(m_strName);
+        return true;
+    }
+
+    //! Notes the member number (column 1) and the name (column 2) of a member row.
+    void noteMember(const Statement& stmt, const Row& row, zkdata::DataObjectProt* pObject) {
+        if (const unsigned nMember = checkedMember(stmt, 1, row))
+            m_vecJoining.push_back({nMember, pObject});
+        if (!stmt.isNull(2))
+            pObject->SetName(wide(stmt.getText(2)));
+    }
+
+    void readTriangles() {
+        Statement& stmt = m_db.cached(
+            "SELECT id, member, name, type_id, incremental, multiplier, option_flag, first_year, sampling_period, "
+            "last_origin, last_development, last_calendar, cell_count, cells FROM triangles WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{"triangles", stmt.getInt64(0)};
+            const zkfoundation::DimensionSetSmPtr pOwn = readDimensions(stmt, 7, row);
+            zkdata::DoubleTriangle data = !!pOwn ? zkdata::DoubleTriangle(*pOwn) : zkdata::DoubleTriangle();
+            const std::int64_t nCells = static_cast<std::int64_t>(cellCount(data));
+            checkedInt(stmt, 12, "cell_count", row, nCells, nCells);
+            if (!DocumentStore::unpackCells(stmt.getBlob(13), data))
+                damage("cells that do not fit the shape of the triangle " + stmt.getText(2));
+            data.SetIncremental(stmt.getInt(4) != 0);
+            const standin::DataTriangleSmPtr pTriangle = standin::NewTriangle(m_pDims);
+            pTriangle->SetData(data);
+            pTriangle->SetTriangleType(static_cast<int>(checkedInt(
+                stmt, 3, "type_id", row, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+            pTriangle->SetMultiplier(stmt.getDouble(5));
+            pTriangle->SetOption(stmt.getInt(6) != 0);
+            noteMember(stmt, row, pTriangle.get());
+            m_mapTriangles[row.nID] = pTriangle;
+        }
+    }
+
+    //! The premiums (with a multiplier) or the exposures.
+    void readValueRows(int nTable) {
+        const bool bPremiums = nTable == kPremiums;
+        Statement& stmt =
+            bPremiums ? m_db.cached("SELECT id, member, name, vals, multiplier FROM premiums WHERE group_id = ?")
+                      : m_db.cached("SELECT id, member, name, vals FROM exposures WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{bPremiums ? "premiums" : "exposures", stmt.getInt64(0)};
+            const std::vector<double> vecValues = checkedValues(stmt, 3, *m_pDims, row);
+            if (bPremiums) {
+                const standin::PremiumsObjectSmPtr pPremiums = standin::NewPremiums(m_pDims);
+                pPremiums->SetMultiplier(stmt.getDouble(4));
+                pPremiums->SetValues(vecValues, 0);
+                noteMember(stmt, row, pPremiums.get());
+                m_mapPremiums[row.nID] = pPremiums;
+            } else {
+                const standin::ExposureObjectSmPtr pExposure = standin::NewExposure(m_pDims);
+                pExposure->SetValues(vecValues, 0);
+                noteMember(stmt, row, pExposure.get());
+                m_mapExposures[row.nID] = pExposure;
+            }
+        }
+    }
+
+    //! The row of \p map that column \p nColumn refers to; null for NULL.
+    template <class Map>
+    typename Map::mapped_type reference(const Statement& stmt, const Map& map, int nColumn) const {
+        if (stmt.isNull(nColumn))
+            return typename Map::mapped_type();
+        const auto it = map.find(stmt.getInt64(nColumn));
+        if (it == map.end())
+            damage("a broken reference in the modelling set " + stmt.getText(2));
+        return it->second;
+    }
+
+    void readModellingSets() {
+        Statement& stmt = m_db.cached("SELECT id, member, name, triangle_id, linked_triangle_id, exposure_id, "
+                                      "premiums_id FROM modelling_sets WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{"modelling_sets", stmt.getInt64(0)};
+            const standin::ModellingSetSmPtr pSet = standin::NewModellingSet();
+            const standin::DataTriangleSmPtr pTriangle = reference(stmt, m_mapTriangles, 3);
+            const standin::DataTriangleSmPtr pLinked = reference(stmt, m_mapTriangles, 4);
+            const standin::ExposureObjectSmPtr pExposure = reference(stmt, m_mapExposures, 5);
+            const standin::PremiumsObjectSmPtr pPremiums = reference(stmt, m_mapPremiums, 6);
+            if (!!pTriangle)
+                pSet->SetTriangle(pTriangle);
+            if (!!pExposure)
+                pSet->SetExposure(pExposure);
+            if (!!pPremiums)
+                pSet->SetPremiums(pPremiums);
+            pSet->RestoreLinkedTriangle(pLinked);
+            noteMember(stmt, row, pSet.get());
+            m_vecSets.push_back(pSet);
+        }
+    }
+
+    void joinMembers() {
+        std::stable_sort(m_vecJoining.begin(), m_vecJoining.end(),
+                         [](const Joining& a, const Joining& b) { return a.nMember < b.nMember; });
+        for (const Joining& joining : m_vecJoining) {
+            if (!joining.pObject->AttachToGroup(m_pGroup))
+                damage("the member " + utf8(joining.pObject->GetName()) + " cannot join");
+        }
+    }
+
+    Database& m_db;
+    const unsigned m_nID;
+    std::wstring m_strName;
+    zkfoundation::DimensionSetSmPtr m_pDims;
+    standin::GroupSmPtr m_pGroup;
+    std::vector<Joining> m_vecJoining;
+    std::map<std::int64_t, standin::DataTriangleSmPtr> m_mapTriangles;
+    std::map<std::int64_t, standin::PremiumsObjectSmPtr> m_mapPremiums;
+    std::map<std::int64_t, standin::ExposureObjectSmPtr> m_mapExposures;
+    std::vector<standin::ModellingSetSmPtr> m_vecSets; //!< held until the group holds them
+};
+
 } // namespace
+
+StoreError DocumentStore::damaged(const std::string& strWhat) const {
+    return StoreError(StoreError::Kind::Corrupt, "the document " + m_strPath + " is damaged: " + strWhat);
+}
 
 std::vector<unsigned> DocumentStore::groupIDs() {
     drain();
@@ -1302,8 +1533,10 @@ std::vector<unsigned> DocumentStore::groupIDs() {
     try {
         Statement& stmt = m_pDb->cached("SELECT id FROM groups ORDER BY id");
         while (stmt.step())
-            vec.push_back(static_cast<unsigned>(stmt.getInt64(0)));
+            vec.push_back(checkedID(stmt, "groups"));
         stmt.reset();
+    } catch (const Damage& e) {
+        throw damaged(e.what());
     } catch (const SqliteError& e) {
         raise(e, "reading its groups");
     }
@@ -1315,9 +1548,11 @@ unsigned DocumentStore::findGroup(const std::string& strName) {
     try {
         Statement& stmt = m_pDb->cached("SELECT id FROM groups WHERE name = ?");
         stmt.bind(1, strName);
-        const unsigned nID = stmt.step() ? static_cast<unsigned>(stmt.getInt64(0)) : 0;
+        const unsigned nID = stmt.step() ? checkedID(stmt, "groups") : 0;
         stmt.reset();
         return nID;
+    } catch (const Damage& e) {
+        throw damaged(e.what());
     } catch (const SqliteError& e) {
         raise(e, "reading its groups");
     }
@@ -1342,13 +1577,16 @@ std::vector<standin::TriangleTypeInfo> DocumentStore::loadTriangleTypes() {
         Statement& stmt = m_pDb->cached("SELECT id, name, amount, custom FROM triangle_types ORDER BY id");
         while (stmt.step()) {
             standin::TriangleTypeInfo type;
-            type.nID = stmt.getInt(0);
+            type.nID = static_cast<int>(checkedInt(stmt, 0, "id", Row{"triangle_types", stmt.getInt64(0)}, 0,
+                                                   std::numeric_limits<int>::max()));
             type.strName = wide(stmt.getText(1));
             type.bAmount = stmt.getInt(2) != 0;
             type.bCustom = stmt.getInt(3) != 0;
             vec.push_back(type);
         }
         stmt.reset();
+    } catch (const Damage& e) {
+        throw damaged(e.what());
     } catch (const SqliteError& e) {
         raise(e, "reading its triangle types");
     }
@@ -1374,27 +1612,34 @@ std::vector<GroupSummary> DocumentStore::groupSummaries() {
     drain();
     std::vector<GroupSummary> vec;
     try {
-        Statement& stmt = m_pDb->cached(
-            "SELECT id, name, first_year, last_origin, last_development FROM groups ORDER BY id");
+        Statement& stmt = m_pDb->cached("SELECT id, name, first_year, sampling_period, last_origin, last_development, "
+                                        "last_calendar FROM groups ORDER BY id");
         std::map<unsigned, std::size_t> mapIndex;
         while (stmt.step()) {
             GroupSummary summary;
-            summary.nID = static_cast<unsigned>(stmt.getInt64(0));
+            summary.nID = checkedID(stmt, "groups");
             summary.strName = stmt.getText(1);
-            summary.nFirstYear = stmt.getInt(2);
-            summary.nOrigins = stmt.getInt(3) + 1;
-            summary.nDevelopments = stmt.getInt(4) + 1;
+            const zkfoundation::DimensionSetSmPtr pDims = readDimensions(stmt, 2, Row{"groups", summary.nID});
+            if (!pDims)
+                throw Damage("groups row " + std::to_string(summary.nID) + ", field first_year: empty");
+            summary.nFirstYear = pDims->GetFirstYear();
+            summary.nOrigins = pDims->GetLastOrigin() + 1;
+            summary.nDevelopments = pDims->GetLastDevelopment() + 1;
             mapIndex[summary.nID] = vec.size();
             vec.push_back(summary);
         }
         stmt.reset();
         Statement& vars = m_pDb->cached("SELECT group_id, name, value FROM variables ORDER BY group_id, position");
         while (vars.step()) {
-            const auto it = mapIndex.find(static_cast<unsigned>(vars.getInt64(0)));
+            // (Variables of no group are not shown.)
+            const std::int64_t nGroup = vars.getInt64(0);
+            const auto it = nGroup > 0 && nGroup <= kMaxID ? mapIndex.find(static_cast<unsigned>(nGroup)) : mapIndex.end();
             if (it != mapIndex.end())
                 vec[it->second].vecVariables.push_back(readVariable(vars, 1));
         }
         vars.reset();
+    } catch (const Damage& e) {
+        throw damaged(e.what());
     } catch (const SqliteError& e) {
         raise(e, "reading its groups");
     }
@@ -1404,126 +1649,9 @@ std::vector<GroupSummary> DocumentStore::groupSummaries() {
 standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
     drain();
     try {
-        // Step 1: the group.
-        Statement& stmtGroup = m_pDb->cached("SELECT name, currency_id, first_year, sampling_period, last_origin, "
-                                             "last_development, last_calendar FROM groups WHERE id = ?");
-        stmtGroup.bind(1, nID);
-        if (!stmtGroup.step()) {
-            stmtGroup.reset();
-            return standin::GroupSmPtr();
-        }
-        const std::wstring strGroupName = wide(stmtGroup.getText(0));
-        const zkfoundation::DimensionSetSmPtr pDims = readDimensions(stmtGroup, 2);
-        const standin::GroupSmPtr pGroup = standin::NewGroup(pDims, stmtGroup.getInt(1));
-        stmtGroup.reset();
-        pGroup->SetName(strGroupName);
-        auto corrupt = [&](const std::string& strWhat) {
-            return StoreError(StoreError::Kind::Corrupt,
-                              "the document " + m_strPath + " is damaged: " + strWhat + " of the group " + utf8(strGroupName));
-        };
-
-        // Step 2: the members, kept with their member numbers to join in order.
-        struct Joining {
-            unsigned nMember;
-            zkdata::DataObjectProt* pObject;
-        };
-        std::vector<Joining> vecJoining;
-        std::map<std::int64_t, standin::DataTriangleSmPtr> mapTriangles;
-        std::map<std::int64_t, standin::PremiumsObjectSmPtr> mapPremiums;
-        std::map<std::int64_t, standin::ExposureObjectSmPtr> mapExposures;
-        std::vector<standin::ModellingSetSmPtr> vecSets; // held until the group holds them
-        auto noteMember = [&](const Statement& stmt, zkdata::DataObjectProt* pObject) {
-            if (!stmt.isNull(1))
-                vecJoining.push_back({static_cast<unsigned>(stmt.getInt64(1)), pObject});
-            if (!stmt.isNull(2))
-                pObject->SetName(wide(stmt.getText(2)));
-        };
-
-        Statement& stmtT = m_pDb->cached(
-            "SELECT id, member, name, type_id, incremental, multiplier, option_flag, first_year, sampling_period, "
-            "last_origin, last_development, last_calendar, cells FROM triangles WHERE group_id = ?");
-        stmtT.bind(1, nID);
-        while (stmtT.step()) {
-            const zkfoundation::DimensionSetSmPtr pOwn = readDimensions(stmtT, 7);
-            zkdata::DoubleTriangle data = !!pOwn ? zkdata::DoubleTriangle(*pOwn) : zkdata::DoubleTriangle();
-            if (!unpackCells(stmtT.getBlob(12), data)) {
-                const std::string strName = stmtT.getText(2);
-                stmtT.reset();
-                throw corrupt("cells that do not fit the shape of the triangle " + strName);
-            }
-            data.SetIncremental(stmtT.getInt(4) != 0);
-            const standin::DataTriangleSmPtr pTriangle = standin::NewTriangle(pDims);
-            pTriangle->SetData(data);
-            pTriangle->SetTriangleType(stmtT.getInt(3));
-            pTriangle->SetMultiplier(stmtT.getDouble(5));
-            pTriangle->SetOption(stmtT.getInt(6) != 0);
-            noteMember(stmtT, pTriangle.get());
-            mapTriangles[stmtT.getInt64(0)] = pTriangle;
-        }
-        stmtT.reset();
-
-        Statement& stmtP = m_pDb->cached("SELECT id, member, name, multiplier, vals FROM premiums WHERE group_id = ?");
-        stmtP.bind(1, nID);
-        while (stmtP.step()) {
-            const standin::PremiumsObjectSmPtr pPremiums = standin::NewPremiums(pDims);
-            pPremiums->SetMultiplier(stmtP.getDouble(3));
-            pPremiums->SetValues(unpackValues(stmtP.getBlob(4)), 0);
-            noteMember(stmtP, pPremiums.get());
-            mapPremiums[stmtP.getInt64(0)] = pPremiums;
-        }
-        stmtP.reset();
-
-        Statement& stmtE = m_pDb->cached("SELECT id, member, name, vals FROM exposures WHERE group_id = ?");
-        stmtE.bind(1, nID);
-        while (stmtE.step()) {
-            const standin::ExposureObjectSmPtr pExposure = standin::NewExposure(pDims);
-            pExposure->SetValues(unpackValues(stmtE.getBlob(3)), 0);
-            noteMember(stmtE, pExposure.get());
-            mapExposures[stmtE.getInt64(0)] = pExposure;
-        }
-        stmtE.reset();
-
-        Statement& stmtM = m_pDb->cached("SELECT id, member, name, triangle_id, linked_triangle_id, exposure_id, "
-                                         "premiums_id FROM modelling_sets WHERE group_id = ?");
-        stmtM.bind(1, nID);
-        while (stmtM.step()) {
-            const standin::ModellingSetSmPtr pSet = standin::NewModellingSet();
-            auto ref = [&](auto& map, int nColumn) {
-                using Handle = typename std::decay_t<decltype(map)>::mapped_type;
-                if (stmtM.isNull(nColumn))
-                    return Handle();
-                const auto it = map.find(stmtM.getInt64(nColumn));
-                if (it == map.end()) {
-                    const std::string strName = stmtM.getText(2);
-                    stmtM.reset();
-                    throw corrupt("a broken reference in the modelling set " + strName);
-                }
-                return it->second;
-            };
-            const standin::DataTriangleSmPtr pTriangle = ref(mapTriangles, 3);
-            const standin::DataTriangleSmPtr pLinked = ref(mapTriangles, 4);
-            const standin::ExposureObjectSmPtr pExposure = ref(mapExposures, 5);
-            const standin::PremiumsObjectSmPtr pPremiums = ref(mapPremiums, 6);
-            if (!!pTriangle)
-                pSet->SetTriangle(pTriangle);
-            if (!!pExposure)
-                pSet->SetExposure(pExposure);
-            if (!!pPremiums)
-                pSet->SetPremiums(pPremiums);
-            pSet->RestoreLinkedTriangle(pLinked);
-            noteMember(stmtM, pSet.get());
-            vecSets.push_back(pSet);
-        }
-        stmtM.reset();
-
-        // Step 3: the members join in the order they once joined.
-        std::stable_sort(vecJoining.begin(), vecJoining.end(),
-                         [](const Joining& a, const Joining& b) { return a.nMember < b.nMember; });
-        for (const Joining& joining : vecJoining) {
-            if (!joining.pObject->AttachToGroup(pGroup))
-                throw corrupt("the member " + utf8(joining.pObject->GetName()) + " cannot join");
-        }
-        return pGroup;
+        return GroupReader(*m_pDb, nID).read();
+    } catch (const Damage& e) {
+        throw damaged(e.what());
     } catch (const SqliteError& e) {
         raise(e, "reading a group");
     }

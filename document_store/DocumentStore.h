@@ -228,6 +228,8 @@ private:
     void stopWriter();
     void writerLoop();
     [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
+    //! The error of a document whose rows the format does not allow (\p strWhat names the row).
+    StoreError damaged(const std::string& strWhat) const;
     //! SQLite's busy handler while the store waits for the write lock.
     static int onBusy(void* pStore, int nCount);
     //! Runs \p szSql (which takes the write lock), waiting as m_wait says; a

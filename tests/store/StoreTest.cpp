@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -423,6 +424,112 @@ TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
         EXPECT_EQ(std::string(e.what()), "the document " + m_strPath +
                                              " is damaged: cells that do not fit the shape of the triangle PL(C) of "
                                              "the group G");
+    }
+}
+
+// Every field that sizes or indexes something is checked before it does: a
+// damaged document is one message naming the table, the row and the field,
+// in bounded time and memory (a shape of 10^8 accident years would take
+// gigabytes).
+TEST_F(StoreTest, DamagedDocumentsAreRefusedNamingTheField) {
+    // Step 1: a whole group: a triangle, premiums, exposures, a modelling set.
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
+        const zkfoundation::DimensionSetSmPtr pDims =
+            zkfoundation::DimensionFactory::CreateDimensionSet(0, 2, 2, 2, 3, 2011, 0);
+        zkdata::PremiumsObjectSmPtr pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(pDims);
+        pPremiums->GetDataObject()->SetName(L"EP");
+        pPremiums->GetDataObject()->AttachToGroup(pGroup);
+        pPremiums->SetValues({1.0, 2.0, 3.0}, 0);
+        zkdata::ExposureObjectSmPtr pExposure = zkdata::TriangleGroupMemberFactory::CreateExposure(pDims);
+        pExposure->GetDataObject()->SetName(L"Exp_EP");
+        pExposure->GetDataObject()->AttachToGroup(pGroup);
+        pExposure->SetValues({1.0, 2.0, 3.0}, 0);
+        zkdata::ModellingSetSmPtr pSet = zkdata::TriangleGroupMemberFactory::CreateModellingSet();
+        pSet->GetDataObject()->SetName(L"PL(C)_EP");
+        pSet->GetDataObject()->AttachToGroup(pGroup);
+        pSet->SetTriangle(pGroup->GetTriangle(L"PL(C)"));
+        pSet->SetPremiums(pPremiums);
+        ASSERT_TRUE(save(pGroup));
+    }
+    const std::string strGroup = query("SELECT id FROM groups");
+    const std::string strTriangle = query("SELECT id FROM triangles");
+    const std::string strPremiums = query("SELECT id FROM premiums");
+    const std::string strExposures = query("SELECT id FROM exposures");
+    const std::string strIntact = (m_dir / "intact.tgdb").string();
+    fs::copy_file(m_strPath, strIntact);
+
+    struct Case {
+        std::string strDamage; // SQL run on the intact document
+        std::string strError;  // after "the document FILE is damaged: "
+    };
+    const std::string strGroupRow = "groups row " + strGroup + ", field ";
+    const std::string strTriangleRow = "triangles row " + strTriangle + ", field ";
+    // damage                                                        | error
+    const std::vector<Case> vecCases = {
+        {"UPDATE groups SET last_origin = 100000000, last_calendar = 100000000",
+         strGroupRow + "last_origin: 100000000 is outside 0 to 999"},
+        {"UPDATE groups SET last_development = -1", strGroupRow + "last_development: -1 is outside 0 to 999"},
+        {"UPDATE groups SET last_calendar = 1", strGroupRow + "last_calendar: 1 is outside 2 to 1998"},
+        {"UPDATE groups SET first_year = 0", strGroupRow + "first_year: 0 is outside 1 to 9999"},
+        {"UPDATE groups SET first_year = 'MMXI'", strGroupRow + "first_year: not an integer"},
+        {"UPDATE groups SET sampling_period = 0", strGroupRow + "sampling_period: 0 is outside 1 to 2147483647"},
+        {"UPDATE groups SET id = id + 4294967296",
+         "groups row " + std::to_string(std::stoll(strGroup) + 4294967296LL) + ", field id: " +
+             std::to_string(std::stoll(strGroup) + 4294967296LL) + " is outside 1 to 4294967295"},
+        {"UPDATE triangles SET last_development = 100000000", strTriangleRow + "last_development: 100000000 is outside 0 to 999"},
+        {"UPDATE triangles SET cell_count = 7", strTriangleRow + "cell_count: 7 is not 6"},
+        {"UPDATE triangles SET cell_count = 'six'", strTriangleRow + "cell_count: not an integer"},
+        {"UPDATE triangles SET member = 4294967296", strTriangleRow + "member: 4294967296 is outside 1 to 4294967295"},
+        {"UPDATE triangles SET type_id = 1099511627776",
+         strTriangleRow + "type_id: 1099511627776 is outside -2147483648 to 2147483647"},
+        {"UPDATE triangles SET cells = substr(cells, 1, length(cells) - 1)",
+         "cells that do not fit the shape of the triangle PL(C) of the group G"},
+        {"UPDATE premiums SET vals = substr(vals, 1, 16)",
+         "premiums row " + strPremiums + ", field vals: 16 bytes where 3 accident years take 24"},
+        {"UPDATE exposures SET vals = x''", "exposures row " + strExposures + ", field vals: 0 bytes where 3 accident years take 24"},
+        {"UPDATE modelling_sets SET premiums_id = premiums_id + 1000",
+         "a broken reference in the modelling set PL(C)_EP of the group G"},
+        {"UPDATE triangle_types SET id = -1 WHERE id = 1", "triangle_types row -1, field id: -1 is outside 0 to 2147483647"},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.strDamage);
+        fs::remove(m_strPath);
+        fs::copy_file(strIntact, m_strPath);
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb, c.strDamage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(pDb);
+        sqlite3_close(pDb);
+        const std::string strExpected = "the document " + m_strPath + " is damaged: " + c.strError;
+        // Loading the whole document, as an import does; each reading command's way in.
+        DocumentStore store(m_strPath, false);
+        const std::vector<std::function<void()>> vecReads = {
+            [&] { store.attach(standin::MakeManager()); },
+            [&] {
+                for (const unsigned nID : store.groupIDs())
+                    store.loadGroup(nID);
+                store.loadTriangleTypes();
+            },
+        };
+        for (const auto& fnRead : vecReads) {
+            try {
+                fnRead();
+                ADD_FAILURE() << "read without a complaint";
+            } catch (const StoreError& e) {
+                EXPECT_EQ(e.kind(), StoreError::Kind::Corrupt);
+                EXPECT_EQ(std::string(e.what()), strExpected);
+            }
+            store.detach();
+        }
+        // `groups` reads the group rows only.
+        try {
+            store.groupSummaries();
+        } catch (const StoreError& e) {
+            EXPECT_EQ(std::string(e.what()), strExpected);
+        }
     }
 }
 
