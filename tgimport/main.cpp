@@ -8,6 +8,7 @@
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
 #include "tgimport/Failure.h"
+#include "tgimport/HtmlReport.h"
 #include "tgimport/InputPaths.h"
 #include "tgimport/LocaleCheck.h"
 #include "tgimport/PluginLoader.h"
@@ -288,6 +289,14 @@ int runExport(const CommandLine& cl) {
     return 0;
 }
 
+int runReport(const CommandLine& cl) {
+    docstore::DocumentStore store(cl.strDocument, false);
+    const ReportCounts counts = writeHtmlReport(store, {cl.vecGroups, cl.vecLines, cl.strOutDir, cl.bForce});
+    std::printf("Wrote the report of %zu group%s and %zu line%s to %s\n", counts.nGroups, counts.nGroups == 1 ? "" : "s",
+                counts.nLines, counts.nLines == 1 ? "" : "s", cl.strOutDir.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +331,8 @@ int main(int argc, char** argv) {
             return runGroups(cl);
         if (cl.strCommand == "show")
             return runShow(cl);
+        if (cl.strCommand == "report")
+            return runReport(cl);
         return runExport(cl);
     } catch (const ImporterError& e) {
         error(e.what());

@@ -1,10 +1,13 @@
-// show --ratios and --csv, and the development files of an export, on the
-// bundled sample. The figures quoted are read off the sample's cells.
+// show --ratios and --csv, the development files of an export and the HTML
+// report, on the bundled sample and a generated set. The figures quoted are
+// read off the sample's cells.
 #include "tests/badinput/CliSupport.h"
+#include "tgimport/CommandLine.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,88 @@ TEST_F(FiguresTest, ExportWritesLinkRatiosAndUltimates) {
             EXPECT_EQ(first.get<std::string>("ultimate"), "325322");
         }
     EXPECT_EQ(nWithFigures, 1);
+}
+
+TEST_F(FiguresTest, ReportOfAGroupHasItsSectionOnly) {
+    const clitest::Outcome r = run({"report", kAllstate, "--out", "one.html"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut, "Wrote the report of 1 group and 0 lines to one.html\n");
+    const std::string strHtml = clitest::ReadAll(s_dir / "one.html");
+    EXPECT_EQ(strHtml.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_TRUE(contains(strHtml, "<section class=\"group\" id=\"group-2\" data-group=\"" + kAllstate + "\">"));
+    EXPECT_FALSE(contains(strHtml, "<section class=\"line\""));
+    EXPECT_TRUE(contains(strHtml, "Industry (Total_99200_WC_10x10)"));
+    EXPECT_FALSE(clitest::fs::exists(s_dir / "one.html.part"));
+}
+
+TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> vecArgs;
+        int nStatus;
+        std::string strErr; //!< the first line of the standard error
+    };
+    // arguments                                    status  message
+    const Case aCases[] = {
+        {{"report", "--out", "r.html"}, 2, "tgimport: report needs a GROUP or --line CODE"},
+        {{"report", kAllstate}, 2, "tgimport: report needs --out FILE.html"},
+        {{"report", "Nobody_1_WC_10x10", "--out", "r.html"}, 1,
+         "tgimport: the document doc.tgdb has no group 'Nobody_1_WC_10x10' (see 'tgimport groups')"},
+        {{"report", "--line", "HOFO", "--out", "r.html"}, 1,
+         "tgimport: the document doc.tgdb has no groups of the line 'HOFO' (its lines: CAL, OLOcc, PLOcc, PPA, WC)"},
+        {{"report", kAllstate, "--out", "no/such/folder/r.html"}, 1,
+         "tgimport: cannot write no/such/folder/r.html.part: No such file or directory"},
+    };
+    for (const Case& c : aCases) {
+        const clitest::Outcome r = run(c.vecArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus) << c.strErr;
+        EXPECT_EQ(r.strErr.substr(0, r.strErr.find('\n')), c.strErr);
+        EXPECT_FALSE(clitest::fs::exists(s_dir / "r.html")) << c.strErr;
+    }
+    // A line by its description, in any case, is the line of its code.
+    const clitest::Outcome byName = run({"report", "--line", "d-workers compensation", "--out", "wc.html"});
+    ASSERT_EQ(byName.nStatus, 0) << byName.strErr;
+    EXPECT_EQ(byName.strOut, "Wrote the report of 10 groups and 1 line to wc.html\n");
+}
+
+TEST(FigureOptions, ShowAndReportOptions) {
+    const tgimport::CommandLine show = tgimport::parseCommandLine({"show", "G", "PL(C)", "--ratios", "--csv"});
+    EXPECT_TRUE(show.bRatios);
+    EXPECT_TRUE(show.bCsv);
+    const tgimport::CommandLine report =
+        tgimport::parseCommandLine({"report", "A", "--line", "WC", "B", "--line=PPA", "--out", "r.html", "--force"});
+    EXPECT_EQ(report.vecGroups, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(report.vecLines, (std::vector<std::string>{"WC", "PPA"}));
+    EXPECT_EQ(report.strOutDir, "r.html");
+    EXPECT_TRUE(report.bForce);
+    EXPECT_THROW(tgimport::parseCommandLine({"show", "G", "--csv"}), tgimport::UsageError);
+    EXPECT_THROW(tgimport::parseCommandLine({"export", "--out", "d", "--ratios"}), tgimport::UsageError);
+    EXPECT_NE(tgimport::helpText("report").find("--force"), std::string::npos);
+}
+
+//! A generated set with gross figures: more than 500 groups in three lines.
+TEST(ReportSize, ALargeReportNeedsForce) {
+    const path dir = clitest::fs::temp_directory_path() / clitest::fs::unique_path("tgimport-report-%%%%-%%%%");
+    clitest::fs::create_directories(dir);
+    ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --out '" + (dir / "set").string() +
+                           "' --companies 260 --files 1 >/dev/null").c_str()),
+              0);
+    ASSERT_EQ(clitest::RunTgimport(dir, {"import", "set", "--db", "big.tgdb"}).nStatus, 0);
+    const std::vector<std::string> vecArgs = {"report", "--line", "PPA", "--line", "CMP", "--line",
+                                              "HOFO", "--db", "big.tgdb", "--out", "big.html"};
+    const clitest::Outcome refused = clitest::RunTgimport(dir, vecArgs);
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_EQ(refused.strErr, "tgimport: the report would hold 652 groups, more than 500; name fewer or add --force\n");
+    EXPECT_FALSE(clitest::fs::exists(dir / "big.html"));
+    std::vector<std::string> vecForced = vecArgs;
+    vecForced.push_back("--force");
+    const clitest::Outcome forced = clitest::RunTgimport(dir, vecForced);
+    ASSERT_EQ(forced.nStatus, 0) << forced.strErr;
+    EXPECT_EQ(forced.strOut, "Wrote the report of 652 groups and 3 lines to big.html\n");
+    // The gross twins of the set's gross companies have blocks of their own.
+    const std::string strHtml = clitest::ReadAll(dir / "big.html");
+    EXPECT_TRUE(contains(strHtml, "<div class=\"triangle-block\" data-triangle=\"PL(C)G\">"));
+    EXPECT_TRUE(contains(strHtml, "<div class=\"triangle-block\" data-triangle=\"IL(C)G\">"));
+    clitest::fs::remove_all(dir);
 }
 
 } // namespace

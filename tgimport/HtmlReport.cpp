@@ -1,0 +1,789 @@
+// The HTML report: tables, heatmaps and SVG charts written as text.
+#include "tgimport/HtmlReport.h"
+
+#include "host/ZkStringUtil.h"
+#include "tgimport/Development.h"
+#include "tgimport/Export.h"
+#include "tgimport/OutFile.h"
+#include "tgimport/Ratios.h"
+#include "tgimport/Report.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace tgimport {
+
+namespace {
+
+using development::LinkRatio;
+
+std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
+
+bool sameText(const std::string& strA, const std::string& strB) {
+    return strA.size() == strB.size() && std::equal(strA.begin(), strA.end(), strB.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+//! \p str with the characters that HTML gives a meaning escaped.
+std::string html(const std::string& str) {
+    std::string strOut;
+    for (char c : str) {
+        switch (c) {
+        case '&': strOut += "&amp;"; break;
+        case '<': strOut += "&lt;"; break;
+        case '>': strOut += "&gt;"; break;
+        case '"': strOut += "&quot;"; break;
+        case '\'': strOut += "&#39;"; break;
+        default: strOut += c;
+        }
+    }
+    return strOut;
+}
+
+std::string fixed(double d, int nDecimals) {
+    char szBuffer[64];
+    std::snprintf(szBuffer, sizeof szBuffer, "%.*f", nDecimals, d);
+    return szBuffer;
+}
+
+//! A coordinate of a chart: one decimal is finer than a screen's pixel.
+std::string coord(double d) { return fixed(d, 1); }
+
+std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("&ndash;"); }
+
+//! The number of a variable text ("75<LR<=80\77.16" gives 77.16); empty when it has none.
+std::optional<double> variableNumber(const std::wstring& strText) {
+    std::string strFigure = variableFigure(utf8(strText));
+    std::replace(strFigure.begin(), strFigure.end(), ',', '.'); // a locale's decimal comma
+    if (strFigure.empty())
+        return std::nullopt;
+    char* pEnd = nullptr;
+    const double d = std::strtod(strFigure.c_str(), &pEnd);
+    if (pEnd != strFigure.c_str() + strFigure.size() || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+//! The line code in a group name of the importer ("..._86_WC_10x10" gives "WC"); empty when it has none.
+std::string lineCodeOf(const std::string& strGroup) {
+    const std::size_t nShape = strGroup.rfind('_');
+    if (nShape == std::string::npos || nShape == 0)
+        return std::string();
+    const std::string strShape = strGroup.substr(nShape + 1);
+    if (strShape != "20x10" && strShape != "10x10")
+        return std::string();
+    const std::size_t nCode = strGroup.rfind('_', nShape - 1);
+    return nCode == std::string::npos ? std::string() : strGroup.substr(nCode + 1, nShape - nCode - 1);
+}
+
+// --- charts -----------------------------------------------------------------
+
+//! Evenly spaced round values covering [dLow, dHigh], about \p nCount of them.
+std::vector<double> niceTicks(double dLow, double dHigh, int nCount) {
+    if (!(dHigh > dLow))
+        dHigh = dLow + 1;
+    const double dRaw = (dHigh - dLow) / nCount;
+    const double dMagnitude = std::pow(10.0, std::floor(std::log10(dRaw)));
+    double dStep = dMagnitude;
+    for (double dFactor : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (dMagnitude * dFactor >= dRaw) {
+            dStep = dMagnitude * dFactor;
+            break;
+        }
+    std::vector<double> vecTicks;
+    const double dFirst = std::floor(dLow / dStep + 1e-9) * dStep;
+    for (int k = 0; vecTicks.empty() || vecTicks.back() < dHigh - dStep * 1e-9; ++k) {
+        const double d = dFirst + k * dStep;
+        vecTicks.push_back(std::fabs(d) < dStep * 1e-9 ? 0.0 : d);
+    }
+    return vecTicks;
+}
+
+std::string tickLabel(double d) {
+    if (std::fabs(d) >= 1e6)
+        return fixed(d / 1e6, std::fabs(std::fmod(d, 1e6)) < 1 ? 0 : 1) + "M";
+    if (std::fabs(d) >= 1e4)
+        return fixed(d / 1e3, 0) + "k";
+    if (d == std::floor(d))
+        return fixed(d, 0);
+    return fixed(d, std::fabs(d) < 1 ? 2 : 1);
+}
+
+//! One line of a line chart.
+struct Series {
+    std::string strLabel;
+    std::string strColour;
+    std::string strClass;                          //!< class of the path (what a reader of the DOM looks for)
+    std::vector<std::pair<double, double>> vecPoints;
+};
+
+//! A chart's frame: the plotting area, its scales and the axes.
+class Frame {
+public:
+    static constexpr double kWidth = 660, kHeight = 320, kLeft = 64, kRight = 150, kTop = 16, kBottom = 44;
+
+    Frame(std::vector<double> vecXTicks, std::vector<double> vecYTicks)
+        : m_vecXTicks(std::move(vecXTicks)), m_vecYTicks(std::move(vecYTicks)) {}
+    double x(double d) const { return kLeft + (d - xLow()) / (xHigh() - xLow()) * (kWidth - kLeft - kRight); }
+    double y(double d) const { return kTop + (yHigh() - d) / (yHigh() - yLow()) * (kHeight - kTop - kBottom); }
+    //! The opening tag, the grid, the ticks and the axis labels.
+    std::string begin(const std::string& strClass, const std::string& strTitle, const std::string& strXLabel,
+                      const std::string& strYLabel, bool bYearTicks) const {
+        std::string str = "<svg class=\"chart " + strClass + "\" viewBox=\"0 0 " + coord(kWidth) + " " +
+                          coord(kHeight) + "\" width=\"" + coord(kWidth) + "\" height=\"" + coord(kHeight) +
+                          "\" role=\"img\" aria-label=\"" + html(strTitle) + "\"><title>" + html(strTitle) + "</title>\n";
+        for (double d : m_vecYTicks)
+            str += "<line class=\"grid\" x1=\"" + coord(kLeft) + "\" x2=\"" + coord(kWidth - kRight) + "\" y1=\"" +
+                   coord(y(d)) + "\" y2=\"" + coord(y(d)) + "\"/><text class=\"tick\" x=\"" + coord(kLeft - 6) +
+                   "\" y=\"" + coord(y(d) + 4) + "\" text-anchor=\"end\">" + tickLabel(d) + "</text>\n";
+        for (double d : m_vecXTicks)
+            str += "<line class=\"grid\" x1=\"" + coord(x(d)) + "\" x2=\"" + coord(x(d)) + "\" y1=\"" + coord(kTop) +
+                   "\" y2=\"" + coord(kHeight - kBottom) + "\"/><text class=\"tick\" x=\"" + coord(x(d)) + "\" y=\"" +
+                   coord(kHeight - kBottom + 16) + "\" text-anchor=\"middle\">" +
+                   (bYearTicks ? fixed(d, 0) : tickLabel(d)) + "</text>\n";
+        str += "<rect class=\"frame\" x=\"" + coord(kLeft) + "\" y=\"" + coord(kTop) + "\" width=\"" +
+               coord(kWidth - kLeft - kRight) + "\" height=\"" + coord(kHeight - kTop - kBottom) + "\"/>\n";
+        str += "<text class=\"axis\" x=\"" + coord((kLeft + kWidth - kRight) / 2) + "\" y=\"" + coord(kHeight - 6) +
+               "\" text-anchor=\"middle\">" + html(strXLabel) + "</text>\n";
+        str += "<text class=\"axis\" transform=\"translate(14 " + coord((kTop + kHeight - kBottom) / 2) +
+               ") rotate(-90)\" text-anchor=\"middle\">" + html(strYLabel) + "</text>\n";
+        return str;
+    }
+
+private:
+    double xLow() const { return m_vecXTicks.front(); }
+    double xHigh() const { return m_vecXTicks.back() > m_vecXTicks.front() ? m_vecXTicks.back() : xLow() + 1; }
+    double yLow() const { return m_vecYTicks.front(); }
+    double yHigh() const { return m_vecYTicks.back() > m_vecYTicks.front() ? m_vecYTicks.back() : yLow() + 1; }
+    std::vector<double> m_vecXTicks, m_vecYTicks;
+};
+
+//! Integer ticks from \p nFirst to \p nLast, at most about ten of them.
+std::vector<double> integerTicks(int nFirst, int nLast) {
+    std::vector<double> vec;
+    const int nStep = std::max(1, (nLast - nFirst + 9) / 10);
+    for (int n = nFirst; n <= nLast; n += nStep)
+        vec.push_back(n);
+    if (vec.back() != nLast)
+        vec.push_back(nLast);
+    return vec;
+}
+
+//! A line chart of \p vecSeries over the integer x range [nFirstX, nLastX], a legend at the right.
+std::string lineChart(const std::string& strClass, const std::string& strTitle, const std::string& strXLabel,
+                      const std::string& strYLabel, int nFirstX, int nLastX, bool bYearTicks,
+                      const std::vector<Series>& vecSeries) {
+    double dLow = 0, dHigh = 0;
+    for (const Series& series : vecSeries)
+        for (const auto& point : series.vecPoints) {
+            dLow = std::min(dLow, point.second);
+            dHigh = std::max(dHigh, point.second);
+        }
+    const Frame frame(integerTicks(nFirstX, nLastX), niceTicks(dLow, dHigh, 5));
+    std::string str = frame.begin(strClass, strTitle, strXLabel, strYLabel, bYearTicks);
+    const double dRowHeight = std::min(18.0, (Frame::kHeight - Frame::kTop - Frame::kBottom) / std::max<std::size_t>(1, vecSeries.size()));
+    for (std::size_t k = 0; k < vecSeries.size(); ++k) {
+        const Series& series = vecSeries[k];
+        if (!series.vecPoints.empty()) {
+            std::string strPath;
+            for (const auto& point : series.vecPoints)
+                strPath += (strPath.empty() ? "M" : " L") + coord(frame.x(point.first)) + " " + coord(frame.y(point.second));
+            str += "<path class=\"" + series.strClass + "\" data-label=\"" + html(series.strLabel) + "\" d=\"" + strPath +
+                   "\" stroke=\"" + series.strColour + "\"><title>" + html(series.strLabel) + "</title></path>\n";
+            for (const auto& point : series.vecPoints)
+                str += "<circle class=\"marker\" cx=\"" + coord(frame.x(point.first)) + "\" cy=\"" +
+                       coord(frame.y(point.second)) + "\" r=\"2.5\" fill=\"" + series.strColour + "\"/>";
+            str += "\n";
+        }
+        const double dY = Frame::kTop + 10 + dRowHeight * k;
+        str += "<rect x=\"" + coord(Frame::kWidth - Frame::kRight + 12) + "\" y=\"" + coord(dY - 8) +
+               "\" width=\"14\" height=\"4\" fill=\"" + series.strColour + "\"/><text class=\"legend\" x=\"" +
+               coord(Frame::kWidth - Frame::kRight + 32) + "\" y=\"" + coord(dY - 2) + "\">" + html(series.strLabel) +
+               "</text>\n";
+    }
+    return str + "</svg>\n";
+}
+
+//! The colour of series \p k of \p nCount, evenly around the colour wheel.
+std::string seriesColour(std::size_t k, std::size_t nCount) {
+    const int nHue = static_cast<int>(360.0 * static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(1, nCount)));
+    return "hsl(" + std::to_string(nHue) + " 70% 42%)";
+}
+
+// --- the heatmap --------------------------------------------------------------
+
+//! Deviations at which the colour is full.
+constexpr double kFullDeviation = 0.20;
+
+//! The background of a factor that deviates by \p d (a fraction) from its
+//! column's volume-weighted average: red above, blue below, white at 0.
+std::string heatColour(double d) {
+    const double t = std::min(1.0, std::fabs(d) / kFullDeviation);
+    const int nLight = static_cast<int>(std::lround(255 - 150 * t));
+    const int nMid = static_cast<int>(std::lround(255 - 90 * t));
+    char szBuffer[32];
+    if (d >= 0)
+        std::snprintf(szBuffer, sizeof szBuffer, "#%02x%02x%02x", 255, nLight, nLight);
+    else
+        std::snprintf(szBuffer, sizeof szBuffer, "#%02x%02x%02x", nLight, nMid, 255);
+    return szBuffer;
+}
+
+std::string heatLegend() {
+    std::string str = "<div class=\"legend-row\" aria-label=\"heatmap legend\"><span>Factor against its column's "
+                      "volume-weighted average:</span>";
+    for (double d : {-0.20, -0.10, -0.05, 0.0, 0.05, 0.10, 0.20}) {
+        const std::string strLabel = (d <= -kFullDeviation ? "&le;" : d >= kFullDeviation ? "&ge;" : "") +
+                                     std::string(d > 0 ? "+" : d < 0 ? "&minus;" : "") + fixed(std::fabs(d) * 100, 0) +
+                                     "%";
+        str += "<span class=\"swatch\" style=\"background:" + heatColour(d) + "\">" + strLabel + "</span>";
+    }
+    return str + "<span class=\"swatch undefined\">undefined</span></div>\n";
+}
+
+// --- the sections --------------------------------------------------------------
+
+//! A group to report, with what its sections need.
+struct ReportGroup {
+    const docstore::GroupSummary* pSummary = nullptr;
+    unsigned nIndustry = 0; //!< its industry group, 0 when none or itself
+};
+
+std::string anchorOf(unsigned nID) { return "group-" + std::to_string(nID); }
+
+std::string triangleTable(const TriangleFigures& figures) {
+    std::string str = "<table class=\"triangle\" data-triangle=\"" + html(figures.strName) +
+                      "\"><thead><tr><th>Accident year</th>";
+    for (int j = 1; j <= figures.nDevelopments; ++j)
+        str += "<th>" + std::to_string(j) + "</th>";
+    str += "</tr></thead><tbody>\n";
+    for (std::size_t i = 0; i < figures.vecRows.size(); ++i) {
+        str += "<tr><th>" + std::to_string(figures.nFirstYear + static_cast<int>(i)) + "</th>";
+        for (int j = 0; j < figures.nDevelopments; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            str += k < figures.vecRows[i].size() ? "<td>" + displayNumber(figures.vecRows[i][k]) + "</td>"
+                                                 : std::string("<td class=\"outside\"></td>");
+        }
+        str += "</tr>\n";
+    }
+    return str + "</tbody></table>\n";
+}
+
+std::string linkHeaderRow(const std::string& strFirst, std::size_t nLinks) {
+    std::string str = "<tr><th>" + strFirst + "</th>";
+    for (std::size_t j = 1; j <= nLinks; ++j)
+        str += "<th>" + std::to_string(j) + "&ndash;" + std::to_string(j + 1) + "</th>";
+    return str + "</tr>";
+}
+
+std::string heatmap(const TriangleFigures& figures) {
+    const development::DevelopmentFigures& dev = figures.figures;
+    std::string str = "<table class=\"heatmap\" data-triangle=\"" + html(figures.strName) + "\"><thead>" +
+                      linkHeaderRow("Accident year", dev.vecLinkRatios.size()) + "</thead><tbody>\n";
+    for (std::size_t i = 0; i < dev.vecFactors.size(); ++i) {
+        str += "<tr><th>" + std::to_string(figures.nFirstYear + static_cast<int>(i)) + "</th>";
+        for (std::size_t j = 0; j < dev.vecLinkRatios.size(); ++j) {
+            if (j >= dev.vecFactors[i].size()) {
+                str += "<td class=\"outside\"></td>";
+                continue;
+            }
+            const std::optional<double>& factor = dev.vecFactors[i][j];
+            const std::optional<double>& average = dev.vecLinkRatios[j].dVolumeWeighted;
+            if (!factor || !average || *average == 0) {
+                str += "<td class=\"factor undefined\">" + displayFactor(factor) + "</td>";
+                continue;
+            }
+            const double dDeviation = *factor / *average - 1;
+            str += "<td class=\"factor\" data-factor=\"" + formatNumber(*factor) + "\" data-deviation=\"" +
+                   fixed(dDeviation, 4) + "\" style=\"background:" + heatColour(dDeviation) + "\">" +
+                   displayFactor(factor) + "</td>";
+        }
+        str += "</tr>\n";
+    }
+    return str + "</tbody></table>\n" + heatLegend();
+}
+
+std::string averagesTable(const TriangleFigures& figures, const TriangleFigures* pIndustry,
+                          const std::string& strIndustry) {
+    const std::vector<LinkRatio>& vecLinks = figures.figures.vecLinkRatios;
+    std::string str = "<table class=\"averages\" data-triangle=\"" + html(figures.strName) + "\"><thead>" +
+                      linkHeaderRow("Average", vecLinks.size()) + "</thead><tbody>\n";
+    auto row = [&](const std::string& strClass, const std::string& strLabel, const std::vector<LinkRatio>& vecRow,
+                   auto field) {
+        str += "<tr class=\"" + strClass + "\"><th>" + strLabel + "</th>";
+        for (const LinkRatio& link : vecRow)
+            str += "<td>" + displayFactor(field(link)) + "</td>";
+        str += "</tr>\n";
+    };
+    auto vw = [](const LinkRatio& link) { return link.dVolumeWeighted; };
+    auto simple = [](const LinkRatio& link) { return link.dSimpleAverage; };
+    auto toUltimate = [](const LinkRatio& link) { return std::optional<double>(link.dToUltimate); };
+    row("volume-weighted", "Volume-weighted", vecLinks, vw);
+    row("simple", "Simple average", vecLinks, simple);
+    row("latest-3", "Volume-weighted, latest 3", vecLinks, [](const LinkRatio& link) { return link.dVolumeWeighted3; });
+    row("latest-5", "Volume-weighted, latest 5", vecLinks, [](const LinkRatio& link) { return link.dVolumeWeighted5; });
+    row("to-ultimate", "To ultimate", vecLinks, toUltimate);
+    if (pIndustry) {
+        str += "<tr class=\"industry-caption\"><th colspan=\"" + std::to_string(vecLinks.size() + 1) + "\">Industry (" +
+               html(strIndustry) + ")</th></tr>\n";
+        row("industry volume-weighted", "Volume-weighted", pIndustry->figures.vecLinkRatios, vw);
+        row("industry simple", "Simple average", pIndustry->figures.vecLinkRatios, simple);
+        row("industry to-ultimate", "To ultimate", pIndustry->figures.vecLinkRatios, toUltimate);
+    }
+    return str + "</tbody></table>\n";
+}
+
+std::string chainLadderTable(const TriangleFigures& figures, const TriangleFigures* pIndustry) {
+    const development::ChainLadder& own = figures.figures.chainLadder;
+    development::ChainLadder industry;
+    if (pIndustry)
+        industry = development::chainLadder(figures.vecRows, pIndustry->figures.vecLinkRatios);
+    std::string str = "<table class=\"chain-ladder\" data-triangle=\"" + html(figures.strName) +
+                      "\"><thead><tr><th>Accident year</th><th>Dev.</th><th>Latest</th><th>To ultimate</th>"
+                      "<th>Ultimate</th><th>Reserve</th>";
+    if (pIndustry)
+        str += "<th>Industry to ultimate</th><th>Industry ultimate</th><th>Industry reserve</th>";
+    str += "</tr></thead><tbody>\n";
+    for (std::size_t i = 0; i < own.vecYears.size(); ++i) {
+        const development::AccidentYear& year = own.vecYears[i];
+        str += "<tr><th>" + std::to_string(figures.nFirstYear + static_cast<int>(i)) + "</th><td>" +
+               std::to_string(year.nLatestDevelopment) + "</td><td>" + displayValue(year.dLatest) + "</td><td>" +
+               displayFactor(year.dToUltimate) + "</td><td class=\"ultimate\">" + displayValue(year.dUltimate) +
+               "</td><td>" + displayValue(year.dReserve) + "</td>";
+        if (pIndustry) {
+            const development::AccidentYear& other = industry.vecYears[i];
+            str += "<td>" + displayFactor(other.dToUltimate) + "</td><td>" + displayValue(other.dUltimate) +
+                   "</td><td>" + displayValue(other.dReserve) + "</td>";
+        }
+        str += "</tr>\n";
+    }
+    str += "<tr class=\"total\"><th>Total</th><td></td><td>" + displayNumber(own.dTotalLatest) + "</td><td></td><td>" +
+           displayNumber(own.dTotalUltimate) + "</td><td>" + displayNumber(own.dTotalReserve) + "</td>";
+    if (pIndustry)
+        str += "<td></td><td>" + displayNumber(industry.dTotalUltimate) + "</td><td>" +
+               displayNumber(industry.dTotalReserve) + "</td>";
+    return str + "</tr></tbody></table>\n";
+}
+
+std::string paidChart(const TriangleFigures& figures) {
+    std::vector<Series> vecSeries;
+    for (std::size_t i = 0; i < figures.vecRows.size(); ++i) {
+        Series series;
+        series.strLabel = std::to_string(figures.nFirstYear + static_cast<int>(i));
+        series.strColour = seriesColour(i, figures.vecRows.size());
+        series.strClass = "ay-line";
+        for (std::size_t j = 0; j < figures.vecRows[i].size(); ++j)
+            series.vecPoints.emplace_back(static_cast<double>(j + 1), figures.vecRows[i][j]);
+        vecSeries.push_back(series);
+    }
+    return lineChart("paid-chart", "Cumulative " + figures.strName + " by development, one line per accident year",
+                     "Development year", "Cumulative paid", 1, figures.nDevelopments, false, vecSeries);
+}
+
+//! The loss ratios of each accident year: held, and the chain-ladder ultimates of the loss triangles, over "EP".
+std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>& vecFigures) {
+    const zkdata::PremiumsObjectSmPtr pEarned = group.GetPremiums(L"EP");
+    if (!pEarned)
+        return "<p class=\"none\">No earned premiums (EP): no loss ratios.</p>\n";
+    const std::vector<double> vecEarned = pEarned->GetValues(0);
+    const zkfoundation::DimensionSetSmPtr pDims = group.GetDimensions();
+    const int nFirstYear = pDims->GetFirstYear();
+    std::vector<Series> vecSeries;
+    std::vector<std::vector<std::optional<double>>> vecColumns;
+    auto ratio = [&](std::size_t i, const std::optional<double>& dLoss) -> std::optional<double> {
+        if (!dLoss || i >= vecEarned.size() || vecEarned[i] == 0)
+            return std::nullopt;
+        return *dLoss / vecEarned[i] * 100;
+    };
+    const zkdata::PremiumsObjectSmPtr pHeld = group.GetPremiums(L"Ultimate Held");
+    if (!!pHeld) {
+        const std::vector<double> vecHeld = pHeld->GetValues(0);
+        std::vector<std::optional<double>> vec;
+        for (std::size_t i = 0; i < vecEarned.size(); ++i)
+            vec.push_back(ratio(i, i < vecHeld.size() ? std::optional<double>(vecHeld[i]) : std::nullopt));
+        vecColumns.push_back(vec);
+        vecSeries.push_back(Series{"Held (Ultimate Held)", "#444444", "lr-line", {}});
+    }
+    const char* const aColours[] = {"#c0392b", "#2471a3", "#d68910", "#1e8449"};
+    for (std::size_t k = 0; k < vecFigures.size(); ++k) {
+        std::vector<std::optional<double>> vec;
+        for (std::size_t i = 0; i < vecEarned.size(); ++i) {
+            const auto& vecYears = vecFigures[k].figures.chainLadder.vecYears;
+            vec.push_back(ratio(i, i < vecYears.size() ? vecYears[i].dUltimate : std::nullopt));
+        }
+        vecColumns.push_back(vec);
+        vecSeries.push_back(Series{"Chain ladder " + vecFigures[k].strName, aColours[k % 4], "lr-line", {}});
+    }
+    std::string strTable = "<table class=\"loss-ratios\"><thead><tr><th>Accident year</th><th>Earned premium</th>";
+    for (const Series& series : vecSeries)
+        strTable += "<th>" + html(series.strLabel) + " %</th>";
+    strTable += "</tr></thead><tbody>\n";
+    for (std::size_t i = 0; i < vecEarned.size(); ++i) {
+        strTable += "<tr><th>" + std::to_string(nFirstYear + static_cast<int>(i)) + "</th><td>" +
+                    displayNumber(vecEarned[i]) + "</td>";
+        for (std::size_t k = 0; k < vecColumns.size(); ++k) {
+            const std::optional<double>& d = vecColumns[k][i];
+            strTable += "<td>" + (d ? fixed(*d, 2) : std::string("&ndash;")) + "</td>";
+            if (d)
+                vecSeries[k].vecPoints.emplace_back(nFirstYear + static_cast<double>(i), *d);
+        }
+        strTable += "</tr>\n";
+    }
+    strTable += "</tbody></table>\n";
+    const int nLastYear = nFirstYear + static_cast<int>(std::max<std::size_t>(1, vecEarned.size())) - 1;
+    return "<div class=\"pair\">" +
+           lineChart("lr-chart", "Loss ratio by accident year", "Accident year", "Loss ratio %", nFirstYear, nLastYear,
+                     true, vecSeries) +
+           strTable + "</div>\n";
+}
+
+const wchar_t* const kKeyVariables[] = {
+    L"Company Name",         L"Company Number", L"Line of Business", L"Dimensions",          L"Type",
+    L"Loss Ratio",           L"Total Earned Premium", L"Reserves Held", L"Survival Ratio", L"% IBNR",
+    L"Relative Loss Ratio",  L"Relative Survival Ratio",
+};
+
+std::string keyVariables(const docstore::GroupSummary& summary) {
+    std::string str = "<table class=\"variables\"><tbody>\n";
+    for (const wchar_t* szName : kKeyVariables) {
+        const std::string strText = utf8(variableText(summary.vecVariables, szName));
+        if (strText.empty())
+            continue;
+        const std::size_t nSlash = strText.rfind('\\');
+        str += "<tr><th>" + html(utf8(szName)) + "</th><td>" + html(variableFigure(strText)) + "</td><td class=\"band\">" +
+               (nSlash == std::string::npos ? std::string() : html(strText.substr(0, nSlash))) + "</td></tr>\n";
+    }
+    return str + "</tbody></table>\n";
+}
+
+const char* triangleTitle(const std::string& strName) {
+    if (strName == "PL(C)")
+        return "Paid losses";
+    if (strName == "IL(C)")
+        return "Incurred losses";
+    if (strName == "PL(C)G")
+        return "Paid losses, gross";
+    return "Incurred losses, gross";
+}
+
+//! The industry groups' figures, loaded once each.
+class IndustryCache {
+public:
+    explicit IndustryCache(docstore::DocumentStore& store) : m_store(store) {}
+    const std::vector<TriangleFigures>& figuresOf(unsigned nID) {
+        auto it = m_mapFigures.find(nID);
+        if (it == m_mapFigures.end()) {
+            const standin::GroupSmPtr pGroup = m_store.loadGroup(nID);
+            it = m_mapFigures.emplace(nID, !!pGroup ? lossTriangleFigures(*pGroup) : std::vector<TriangleFigures>()).first;
+        }
+        return it->second;
+    }
+
+private:
+    docstore::DocumentStore& m_store;
+    std::map<unsigned, std::vector<TriangleFigures>> m_mapFigures;
+};
+
+std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entry,
+                         const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries, IndustryCache& industry) {
+    const docstore::GroupSummary& summary = *entry.pSummary;
+    const standin::GroupSmPtr pGroup = store.loadGroup(summary.nID);
+    std::string str = "<section class=\"group\" id=\"" + anchorOf(summary.nID) + "\" data-group=\"" +
+                      html(summary.strName) + "\">\n<h2>" + html(summary.strName) + "</h2>\n";
+    str += "<p class=\"meta\">Accident years " + std::to_string(summary.nFirstYear) + "&ndash;" +
+           std::to_string(summary.nFirstYear + summary.nOrigins - 1) + " by " + std::to_string(summary.nDevelopments) +
+           " development years; values in thousands.</p>\n";
+    str += keyVariables(summary);
+    if (!pGroup)
+        return str + "</section>\n";
+    const std::vector<TriangleFigures> vecFigures = lossTriangleFigures(*pGroup);
+    const std::vector<TriangleFigures>* pIndustry = entry.nIndustry ? &industry.figuresOf(entry.nIndustry) : nullptr;
+    const std::string strIndustry = entry.nIndustry ? mapSummaries.at(entry.nIndustry)->strName : std::string();
+    if (vecFigures.empty())
+        str += "<p class=\"none\">This group has no cumulative loss triangle.</p>\n";
+    for (const TriangleFigures& figures : vecFigures) {
+        const TriangleFigures* pOther = pIndustry ? figuresNamed(*pIndustry, figures.strName) : nullptr;
+        if (pOther && pOther->nDevelopments != figures.nDevelopments)
+            pOther = nullptr;
+        str += "<div class=\"triangle-block\" data-triangle=\"" + html(figures.strName) + "\">\n<h3>" +
+               triangleTitle(figures.strName) + " " + html(figures.strName) + "</h3>\n";
+        str += "<div class=\"pair\"><div><h4>Cumulative values</h4>\n" + triangleTable(figures) +
+               "</div><div><h4>Age-to-age factors</h4>\n" + heatmap(figures) + "</div></div>\n";
+        str += "<div class=\"pair\"><div><h4>Averages</h4>\n" + averagesTable(figures, pOther, strIndustry) +
+               "</div><div><h4>Chain ladder (volume-weighted factors, no tail)</h4>\n" +
+               chainLadderTable(figures, pOther) + "</div></div>\n";
+        if (figures.strName == "PL(C)")
+            str += "<h4>Cumulative paid by development</h4>\n" + paidChart(figures);
+        str += "</div>\n";
+    }
+    str += "<h3>Loss ratio by accident year</h3>\n" + lossRatios(*pGroup, vecFigures);
+    return str + "</section>\n";
+}
+
+//! One company of a line: its groups and ratios.
+struct LineCompany {
+    std::string strName, strNumber;
+    std::optional<double> dLossRatio, dRelativeLoss, dSurvival, dRelativeSurvival;
+    std::vector<const docstore::GroupSummary*> vecGroups;
+};
+
+std::string ratioCell(const std::optional<double>& d) { return "<td>" + (d ? fixed(*d, 2) : std::string("&ndash;")) + "</td>"; }
+
+std::string lineSection(const std::string& strCode, const std::string& strDescription,
+                        const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport) {
+    // The companies of the line, one row each (a company's groups of both shapes carry the same ratios).
+    std::map<std::string, LineCompany> mapCompanies;
+    for (const docstore::GroupSummary& group : vecAll) {
+        if (utf8(variableText(group.vecVariables, L"Line of Business")) != strDescription)
+            continue;
+        const std::string strNumber = utf8(variableText(group.vecVariables, L"Company Number"));
+        LineCompany& company = mapCompanies[strNumber.empty() ? group.strName : strNumber];
+        if (company.vecGroups.empty()) {
+            company.strNumber = strNumber;
+            company.strName = utf8(variableText(group.vecVariables, L"Company Name"));
+            if (company.strName.empty())
+                company.strName = group.strName;
+            company.dLossRatio = variableNumber(variableText(group.vecVariables, L"Loss Ratio"));
+            company.dRelativeLoss = variableNumber(variableText(group.vecVariables, L"Relative Loss Ratio"));
+            company.dSurvival = variableNumber(variableText(group.vecVariables, L"Survival Ratio"));
+            company.dRelativeSurvival = variableNumber(variableText(group.vecVariables, L"Relative Survival Ratio"));
+        }
+        company.vecGroups.push_back(&group);
+    }
+    std::vector<const LineCompany*> vecCompanies;
+    for (const auto& entry : mapCompanies)
+        vecCompanies.push_back(&entry.second);
+    // Highest relative loss ratio first; companies without one last, by name.
+    std::stable_sort(vecCompanies.begin(), vecCompanies.end(), [](const LineCompany* pA, const LineCompany* pB) {
+        if (!!pA->dRelativeLoss != !!pB->dRelativeLoss)
+            return !!pA->dRelativeLoss;
+        if (pA->dRelativeLoss && *pA->dRelativeLoss != *pB->dRelativeLoss)
+            return *pA->dRelativeLoss > *pB->dRelativeLoss;
+        return pA->strName < pB->strName;
+    });
+    auto linkOf = [&](const LineCompany& company) -> std::string {
+        // The 10x10 group's section when the report has it, else the 20x10's.
+        const docstore::GroupSummary* pBest = nullptr;
+        for (const docstore::GroupSummary* pGroup : company.vecGroups)
+            if (setInReport.count(pGroup->nID) && (!pBest || pGroup->nOrigins < pBest->nOrigins))
+                pBest = pGroup;
+        return pBest ? "#" + anchorOf(pBest->nID) : std::string();
+    };
+
+    std::string str = "<section class=\"line\" id=\"line-" + html(strCode) + "\" data-line=\"" + html(strCode) +
+                      "\">\n<h2>" + html(strDescription) + " (" + html(strCode) + "): companies against the industry</h2>\n";
+    str += "<p class=\"meta\">Relative ratios are the company's loss ratio and survival ratio divided by those of the "
+           "industry aggregate (company 99200) of the line; 1 is the industry.</p>\n";
+
+    // The scatter chart: relative loss ratio across, relative survival ratio up.
+    double dMaxX = 1, dMaxY = 1;
+    for (const LineCompany* pCompany : vecCompanies)
+        if (pCompany->dRelativeLoss && pCompany->dRelativeSurvival) {
+            dMaxX = std::max(dMaxX, *pCompany->dRelativeLoss);
+            dMaxY = std::max(dMaxY, *pCompany->dRelativeSurvival);
+        }
+    const std::vector<double> vecXTicks = niceTicks(0, dMaxX * 1.05, 5), vecYTicks = niceTicks(0, dMaxY * 1.05, 5);
+    const Frame frame(vecXTicks, vecYTicks);
+    std::string strChart = frame.begin("scatter-chart", "Relative loss ratio against relative survival ratio",
+                                       "Relative loss ratio", "Relative survival ratio", false);
+    strChart += "<line class=\"reference\" x1=\"" + coord(frame.x(1)) + "\" x2=\"" + coord(frame.x(1)) + "\" y1=\"" +
+                coord(Frame::kTop) + "\" y2=\"" + coord(Frame::kHeight - Frame::kBottom) + "\"/><line class=\"reference\" x1=\"" +
+                coord(Frame::kLeft) + "\" x2=\"" + coord(Frame::kWidth - Frame::kRight) + "\" y1=\"" + coord(frame.y(1)) +
+                "\" y2=\"" + coord(frame.y(1)) + "\"/>\n";
+    std::size_t nPlotted = 0;
+    for (const LineCompany* pCompany : vecCompanies) {
+        if (!pCompany->dRelativeLoss || !pCompany->dRelativeSurvival)
+            continue;
+        const std::string strLink = linkOf(*pCompany);
+        const double dX = frame.x(*pCompany->dRelativeLoss), dY = frame.y(*pCompany->dRelativeSurvival);
+        std::string strPoint = "<circle class=\"company-point\" data-company=\"" + html(pCompany->strNumber) +
+                               "\" cx=\"" + coord(dX) + "\" cy=\"" + coord(dY) + "\" r=\"5\"><title>" +
+                               html(pCompany->strName) + ": " + fixed(*pCompany->dRelativeLoss, 2) + ", " +
+                               fixed(*pCompany->dRelativeSurvival, 2) + "</title></circle><text class=\"point-label\" x=\"" +
+                               coord(dX + 7) + "\" y=\"" + coord(dY - 6) + "\">" + html(pCompany->strNumber) + "</text>";
+        strChart += (strLink.empty() ? strPoint : "<a href=\"" + strLink + "\">" + strPoint + "</a>") + "\n";
+        ++nPlotted;
+    }
+    strChart += "</svg>\n";
+    if (nPlotted == 0)
+        strChart = "<p class=\"none\">No company of this line has both relative ratios.</p>\n";
+
+    std::string strTable = "<table class=\"companies\"><thead><tr><th>Company</th><th>Number</th><th>Loss ratio</th>"
+                           "<th>Relative loss ratio</th><th>Survival ratio</th><th>Relative survival ratio</th>"
+                           "</tr></thead><tbody>\n";
+    for (const LineCompany* pCompany : vecCompanies) {
+        const std::string strLink = linkOf(*pCompany);
+        strTable += "<tr data-company=\"" + html(pCompany->strNumber) + "\"><th>" +
+                    (strLink.empty() ? html(pCompany->strName)
+                                     : "<a href=\"" + strLink + "\">" + html(pCompany->strName) + "</a>") +
+                    "</th><td>" + html(pCompany->strNumber) + "</td>" + ratioCell(pCompany->dLossRatio) +
+                    ratioCell(pCompany->dRelativeLoss) + ratioCell(pCompany->dSurvival) +
+                    ratioCell(pCompany->dRelativeSurvival) + "</tr>\n";
+    }
+    strTable += "</tbody></table>\n";
+    return str + "<div class=\"pair\">" + strChart + strTable + "</div>\n</section>\n";
+}
+
+const char* const kStyle = R"css(
+:root { color-scheme: light; }
+body { font: 13px/1.4 "DejaVu Sans", Arial, Helvetica, sans-serif; color: #1b1b1b; margin: 24px; background: #fff; }
+h1 { font-size: 22px; margin: 0 0 4px; }
+h2 { font-size: 18px; margin: 28px 0 6px; padding-bottom: 4px; border-bottom: 2px solid #1b4f72; color: #1b4f72; }
+h3 { font-size: 15px; margin: 18px 0 6px; }
+h4 { font-size: 13px; margin: 12px 0 4px; color: #444; }
+p.meta, p.none { color: #555; margin: 2px 0 8px; }
+nav ul { columns: 2; margin: 4px 0 12px; padding-left: 18px; }
+a { color: #1a5fa8; }
+table { border-collapse: collapse; margin: 4px 0 8px; font-variant-numeric: tabular-nums; }
+th, td { padding: 2px 7px; border: 1px solid #d5d8dc; text-align: right; white-space: nowrap; }
+thead th { background: #eaf0f6; }
+table.companies th, table.variables th { text-align: left; }
+tbody th { background: #f6f8fa; font-weight: normal; text-align: left; }
+td.outside { background: #fafafa; border-color: #eee; }
+td.undefined, .swatch.undefined { background: #e5e5e5; color: #777; }
+table.variables td.band { color: #666; text-align: left; }
+tr.industry-caption th { background: #eaf0f6; font-weight: bold; text-align: left; }
+tr.industry th { padding-left: 18px; }
+tr.total td, tr.total th { font-weight: bold; border-top: 2px solid #999; }
+.legend-row { display: flex; flex-wrap: wrap; gap: 4px; align-items: center; margin: 2px 0 10px; font-size: 12px; }
+.swatch { display: inline-block; padding: 1px 8px; border: 1px solid #ccc; }
+.pair { display: flex; flex-wrap: wrap; gap: 18px; align-items: flex-start; }
+svg.chart { background: #fff; font-size: 11px; }
+svg .grid { stroke: #e3e6e8; stroke-width: 1; }
+svg .frame { fill: none; stroke: #999; }
+svg .tick, svg .legend, svg .point-label { fill: #333; }
+svg .axis { fill: #222; font-size: 12px; }
+svg path { fill: none; stroke-width: 1.8; }
+svg .reference { stroke: #888; stroke-dasharray: 4 3; }
+svg .company-point { fill: #1a5fa8; fill-opacity: 0.8; stroke: #fff; }
+svg a:hover .company-point { fill: #c0392b; }
+@media print {
+  body { margin: 0; }
+  nav { display: none; }
+  section { break-before: page; }
+  .triangle-block { break-inside: avoid; }
+  a { color: inherit; text-decoration: none; }
+}
+)css";
+
+} // namespace
+
+ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest& request) {
+    const std::vector<docstore::GroupSummary> vecAll = store.groupSummaries();
+    std::map<unsigned, const docstore::GroupSummary*> mapSummaries;
+    for (const docstore::GroupSummary& group : vecAll)
+        mapSummaries[group.nID] = &group;
+
+    // Step 1: the lines asked for, by code or description, and their groups.
+    std::vector<std::pair<std::string, std::string>> vecLines; // code, description
+    std::vector<unsigned> vecIDs;
+    for (const std::string& strLine : request.vecLines) {
+        std::string strCode, strDescription;
+        for (const docstore::GroupSummary& group : vecAll) {
+            const std::string strOwn = utf8(variableText(group.vecVariables, L"Line of Business"));
+            const std::string strGroupCode = lineCodeOf(group.strName);
+            if (!strOwn.empty() && (sameText(strGroupCode, strLine) || sameText(strOwn, strLine))) {
+                strCode = strGroupCode.empty() ? strLine : strGroupCode;
+                strDescription = strOwn;
+                break;
+            }
+        }
+        if (strDescription.empty()) {
+            std::set<std::string> setCodes;
+            for (const docstore::GroupSummary& group : vecAll)
+                if (!lineCodeOf(group.strName).empty())
+                    setCodes.insert(lineCodeOf(group.strName));
+            std::string strKnown;
+            for (const std::string& strKnownCode : setCodes)
+                strKnown += (strKnown.empty() ? "" : ", ") + strKnownCode;
+            throw ReportError("the document " + store.path() + " has no groups of the line '" + strLine + "'" +
+                              (strKnown.empty() ? std::string() : " (its lines: " + strKnown + ")"));
+        }
+        vecLines.emplace_back(strCode, strDescription);
+        for (const docstore::GroupSummary& group : vecAll)
+            if (utf8(variableText(group.vecVariables, L"Line of Business")) == strDescription)
+                vecIDs.push_back(group.nID);
+    }
+
+    // Step 2: the groups named, then the size check before anything is loaded.
+    for (const std::string& strGroup : request.vecGroups) {
+        const unsigned nID = store.findGroup(strGroup);
+        if (!nID || !mapSummaries.count(nID))
+            throw NotFoundError("the document " + store.path() + " has no group '" + strGroup + "' (see 'tgimport groups')");
+        vecIDs.push_back(nID);
+    }
+    std::vector<unsigned> vecUnique;
+    std::set<unsigned> setInReport;
+    for (unsigned nID : vecIDs)
+        if (setInReport.insert(nID).second)
+            vecUnique.push_back(nID);
+    if (vecUnique.size() > kReportGroupLimit && !request.bForce)
+        throw ReportError("the report would hold " + std::to_string(vecUnique.size()) + " groups, more than " +
+                          std::to_string(kReportGroupLimit) + "; name fewer or add --force");
+
+    // Step 3: the file, written beside its name and renamed into place.
+    const boost::filesystem::path target(request.strOut);
+    const boost::filesystem::path temporary = target.string() + ".part";
+    const IndustryIndex index(vecAll);
+    IndustryCache industry(store);
+    try {
+        OutFile out(temporary);
+        const std::string strSource = utf8(store.documentSource());
+        std::string strTitle;
+        for (const auto& line : vecLines)
+            strTitle += (strTitle.empty() ? "" : ", ") + line.first;
+        if (strTitle.empty())
+            strTitle = vecUnique.size() == 1 ? mapSummaries.at(vecUnique[0])->strName
+                                             : std::to_string(vecUnique.size()) + " groups";
+        out.write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
+                  "content=\"width=device-width, initial-scale=1\">\n<title>Triangle report: " +
+                  html(strTitle) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>Triangle report: " +
+                  html(strTitle) + "</h1>\n<p class=\"meta\">Document " + html(store.path()) +
+                  (strSource.empty() ? std::string() : ", data source " + html(strSource)) + "; " +
+                  std::to_string(vecUnique.size()) + (vecUnique.size() == 1 ? " group" : " groups") +
+                  (vecLines.empty() ? std::string() : ", " + std::to_string(vecLines.size()) +
+                                                          (vecLines.size() == 1 ? " line" : " lines")) +
+                  ".</p>\n<nav><ul>\n");
+        for (const auto& line : vecLines)
+            out.write("<li><a href=\"#line-" + html(line.first) + "\">" + html(line.second) + "</a></li>\n");
+        for (unsigned nID : vecUnique)
+            out.write("<li><a href=\"#" + anchorOf(nID) + "\">" + html(mapSummaries.at(nID)->strName) + "</a></li>\n");
+        out.write("</ul></nav>\n</header>\n");
+        for (const auto& line : vecLines)
+            out.write(lineSection(line.first, line.second, vecAll, setInReport));
+        for (unsigned nID : vecUnique) {
+            ReportGroup entry;
+            entry.pSummary = mapSummaries.at(nID);
+            entry.nIndustry = index.find(*entry.pSummary);
+            if (entry.nIndustry == nID || !mapSummaries.count(entry.nIndustry))
+                entry.nIndustry = 0;
+            out.write(groupSection(store, entry, mapSummaries, industry));
+        }
+        out.write("</body>\n</html>\n");
+        out.close();
+    } catch (...) {
+        boost::system::error_code ec;
+        boost::filesystem::remove(temporary, ec);
+        throw;
+    }
+    boost::system::error_code ec;
+    boost::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        boost::filesystem::remove(temporary, ec);
+        throw ExportError("cannot write " + target.string() + ": " + ec.message());
+    }
+    ReportCounts counts;
+    counts.nGroups = vecUnique.size();
+    counts.nLines = vecLines.size();
+    return counts;
+}
+
+} // namespace tgimport

@@ -1,0 +1,46 @@
+// `tgimport report`: one self-contained HTML file (inline CSS and SVG, no
+// script, nothing fetched) with a section per group and a page per line of
+// business.
+#pragma once
+
+#include "document_store/DocumentStore.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tgimport {
+
+//! A report that cannot be made as asked; the text says why.
+class ReportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+//! The most groups a report holds without --force.
+constexpr std::size_t kReportGroupLimit = 500;
+
+//! What a report is to hold.
+struct ReportRequest {
+    std::vector<std::string> vecGroups; //!< group names, as `show` takes them
+    std::vector<std::string> vecLines;  //!< line codes ("WC") or descriptions
+    std::string strOut;                 //!< the HTML file
+    bool bForce = false;                //!< more than kReportGroupLimit groups
+};
+
+//! What a report holds.
+struct ReportCounts {
+    std::size_t nGroups = 0;
+    std::size_t nLines = 0;
+};
+
+//! Writes the report of \p request: a section for every named group and for
+//! every group of each line, and a page for each line with every company's
+//! relative loss and survival ratio. The file is written beside its name
+//! and renamed into place once complete.
+//! \warning throws NotFoundError (an unknown group), ReportError (an unknown
+//! line, too many groups), ExportError (the file cannot be written).
+ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest& request);
+
+} // namespace tgimport
