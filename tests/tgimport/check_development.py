@@ -71,16 +71,23 @@ def close(actual, expected):
     return abs(actual - expected) <= 1e-12 * max(1.0, abs(expected))
 
 
-def main():
-    tgimport, samples, work = sys.argv[1:4]
+def import_and_export(tgimport, samples, work, *more):
+    """A fresh WORK_DIR with the import of SAMPLE_DIR (sample.tgdb) and its CSV
+    export (export/); then each command of MORE (argument lists, run in that
+    order after "tgimport"). Returns the document and the export folder."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     document = os.path.join(work, "sample.tgdb")
     export = os.path.join(work, "export")
-    for args in (["import", samples, "--db", document], ["export", "--db", document, "--out", export]):
-        subprocess.run([tgimport] + args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for args in (["import", samples, "--db", document], ["export", "--db", document, "--out", export]) + more:
+        subprocess.run([tgimport] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return document, export
 
-    # The cells, by group and triangle, in accident year and development order.
+
+def loss_triangles(export):
+    """The cells of the cumulative loss triangles of triangles.csv:
+    (group, triangle) -> accident year -> [cell of development 1, 2, ...],
+    and (group, triangle) -> the number of developments."""
     cells = defaultdict(lambda: defaultdict(dict))
     developments = defaultdict(int)
     for row in read_csv(os.path.join(export, "triangles.csv")):
@@ -92,6 +99,13 @@ def main():
         developments[key] = max(developments[key], d)
     triangles = {key: {y: [by_dev[d] for d in sorted(by_dev)] for y, by_dev in rows.items()}
                  for key, rows in cells.items()}
+    return triangles, developments
+
+
+def main():
+    tgimport, samples, work = sys.argv[1:4]
+    _, export = import_and_export(tgimport, samples, work)
+    triangles, developments = loss_triangles(export)
 
     exported_links = defaultdict(dict)
     for row in read_csv(os.path.join(export, "link_ratios.csv")):

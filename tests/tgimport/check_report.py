@@ -17,14 +17,13 @@ import html
 import json
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_development import LOSS_TRIANGLES, figures, read_csv  # noqa: E402
+from check_development import LOSS_TRIANGLES, figures, import_and_export, loss_triangles, read_csv  # noqa: E402
 
 LINE = "WC"
 LINE_DESCRIPTION = "D-Workers Compensation"
@@ -148,14 +147,9 @@ def shown_number(value):
 
 def main():
     tgimport, samples, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    document = os.path.join(work, "sample.tgdb")
-    export = os.path.join(work, "export")
     report = os.path.join(work, "report.html")
-    for args in (["import", samples, "--db", document], ["export", "--db", document, "--out", export],
-                 ["report", "--line", LINE, "--db", document, "--out", report]):
-        subprocess.run([tgimport] + args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    document = os.path.join(work, "sample.tgdb")
+    _, export = import_and_export(tgimport, samples, work, ["report", "--line", LINE, "--db", document, "--out", report])
     problems = []
 
     # Nothing to fetch: no address, no script, no external style or image.
@@ -177,11 +171,7 @@ def main():
         problems.append("the browser loaded %s" % seen["resources"])
 
     # The figures of the document, worked out here from the export.
-    cells = {}
-    for row in read_csv(os.path.join(export, "triangles.csv")):
-        if row["triangle"] in LOSS_TRIANGLES:
-            cells.setdefault((row["group"], row["triangle"]), {}).setdefault(int(row["accident_year"]), {})[
-                int(row["development"])] = float(row["value"])
+    triangles, developments_of = loss_triangles(export)
     variables = {}
     for row in read_csv(os.path.join(export, "variables.csv")):
         variables.setdefault(row["group"], {})[row["name"]] = row["value"]
@@ -195,12 +185,10 @@ def main():
     for group in line_groups:
         shown = seen["groups"].get(group, {"triangles": {}, "charts": []})
         for name in LOSS_TRIANGLES:
-            if (group, name) not in cells:
+            if (group, name) not in triangles:
                 continue
-            by_year = cells[(group, name)]
-            rows = {y: [by_year[y][d] for d in sorted(by_year[y])] for y in by_year}
-            developments = max(max(r) for r in by_year.values())
-            links, ultimates = figures(rows, developments)
+            rows = triangles[(group, name)]
+            links, ultimates = figures(rows, developments_of[(group, name)])
             t = shown["triangles"].get(name)
             if t is None:
                 problems.append("%s has no block for %s" % (group, name))
@@ -220,9 +208,7 @@ def main():
                 problems.append("%s %s: ultimates %s, expected %s" % (group, name, t["ultimates"], expected_ultimates))
             other = industry.get(variables[group].get("Dimensions"))
             if other and other != group:
-                by_other = cells[(other, name)]
-                other_rows = {y: [by_other[y][d] for d in sorted(by_other[y])] for y in by_other}
-                other_links, _ = figures(other_rows, developments)
+                other_links, _ = figures(triangles[(other, name)], developments_of[(other, name)])
                 expected_other = [shown_factor(link["volume_weighted"]) for link in other_links]
                 if t["industryVolumeWeighted"] != expected_other:
                     problems.append("%s %s: industry volume-weighted %s, expected %s" %
