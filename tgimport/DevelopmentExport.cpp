@@ -24,8 +24,10 @@ bool isLossTriangle(zkdata::DataTriangleProt& triangle, const std::string& strNa
 
 } // namespace
 
+const char* const kDevelopmentCsvFiles[2] = {"link_ratios.csv", "ultimates.csv"};
+
 DevelopmentCsv::DevelopmentCsv(const boost::filesystem::path& dir)
-    : m_linkRatios(dir / "link_ratios.csv"), m_ultimates(dir / "ultimates.csv") {
+    : m_linkRatios(dir / kDevelopmentCsvFiles[0]), m_ultimates(dir / kDevelopmentCsvFiles[1]) {
     m_linkRatios.csvRow({"group", "triangle", "development", "volume_weighted", "simple_average", "volume_weighted_3",
                          "volume_weighted_5", "to_ultimate"});
     m_ultimates.csvRow({"group", "triangle", "accident_year", "latest", "to_ultimate", "ultimate", "reserve"});

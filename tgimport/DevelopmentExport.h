@@ -12,6 +12,9 @@
 
 namespace tgimport {
 
+//! The files DevelopmentCsv writes beside those of kCsvFiles.
+extern const char* const kDevelopmentCsvFiles[2];
+
 //! The development files of a CSV export, written one group at a time.
 class DevelopmentCsv {
 public:

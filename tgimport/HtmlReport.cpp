@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -665,8 +666,11 @@ svg path { fill: none; stroke-width: 1.8; }
 svg .reference { stroke: #888; stroke-dasharray: 4 3; }
 svg .company-point { fill: #1a5fa8; fill-opacity: 0.8; stroke: #fff; }
 svg a:hover .company-point { fill: #c0392b; }
+@page { size: A4 landscape; margin: 10mm; }
 @media print {
-  body { margin: 0; }
+  body { margin: 0; font-size: 10px; }
+  td.factor, .swatch, thead th, tbody th { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  svg.chart { width: 560px; height: 272px; }
   nav { display: none; }
   section { break-before: page; }
   .triangle-block { break-inside: avoid; }
@@ -769,6 +773,15 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
         }
         out.write("</body>\n</html>\n");
         out.close();
+    } catch (const ExportError& e) {
+        // The message names the file the user asked for, not the one beside it.
+        boost::system::error_code ec;
+        boost::filesystem::remove(temporary, ec);
+        std::string strMessage = e.what();
+        const std::size_t nAt = strMessage.find(temporary.string());
+        if (nAt != std::string::npos)
+            strMessage.replace(nAt, temporary.string().size(), target.string());
+        throw ExportError(strMessage);
     } catch (...) {
         boost::system::error_code ec;
         boost::filesystem::remove(temporary, ec);

@@ -198,7 +198,7 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
         {{"report", "--line", "HOFO", "--out", "r.html"}, 1,
          "tgimport: the document doc.tgdb has no groups of the line 'HOFO' (its lines: CAL, OLOcc, PLOcc, PPA, WC)"},
         {{"report", kAllstate, "--out", "no/such/folder/r.html"}, 1,
-         "tgimport: cannot write no/such/folder/r.html.part: No such file or directory"},
+         "tgimport: cannot write no/such/folder/r.html: No such file or directory"},
     };
     for (const Case& c : aCases) {
         const clitest::Outcome r = run(c.vecArgs);

@@ -11,7 +11,8 @@ and its DOM dumped: the script notes what the browser laid out (each heatmap
 cell with its computed colour, the length of each chart path, each scatter
 point and its link, the texts of the average rows and of the ultimates). Those
 are compared with figures worked out here from the export's triangles.csv and
-variables.csv. A screenshot of the report must not be blank.
+variables.csv. A screenshot of the report must not be blank, and the
+report prints to a PDF of at least a page a section.
 """
 import html
 import json
@@ -267,11 +268,21 @@ def main():
         problems.append("the screenshot looks blank: %d colours, %d of %d samples not white" %
                         (len(colours), ink, samples_taken))
 
+    # Printed: a PDF with at least a page for each section.
+    pdf = os.path.join(work, "report.pdf")
+    chromium(work, "--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + report)
+    data = open(pdf, "rb").read()
+    pages = max([int(n) for n in re.findall(rb"/Count (\d+)", data)] or [0])
+    if not data.startswith(b"%PDF") or pages < len(seen["groups"]) + len(seen["lines"]):
+        problems.append("the printed report has %d pages for %d sections" %
+                        (pages, len(seen["groups"]) + len(seen["lines"])))
+
     for problem in problems[:50]:
         print(problem)
     print("%d sections, %d heatmap cells, %d paid lines, %d scatter points checked; screenshot %dx%d with %d colours; "
-          "%d problems" % (len(seen["groups"]), checked_cells, checked_paths,
-                           len(shown_line["points"]) if shown_line else 0, width, height, len(colours), len(problems)))
+          "%d pages printed; %d problems" % (len(seen["groups"]), checked_cells, checked_paths,
+                                             len(shown_line["points"]) if shown_line else 0, width, height,
+                                             len(colours), pages, len(problems)))
     return 1 if problems else 0
 
 
