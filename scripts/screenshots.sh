@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$tgimport" import "$root/samples/small" --db sample.tgdb >/dev/null 2>&1
 "$tgimport" report "Allstate Ins Co Grp_86_WC_10x10" --db sample.tgdb --out group.html
-"$tgimport" report --line WC --db sample.tgdb --out line.html
+"$tgimport" report --line WC --line-groups --db sample.tgdb --out line.html
 
 shoot() { # FILE.html WIDTH,HEIGHT OUT.png
   local sandbox=()

@@ -26,7 +26,7 @@ const std::map<std::string, CommandOptions>& commandTable() {
         {"groups", {{}, {"--db"}, 0, 0}},
         {"show", {{"--ratios", "--csv"}, {"--db"}, 1, 2}},
         {"export", {{}, {"--db", "--format", "--out"}, 0, 0}},
-        {"report", {{"--force"}, {"--db", "--line", "--out"}, 0, SIZE_MAX}},
+        {"report", {{"--force", "--line-groups"}, {"--db", "--line", "--out"}, 0, SIZE_MAX}},
     };
     return table;
 }
@@ -66,6 +66,8 @@ void applyFlag(CommandLine& cl, const std::string& strFlag) {
         cl.bCsv = true;
     else if (strFlag == "--force")
         cl.bForce = true;
+    else if (strFlag == "--line-groups")
+        cl.bLineGroups = true;
 }
 
 //! What show's figures and a report need besides their options.
@@ -80,6 +82,8 @@ void checkFigureOptions(CommandLine& cl, const std::vector<std::string>& vecPosi
         throw UsageError(cl.strCommand, "report needs a GROUP or --line CODE");
     if (cl.strOutDir.empty())
         throw UsageError(cl.strCommand, "report needs --out FILE.html");
+    if (cl.bLineGroups && cl.vecLines.empty())
+        throw UsageError(cl.strCommand, "--line-groups needs a --line CODE");
 }
 
 } // namespace
@@ -256,17 +260,19 @@ std::string helpText(const std::string& strCommand) {
                "  --csv            the triangle as CSV for a pipe (with --ratios: its factors,\n"
                "                   column j the factor from development j to j + 1)\n";
     if (strCommand == "report")
-        return "Usage: tgimport report [GROUP...] [--line CODE]... --out FILE.html [--force] [--db FILE]\n"
+        return "Usage: tgimport report [GROUP...] [--line CODE [--line-groups]]... --out FILE.html\n"
+               "                       [--force] [--db FILE]\n"
                "\n"
                "Writes one self-contained HTML file (no network, printable): for each GROUP\n"
                "its key variables, paid and incurred triangles, the age-to-age factors as a\n"
                "heatmap, their averages beside the industry's, the chain ladder and charts of\n"
                "paid losses and loss ratios; for each --line (a code such as WC, as in the\n"
-               "group names) every company's relative loss and survival ratio, and a section\n"
-               "for every group of that line.\n"
+               "group names) every company's relative loss and survival ratio, linked to the\n"
+               "company's section when the report has one.\n"
                "\n" +
                strDoc +
                "  --line CODE      a line of business; may be repeated\n"
+               "  --line-groups    a section for every group of each --line too\n"
                "  --out FILE.html  the report to write\n"
                "  --force          write a report of more than 500 groups\n";
     if (strCommand == "export")

@@ -49,6 +49,7 @@ struct CommandLine {
     std::vector<std::string> vecGroups; //!< report
     std::vector<std::string> vecLines;  //!< report --line
     bool bForce = false;                //!< report --force
+    bool bLineGroups = false;           //!< report --line-groups
 };
 
 //! Parses the arguments after the program name.

@@ -686,7 +686,7 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
     for (const docstore::GroupSummary& group : vecAll)
         mapSummaries[group.nID] = &group;
 
-    // Step 1: the lines asked for, by code or description, and their groups.
+    // Step 1: the lines asked for, by code or description, and (with their groups) their groups.
     std::vector<std::pair<std::string, std::string>> vecLines; // code, description
     std::vector<unsigned> vecIDs;
     for (const std::string& strLine : request.vecLines) {
@@ -712,9 +712,10 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
                               (strKnown.empty() ? std::string() : " (its lines: " + strKnown + ")"));
         }
         vecLines.emplace_back(strCode, strDescription);
-        for (const docstore::GroupSummary& group : vecAll)
-            if (utf8(variableText(group.vecVariables, L"Line of Business")) == strDescription)
-                vecIDs.push_back(group.nID);
+        if (request.bLineGroups)
+            for (const docstore::GroupSummary& group : vecAll)
+                if (utf8(variableText(group.vecVariables, L"Line of Business")) == strDescription)
+                    vecIDs.push_back(group.nID);
     }
 
     // Step 2: the groups named, then the size check before anything is loaded.

@@ -27,6 +27,7 @@ struct ReportRequest {
     std::vector<std::string> vecLines;  //!< line codes ("WC") or descriptions
     std::string strOut;                 //!< the HTML file
     bool bForce = false;                //!< more than kReportGroupLimit groups
+    bool bLineGroups = false;           //!< a section for every group of each line too
 };
 
 //! What a report holds.
@@ -35,9 +36,10 @@ struct ReportCounts {
     std::size_t nLines = 0;
 };
 
-//! Writes the report of \p request: a section for every named group and for
-//! every group of each line, and a page for each line with every company's
-//! relative loss and survival ratio. The file is written beside its name
+//! Writes the report of \p request: a page for each line with every company's
+//! relative loss and survival ratio, and a section for every named group (and,
+//! with bLineGroups, for every group of each line); a company of a line's
+//! page links to its group's section when the report has one. The file is written beside its name
 //! and renamed into place once complete.
 //! \warning throws NotFoundError (an unknown group), ReportError (an unknown
 //! line, too many groups), ExportError (the file cannot be written).

@@ -292,7 +292,7 @@ int runExport(const CommandLine& cl) {
 int runReport(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, false);
     const docstore::ReadSnapshot snapshot(store);
-    const ReportCounts counts = writeHtmlReport(store, {cl.vecGroups, cl.vecLines, cl.strOutDir, cl.bForce});
+    const ReportCounts counts = writeHtmlReport(store, {cl.vecGroups, cl.vecLines, cl.strOutDir, cl.bForce, cl.bLineGroups});
     std::printf("Wrote the report of %zu group%s and %zu line%s to %s\n", counts.nGroups, counts.nGroups == 1 ? "" : "s",
                 counts.nLines, counts.nLines == 1 ? "" : "s", cl.strOutDir.c_str());
     return 0;

@@ -206,10 +206,19 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
         EXPECT_EQ(r.strErr.substr(0, r.strErr.find('\n')), c.strErr);
         EXPECT_FALSE(clitest::fs::exists(s_dir / "r.html")) << c.strErr;
     }
-    // A line by its description, in any case, is the line of its code.
-    const clitest::Outcome byName = run({"report", "--line", "d-workers compensation", "--out", "wc.html"});
+    // A line by its description, in any case, is the line of its code; its
+    // page alone, its companies linked only to the sections of the report.
+    const clitest::Outcome byName = run({"report", "--line", "d-workers compensation", kAllstate, "--out", "wc.html"});
     ASSERT_EQ(byName.nStatus, 0) << byName.strErr;
-    EXPECT_EQ(byName.strOut, "Wrote the report of 10 groups and 1 line to wc.html\n");
+    EXPECT_EQ(byName.strOut, "Wrote the report of 1 group and 1 line to wc.html\n");
+    const std::string strHtml = clitest::ReadAll(s_dir / "wc.html");
+    EXPECT_TRUE(contains(strHtml, "<section class=\"line\" id=\"line-WC\" data-line=\"WC\">"));
+    EXPECT_TRUE(contains(strHtml, "<th><a href=\"#group-2\">Allstate Ins Co Grp</a></th>"));
+    EXPECT_TRUE(contains(strHtml, "<th>National American Ins Co</th>"));
+    // With --line-groups every group of the line has its section.
+    const clitest::Outcome all = run({"report", "--line", "WC", "--line-groups", kAllstate, "--out", "wc.html"});
+    ASSERT_EQ(all.nStatus, 0) << all.strErr;
+    EXPECT_EQ(all.strOut, "Wrote the report of 10 groups and 1 line to wc.html\n");
 }
 
 TEST(FigureOptions, ShowAndReportOptions) {
@@ -224,6 +233,12 @@ TEST(FigureOptions, ShowAndReportOptions) {
     EXPECT_TRUE(report.bForce);
     EXPECT_THROW(tgimport::parseCommandLine({"show", "G", "--csv"}), tgimport::UsageError);
     EXPECT_THROW(tgimport::parseCommandLine({"export", "--out", "d", "--ratios"}), tgimport::UsageError);
+    try {
+        tgimport::parseCommandLine({"report", "G", "--line-groups", "--out", "r.html"});
+        ADD_FAILURE() << "--line-groups without --line accepted";
+    } catch (const tgimport::UsageError& e) {
+        EXPECT_EQ(std::string(e.what()), "--line-groups needs a --line CODE");
+    }
     EXPECT_NE(tgimport::helpText("report").find("--force"), std::string::npos);
 }
 
@@ -235,8 +250,8 @@ TEST(ReportSize, ALargeReportNeedsForce) {
                            "' --companies 260 --files 1 >/dev/null").c_str()),
               0);
     ASSERT_EQ(clitest::RunTgimport(dir, {"import", "set", "--db", "big.tgdb"}).nStatus, 0);
-    const std::vector<std::string> vecArgs = {"report", "--line", "PPA", "--line", "CMP", "--line",
-                                              "HOFO", "--db", "big.tgdb", "--out", "big.html"};
+    const std::vector<std::string> vecArgs = {"report", "--line", "PPA", "--line", "CMP", "--line", "HOFO",
+                                              "--line-groups", "--db", "big.tgdb", "--out", "big.html"};
     const clitest::Outcome refused = clitest::RunTgimport(dir, vecArgs);
     EXPECT_EQ(refused.nStatus, 1);
     EXPECT_EQ(refused.strErr, "tgimport: the report would hold 652 groups, more than 500; name fewer or add --force\n");

@@ -4,7 +4,8 @@ and checks what the browser drew against the document.
 
 Usage: check_report.py TGIMPORT SAMPLE_DIR WORK_DIR
 
-Imports SAMPLE_DIR, exports it and writes the report of the line WC. The
+Imports SAMPLE_DIR, exports it and writes the report of the line WC with
+the sections of its groups. The
 report must fetch nothing (no address in it; the browser, with every host
 unresolvable, loads no resource). A copy with a script appended is rendered
 and its DOM dumped: the script notes what the browser laid out (each heatmap
@@ -150,7 +151,7 @@ def main():
     tgimport, samples, work = sys.argv[1:4]
     report = os.path.join(work, "report.html")
     document = os.path.join(work, "sample.tgdb")
-    _, export = import_and_export(tgimport, samples, work, ["report", "--line", LINE, "--db", document, "--out", report])
+    _, export = import_and_export(tgimport, samples, work, ["report", "--line", LINE, "--line-groups", "--db", document, "--out", report])
     problems = []
 
     # Nothing to fetch: no address, no script, no external style or image.
