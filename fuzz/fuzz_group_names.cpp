@@ -5,8 +5,7 @@
 // the shortened (hand-replaced here) and cut company name and the suffix.
 #include "fuzz/FuzzSupport.h"
 #include "host/TorvaException.h"
-#include "importer/AMBestImporter.h"
-#include "standin_host/StandIn.h"
+#include "reference/GroupNames.h"
 
 #include <cstdint>
 #include <string>
@@ -14,12 +13,6 @@
 namespace {
 
 using fuzzsupport::show;
-
-class NamesProbe : public ambest::AMBestImporter {
-public:
-    explicit NamesProbe(zkdata::ZkTriangleGroupMgrSmPtr pManager) : AMBestImporter(pManager) {}
-    using AMBestImporter::makeTGNames;
-};
 
 //! Every non-overlapping \p strFrom, scanned once from the left, becomes \p strTo.
 std::string replaceEvery(const std::string& str, const std::string& strFrom, const std::string& strTo) {
@@ -51,14 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::string strNumber = strInput.substr(nFirst + 1, nSecond - nFirst - 1);
     const std::string strCode = strInput.substr(nSecond + 1);
 
-    static NamesProbe s_probe(standin::MakeManager());
     std::string strName20x10 = "untouched 20";
     std::string strName10x10 = "untouched 10";
     const std::string strSuffix = "_" + strNumber + "_" + strCode;
     const std::string strWhere = show(strCompany) + " " + show(strNumber) + " " + show(strCode);
 
     if (strNumber == "99200") {
-        s_probe.makeTGNames(strCompany, strNumber, strCode, strName20x10, strName10x10);
+        ambest::makeTGNames(strCompany, strNumber, strCode, strName20x10, strName10x10);
         FUZZ_EXPECT(strName20x10 == "Total" + strSuffix + "_20x10", strWhere + ": " + show(strName20x10));
         FUZZ_EXPECT(strName10x10 == "Total" + strSuffix + "_10x10", strWhere + ": " + show(strName10x10));
         return 0;
@@ -67,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const long nRoom = 48 - static_cast<long>(strSuffix.size() + 6);
     bool bAsserted = false;
     try {
-        s_probe.makeTGNames(strCompany, strNumber, strCode, strName20x10, strName10x10);
+        ambest::makeTGNames(strCompany, strNumber, strCode, strName20x10, strName10x10);
     } catch (const zksysbase::AssertionException& error) {
         FUZZ_EXPECT(error.getMessage() == "nCompNameMaxSize > 0", strWhere + ": " + error.getMessage());
         bAsserted = true;

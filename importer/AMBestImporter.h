@@ -1,58 +1,32 @@
 // The Schedule P importer: the object that the plug-in's factory hands to
-// the host, with the state that every step of a batch shares.
-//
-// Operations are defined by subsystem:
-//   importer/AMBestImporter.cpp     construction, formatting, small queries
-//   importer/ImportBatch.cpp        importBatch, reportProgress, the data-file reading
-//   importer/ImportLog.cpp          the import log
+// the host. It composes the stages, each in a folder of its own:
+//   input/        the CSV reader, the block reader, the company directory
+//   reference/    lines of business, triangle types, group names, the vocabulary
+//   groupbuild/   the group builder
+//   postprocess/  the relative ratios and the batch's progress reports
+// and defines, by file:
+//   importer/AMBestImporter.cpp     construction and the small queries
+//   importer/ImportBatch.cpp        importBatch: the batch driver
 //   importer/CheckBatchFiles.cpp    checkBatchFiles
-//   reference/*.cpp                 lines of business, triangle types, group names
-//   build/*.cpp                     buildTriangleGroup, derived triangles, variables
-//   postprocess/RelativeRatios.cpp  the relative ratios
+//   importer/ImportLog.cpp          the import log
 #pragma once
 
+#include "groupbuild/GroupBuilder.h"
 #include "host/DataModel.h"
 #include "host/DualAborter.h"
 #include "host/TGImporter.h"
+#include "postprocess/RelativeRatios.h"
+#include "reference/LinesOfBusiness.h"
 #include "reference/TriangleTypes.h"
+#include "reference/UserLocale.h"
 
 #include <fstream>
-#include <limits>
-#include <locale>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ambest {
 
-struct GroupBuild;
-
-using zkdata::DataTriangleSmPtr;
-using zkdata::DoubleTriangle;
-using zkdata::ExposureObjectSmPtr;
-using zkdata::ModellingSetSmPtr;
-using zkdata::PremiumsObjectSmPtr;
-using zkdata::ZkTriangleGroupMgrSmPtr;
-using zkdata::ZkTriangleGroupSmPtr;
-using zkfoundation::DimensionSetSmPtr;
-using zkfoundation::TGVariable;
-using zkfoundation::TrGrMemberID;
 using zksysbase::DualAborterSmPtr;
-
-//! The user's default locale (made from the empty name on first use), which
-//! the case-insensitive name comparisons use.
-//! \warning throws std::runtime_error when the user's locale is not installed.
-const std::locale& userLocale();
-
-//! One group built by a batch, for the relative ratios.
-struct ImportedGroup {
-    unsigned nGroupID;
-    int nLOBOrdinal;
-    double dLossRatio;
-    double dSurvivalRatio;
-    bool b20x10;
-};
 
 class AMBestImporter : public zkdata::TGImporter {
 public:
@@ -70,16 +44,10 @@ public:
                      bool bSkipVariables, bool bReserved1, bool bReserved2, bool bAllowUpdate) override;
     int defaultQueryB(int nQuery) const override;
 
-protected:
-    // The operations and state below are protected so that tests reach them
-    // through a derived probe; the host only sees the virtual interface.
-
-    // -- batch driver and progress ------------------------------------------
-    //! One progress report on the first (\p bFirstLine) or second line.
-    //! \return false when the user has aborted (after NotifyChange(8) and SetBatchUpdate(false)).
-    bool reportProgress(int nPercent, const std::wstring& strText, DualAborterSmPtr pAborter, bool bFirstLine);
-
     // -- import log ---------------------------------------------------------
+    // Public so that the log can be tested alone; the host only sees the
+    // virtual interface.
+
     //! Creates the log for \p strFirstDataFile and writes its header.
     //! \return false when the file cannot be created.
     //! \warning throws std::runtime_error when there is no temporary folder.
@@ -93,73 +61,55 @@ protected:
     //! Writes the closing text and closes the log.
     void closeLog(const std::wstring& strMessage, bool bNormalEnd);
 
-    // -- reference tables and names ------------------------------------------
-    void loadLOBTables();
-    bool registerTriangleTypes();
-    //! \pre the suffix leaves room for the company name ("nCompNameMaxSize > 0").
-    void makeTGNames(const std::string& strCompanyName, const std::string& strCompanyNumber,
-                     const std::string& strLOBCode, std::string& strName20x10, std::string& strName10x10);
+    //! The counters of the last batch.
+    struct Counters {
+        int m_nCreated = 0;
+        int m_nUpdated = 0;
+        int m_nSkipped = 0;
+        int m_nMissingInGeneralInfo = 0;
+    };
+    Counters& counters() { return m_counters; }
 
-    // -- group building -------------------------------------------------------
-    // GroupBuild (build/GroupBuild.h) is the working state of one
-    // buildTriangleGroup call that its steps share.
-    bool addMembers(GroupBuild& build);
-    bool deriveTriangles(GroupBuild& build);
-    bool buildVariables(GroupBuild& build);
-    //! Sets m_strErrorMessage to the group name followed by \p szMessage; \return false.
-    bool failBuild(const std::wstring& strGroupName, const wchar_t* szMessage);
-    bool buildTriangleGroup(const std::wstring& strGroupName, bool bAllowUpdate, int nLOBOrdinal,
-                            bool bSkipVariables, unsigned& nGroupID);
-    DataTriangleSmPtr CreateTriangleWithData(ZkTriangleGroupSmPtr pGroup, const std::wstring& strName,
-                                             const DoubleTriangle& data, int nType, bool bIncremental);
-    ModellingSetSmPtr CreateDatasetForTriangle(DataTriangleSmPtr pTriangle, ZkTriangleGroupSmPtr pGroup,
-                                               const std::wstring& strName);
-    ExposureObjectSmPtr CreateExposure(ZkTriangleGroupSmPtr pGroup, const std::vector<double>& vecValues,
-                                       const std::wstring& strName);
-    bool checkPaidLosses(const DoubleTriangle& cumulative, const DoubleTriangle& incremental, int nStartRow,
-                         double& dLatestPaidSum, int& nNonPositive);
-    ModellingSetSmPtr AggregateTriangles(DataTriangleSmPtr pA, DataTriangleSmPtr pB, ZkTriangleGroupSmPtr pGroup,
-                                         double dWeightA, double dWeightB, const std::wstring& strName, int nType,
-                                         bool bIncremental);
-    bool DecumulateTriangle(const std::wstring& strCumulative, const std::wstring& strIncremental,
-                            ZkTriangleGroupSmPtr pGroup, std::vector<ModellingSetSmPtr>& vecNewSets);
-    bool linkCaseReserves(ZkTriangleGroupSmPtr pGroup, const std::wstring& strSet, const std::wstring& strTriangle);
-    ModellingSetSmPtr createNormalisedDataset(ZkTriangleGroupSmPtr pGroup, const std::wstring& strSource,
-                                              const std::wstring& strNew, ExposureObjectSmPtr pExposure);
-    std::string makeBandLabel(int nKind, double dValue);
-    bool AddTGVar(const std::wstring& strName, const std::string& strValue, std::vector<TGVariable>& vecVars,
-                  bool bUpdate);
+protected:
+    // The stages and the state of a batch are protected so that tests reach
+    // them through a derived probe; the host only sees the virtual interface.
+    struct Batch;
+    struct Block;
+    //! Where a block's handing over to the builder (or a file) left the batch:
+    //! on, aborted by the user, the builder failed, a file could not be opened.
+    enum class BlockEnd { Done, Aborted, Failed, Unopened };
 
-    // -- relative ratios ------------------------------------------------------
-    bool calcRelativeRatiosOfBatch(DualAborterSmPtr pAborter);
-    bool calcRelativeRatiosByLine(DualAborterSmPtr pAborter);
+    //! The file-name pre-scan, from the last entry to the first: drops the
+    //! fixed files, lists the data files and finds the newest date word.
+    bool scanFileNames(Batch& batch);
+    //! Reads one data file block by block; \return where its last block left the batch.
+    BlockEnd importFile(Batch& batch, const std::string& strPath, const std::string& strGeneralInfo);
+    //! Decides for a new block: known line, company in the directory, names wanted.
+    void startBlock(Batch& batch, Block& block, class CompanyDirectory& directory, std::string_view company,
+                    int nLOBOrdinal);
+    //! The end of a block: a block with data goes to the builder, 20x10 then 10x10.
+    BlockEnd endBlock(Batch& batch, Block& block);
+    //! Builds one group of the block; \return false when the build failed.
+    bool buildGroup(Batch& batch, Block& block, bool b20x10);
+    //! The end of the batch: the relative ratios, the document's source, the summary.
+    bool finishBatch(Batch& batch);
 
-    // -- state, in declaration order -------------------------------------------
-    std::map<int, std::string> m_mapLOBOrdinalToLOBCode;
-    std::map<int, std::string> m_mapLOBOrdinalToLOBDescription;
-    DimensionSetSmPtr m_pDimensionSet;
+    LinesOfBusiness m_lines;
+    TriangleTypeCatalogue m_catalogue;
+    GroupBuilder m_builder;
+    RelativeRatios m_relativeRatios;
     DimensionSetSmPtr m_pDimensionSet20x10;
     DimensionSetSmPtr m_pDimensionSet10x10;
     std::wstring m_strErrorMessage;
-    int m_nSkipped = 0;
-    int m_nCreated = 0;
-    int m_nUpdated = 0;
-    int m_nMissingInGeneralInfo = 0;
-    std::map<unsigned, TrTypeDetails> m_mapTrTypeDetails;
+    Counters m_counters;
+    //! The current company's directory record, for the variables.
+    DirectoryRecord m_record;
+    //! The triangles of the current block, one for each run of a known type.
     std::vector<TriangleAndTrTypeDetails> m_vecTriangles;
-    std::vector<std::wstring> m_vecGeneralInfoHeader;
-    std::vector<std::string> m_vecGeneralInfoValues;
-    std::map<int, double> m_mapIndustryLossRatio;
-    std::map<int, double> m_mapIndustrySurvivalRatio;
+    IndustryRatios m_industry;
     std::vector<ImportedGroup> m_vecImportedGroups;
-    double m_dLossRatio = std::numeric_limits<double>::quiet_NaN();
-    double m_dSurvivalRatio = std::numeric_limits<double>::quiet_NaN();
-    std::ostringstream m_ossFixed2;
-    std::ostringstream m_ossFixed0;
-    std::wostringstream m_wossGrouped;
+    NumberStreams m_streams;
     std::wofstream m_logFile;
-    std::wistringstream m_wissNumber;
-    std::vector<std::wstring> m_vecGrossTriangleNames;
 };
 
 } // namespace ambest

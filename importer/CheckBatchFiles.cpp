@@ -3,8 +3,10 @@
 #include "importer/AMBestImporter.h"
 
 #include "host/ZkStringUtil.h"
-#include "input/CSVReader.h"
+#include "input/BlockReader.h"
 #include "input/NumberParse.h"
+#include "reference/GroupNames.h"
+#include "reference/Vocabulary.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -15,9 +17,6 @@
 namespace ambest {
 
 namespace {
-
-const char* const kCompanyDirectoryName = "General Info.csv";
-const char* const kLineLookupName = "line lookup.csv";
 
 //! True for the two files of the set that are not data files.
 bool isFixedFile(const std::string& strPath) {
@@ -48,32 +47,22 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
     }
 
     const std::string strDirectoryPath = companyDirectoryPath(vecFiles.front());
-    loadLOBTables();
+    m_lines.loadLOBTables();
 
-    // Company directory: number to name; the first line of a number wins.
-    // Lines of one field and lines without a number are passed over.
+    // -- the company directory: number to name -----------------------------------
     std::map<int, std::string> mapCompanyNames;
     {
-        CSVReader directory(strDirectoryPath.c_str());
-        if (!directory.open()) {
+        CSVReader directoryFile(strDirectoryPath.c_str());
+        if (!directoryFile.open()) {
             strMessage = "Failed to open " + strDirectoryPath;
             return m_setTGDescriptors;
         }
-        std::vector<std::string> vecRow;
-        directory.readRow(vecRow, 0);
-        int nFields = 0;
-        while ((nFields = directory.readQuotedRow(vecRow, 2)) != 0) {
-            int nCompany = 0;
-            if (nFields < 2 || !parseInt(vecRow[0], nCompany))
-                continue;
-            stripQuotes(vecRow[1]);
-            mapCompanyNames.emplace(nCompany, vecRow[1]);
-        }
+        CompanyDirectory directory(directoryFile);
+        directory.skipHeader();
+        mapCompanyNames = directory.readNames();
     }
 
-    // Data files: only the first two fields of each row, and only rows that
-    // change the company or the line are looked up.
-    std::vector<std::string> vecRow;
+    // -- the data files: the first two fields of each row, one look-up a block ------
     std::string strName20x10;
     std::string strName10x10;
     for (const std::string& strPath : vecFiles) {
@@ -84,27 +73,20 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
             strMessage = "Failed to open " + strPath;
             return m_setTGDescriptors;
         }
-        data.readRow(vecRow, 0);
-        std::string strLastCompany;
-        std::string strLastLine;
-        int nFields = 0;
-        while ((nFields = data.readRow(vecRow, 2)) != 0) {
-            if (nFields < 2)
+        BlockReader reader(data, 2);
+        reader.skipHeader();
+        while (reader.nextRow()) {
+            if (!reader.startsBlock())
                 continue;
-            if (vecRow[0] == strLastCompany && vecRow[1] == strLastLine)
-                continue;
-            strLastCompany = vecRow[0];
-            strLastLine = vecRow[1];
-
             int nCompany = 0;
             int nLOBOrdinal = 0;
-            if (!parseInt(vecRow[0], nCompany) || !parseInt(vecRow[1], nLOBOrdinal))
+            if (!parseInt(reader.company(), nCompany) || !parseInt(reader.lobText(), nLOBOrdinal))
                 continue;
             const auto itCompany = mapCompanyNames.find(nCompany);
-            const auto itLOBCode = m_mapLOBOrdinalToLOBCode.find(nLOBOrdinal);
-            if (itCompany == mapCompanyNames.end() || itLOBCode == m_mapLOBOrdinalToLOBCode.end())
+            const std::string* pLOBCode = m_lines.code(nLOBOrdinal);
+            if (itCompany == mapCompanyNames.end() || pLOBCode == nullptr)
                 continue;
-            makeTGNames(itCompany->second, vecRow[0], itLOBCode->second, strName20x10, strName10x10);
+            makeTGNames(itCompany->second, std::string(reader.company()), *pLOBCode, strName20x10, strName10x10);
             // A name already in the set keeps the file that yielded it first.
             m_setTGDescriptors.insert(TGDescriptor(strName20x10, strPath));
             m_setTGDescriptors.insert(TGDescriptor(strName10x10, strPath));

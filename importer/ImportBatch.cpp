@@ -1,16 +1,17 @@
-// The batch import: the file-name pre-scan, the reading of the data files
+// The batch driver: the file-name pre-scan, the reading of the data files
 // block by block, the selection of groups, the 10x10 cut, the industry
-// ratios and every way a batch ends; and the progress routine.
+// ratios and every way a batch ends.
 #include "importer/AMBestImporter.h"
 
 #include "host/ZkStringUtil.h"
-#include "input/CSVReader.h"
+#include "input/BlockReader.h"
 #include "input/NumberParse.h"
+#include "reference/GroupNames.h"
+#include "reference/Vocabulary.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <cmath>
 #include <sstream>
 
 namespace ambest {
@@ -19,22 +20,10 @@ namespace {
 
 using zksysbase::ZkStringUtil;
 
-//! Company number of the industry aggregate.
-const char* const kIndustryCompany = "99200";
-//! Accident and evaluation years of the data; the first is origin 0 of a 20x10 group.
-const int kFirstYear = 1994;
-const int kLastYear = 2013;
-//! Last development index of both group sizes.
-const int kLastDevelopment = 9;
-//! Origin of the 20x10 layout that becomes origin 0 of the 10x10 cut (2004).
-const int kCutFirstOrigin = 10;
 //! Longest header name of the company directory that the variables keep.
 const std::size_t kMaxHeaderName = 30;
-//! Columns of the company directory and fields of a data row.
-const int kDirectoryColumns = 19;
-const int kDataFields = 6;
-//! The NotifyChange code of a changed set of groups.
-const int kGroupsChanged = 8;
+//! The rows of a data file that count.
+constexpr YearRange kYears = {kFirstYear, kLastYear, kLastDevelopment};
 
 std::wstring wide(const std::string& str) {
     return ZkStringUtil::ConvertStringToWString(str);
@@ -74,11 +63,39 @@ bool readFileDate(const std::string& strWord, boost::gregorian::date& date) {
     return !date.is_special();
 }
 
-//! Where a block's handing over to the builder left the batch.
-enum class BlockEnd { Done, Aborted, Failed };
+zkfoundation::DimensionSetSmPtr makeShape(const GroupShape& shape) {
+    return zkfoundation::DimensionFactory::CreateDimensionSet(shape.nFirstOrigin, shape.nLastOrigin,
+                                                              shape.nLastDevelopment, shape.nLastCalendar,
+                                                              shape.nSamplingPeriod, shape.nFirstYear, shape.nOption);
+}
+
+} // namespace
+
+//! The arguments and running state of one importBatch call.
+struct AMBestImporter::Batch {
+    const std::vector<std::wstring>& vecRequestedNames;
+    const std::vector<std::wstring>& vecTargetNames;
+    std::vector<bool>& vecImported;
+    std::vector<unsigned>& vecImportedIDs;
+    BatchProgress progress;
+    std::wstring& strMessage;
+    bool bSkipVariables;
+    bool bAllowUpdate;
+
+    //! The triangles of a run start as a copy of the 20x10 template; the
+    //! 10x10 cut is written into the 10x10 template.
+    DoubleTriangle template20x10;
+    DoubleTriangle template10x10;
+    //! "'path', 'path'": the data files, for the log's header.
+    std::wstring strFileList;
+    //! The date word of the newest data file, the document's source.
+    std::string strNewestWord;
+    //! The reader of the current data file, for the progress percentage.
+    const BlockReader* pReader = nullptr;
+};
 
 //! The current block of a data file and what the driver decided for it.
-struct Block {
+struct AMBestImporter::Block {
     bool bOpen = false;
     std::string strCompany;
     int nLOBOrdinal = -1;
@@ -91,449 +108,363 @@ struct Block {
     bool bWant10x10 = false;
     std::size_t nIndex20x10 = 0;
     std::size_t nIndex10x10 = 0;
+    //! The company of the directory record read last, and its name.
+    bool bCompanyFound = false;
+    std::string strLastCompany;
+    std::string strCompanyName;
+    //! The current run: a run of a known type keeps its triangle as the last
+    //! entry of m_vecTriangles while it is read (bPending); the entry is
+    //! dropped again when the run ends without data.
+    bool bRunRecognised = false;
+    bool bRunHasData = false;
+    bool bRunPending = false;
 };
-
-//! The current run of a block. A run of a recognised type keeps its triangle
-//! as the last entry of m_vecTriangles while it is read (bPending); the entry
-//! is dropped again when the run ends without data.
-struct Run {
-    std::string strTypeText;
-    bool bRecognised = false;
-    bool bHasData = false;
-    bool bPending = false;
-};
-
-} // namespace
-
-bool AMBestImporter::reportProgress(int nPercent, const std::wstring& strText, DualAborterSmPtr pAborter,
-                                    bool bFirstLine) {
-    if (!pAborter)
-        return true;
-    if (bFirstLine) {
-        pAborter->ReportProgress1(nPercent);
-        pAborter->ChangeText1(strText);
-    } else {
-        pAborter->ReportProgress2(nPercent);
-        pAborter->ChangeText2(strText);
-    }
-    pAborter->CheckForUserAbort();
-    if (!pAborter->IsAborted())
-        return true;
-    m_pTGManager->NotifyChange(kGroupsChanged);
-    m_pTGManager->SetBatchUpdate(false);
-    return false;
-}
 
 bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNames,
                                  const std::vector<std::wstring>& vecTargetNames, std::vector<bool>& vecImported,
                                  std::vector<unsigned>& vecImportedIDs, DualAborterSmPtr pAborter,
                                  std::wstring& strMessage, bool bSkipVariables, bool /*bReserved1*/,
                                  bool /*bReserved2*/, bool bAllowUpdate) {
-    // -- 1. Reset ---------------------------------------------------------------
+    // -- reset the results of an earlier batch ------------------------------------
     m_strErrorMessage.clear();
     strMessage.clear();
-    m_nSkipped = 0;
-    m_nCreated = 0;
-    m_nUpdated = 0;
-    m_nMissingInGeneralInfo = 0;
+    m_counters = Counters();
     m_strLogFile.clear();
     vecImported.assign(vecRequestedNames.size(), false);
     vecImportedIDs.clear();
 
-    // -- 2. Nothing to import ---------------------------------------------------
     if (m_vecBatchFiles.empty()) {
         strMessage = L"There is no CSV files to import";
         return false;
     }
 
-    // -- 3. The folder of the set and its company directory ----------------------
+    // -- the company directory lies in the folder of the first file ----------------
     // A first path without a folder names a file of the current folder; the
     // directory is then looked for there too, not at the root.
     const boost::filesystem::path folder = boost::filesystem::path(m_vecBatchFiles.front()).parent_path();
     const std::string strGeneralInfo =
-        folder.empty() ? std::string("General Info.csv") : folder.string() + "/General Info.csv";
+        folder.empty() ? std::string(kCompanyDirectoryName) : folder.string() + "/" + kCompanyDirectoryName;
 
-    // -- 4., 5. Reference tables -------------------------------------------------
-    loadLOBTables();
-    if (!registerTriangleTypes()) {
+    // -- the lines of business and the triangle types ---------------------------------
+    m_lines.loadLOBTables();
+    if (!m_catalogue.registerTriangleTypes(*m_pTGManager, m_strErrorMessage)) {
         strMessage = m_strErrorMessage;
         return false;
     }
 
-    // -- 6. The manager's "Territory" node goes ------------------------------------
+    // -- the manager's "Territory" node goes ------------------------------------
     const int nTerritory = m_pTGManager->FindVarNode(L"Territory");
     if (nTerritory != -1)
         m_pTGManager->DeleteVarNode(nTerritory);
 
-    // -- 7. Results of an earlier batch ------------------------------------------
-    m_mapIndustryLossRatio.clear();
-    m_mapIndustrySurvivalRatio.clear();
+    m_industry.clear();
     m_vecImportedGroups.clear();
 
-    // -- 8. Dimension sets and template triangles ---------------------------------
-    m_pDimensionSet20x10 = zkfoundation::DimensionFactory::CreateDimensionSet(0, 19, 9, 19, 3, 1994, 0);
-    const DataTriangleSmPtr pHostTemplate20x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet20x10);
-    const DoubleTriangle template20x10 = pHostTemplate20x10->GetData();
-    m_pDimensionSet10x10 = zkfoundation::DimensionFactory::CreateDimensionSet(0, 9, 9, 9, 3, 2004, 0);
-    const DataTriangleSmPtr pHostTemplate10x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet10x10);
-    DoubleTriangle template10x10 = pHostTemplate10x10->GetData();
+    // -- the two shapes and their template triangles ---------------------------------
+    Batch batch{vecRequestedNames, vecTargetNames, vecImported, vecImportedIDs, BatchProgress(*m_pTGManager, pAborter),
+                strMessage, bSkipVariables, bAllowUpdate, DoubleTriangle(), DoubleTriangle(), std::wstring(),
+                std::string(), nullptr};
+    m_pDimensionSet20x10 = makeShape(kShape20x10);
+    batch.template20x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet20x10)->GetData();
+    m_pDimensionSet10x10 = makeShape(kShape10x10);
+    batch.template10x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet10x10)->GetData();
 
-    // -- 9., 10. File-name pre-scan, from the last entry to the first ---------------
-    std::wstring strFileList;
-    bool bFirstListed = true;
+    if (!scanFileNames(batch))
+        return false;
+
+    // -- the log and the batch-update bracket ------------------------------
+    if (!openLog(m_vecBatchFiles.front(), batch.strFileList)) {
+        strMessage = L"Failed to create a log file";
+        return false;
+    }
+    m_pTGManager->SetBatchUpdate(true);
+
+    // -- the data files ---------------------------------------------------
+    m_vecTriangles.reserve(32);
+    for (std::size_t nFile = 0; nFile < m_vecBatchFiles.size(); ++nFile) {
+        const std::string strPath = m_vecBatchFiles[nFile];
+        const BlockEnd outcome = importFile(batch, strPath, strGeneralInfo);
+        if (outcome == BlockEnd::Done)
+            continue;
+        if (outcome == BlockEnd::Aborted) {
+            // The user aborted; reportProgress has left the batch-update mode.
+            strMessage = L"Importing aborted";
+        } else {
+            // The builder failed, or a file could not be opened (its message
+            // is set; before the first file nothing has changed).
+            if (outcome == BlockEnd::Failed)
+                strMessage = m_strErrorMessage;
+            if (outcome == BlockEnd::Failed || nFile != 0)
+                m_pTGManager->NotifyChange(kGroupsChanged);
+            m_pTGManager->SetBatchUpdate(false);
+        }
+        closeLog(strMessage, false);
+        return false;
+    }
+    return finishBatch(batch);
+}
+
+bool AMBestImporter::scanFileNames(Batch& batch) {
     bool bHaveNewest = false;
     boost::gregorian::date newestDate;
-    std::string strNewestWord;
     for (std::size_t n = m_vecBatchFiles.size(); n-- > 0;) {
         const std::string strPath = m_vecBatchFiles[n];
         const std::string strName = boost::filesystem::path(strPath).filename().string();
-        if (ZkStringUtil::CaseInsensitiveEquality(strName, std::string("line lookup.csv"), -1, userLocale()) ||
-            ZkStringUtil::CaseInsensitiveEquality(strName, std::string("General Info.csv"), -1, userLocale())) {
+        if (ZkStringUtil::CaseInsensitiveEquality(strName, std::string(kLineLookupName), -1, userLocale()) ||
+            ZkStringUtil::CaseInsensitiveEquality(strName, std::string(kCompanyDirectoryName), -1, userLocale())) {
             m_vecBatchFiles.erase(m_vecBatchFiles.begin() + static_cast<std::ptrdiff_t>(n));
             continue;
         }
         std::string strWord;
         boost::gregorian::date date;
         if (!thirdWord(stemOf(strName), strWord) || !readFileDate(strWord, date)) {
-            strMessage = L"Invalid file name " + wide(strPath);
+            batch.strMessage = L"Invalid file name " + wide(strPath);
             return false;
         }
         if (!bHaveNewest || date > newestDate) {
             bHaveNewest = true;
             newestDate = date;
-            strNewestWord = strWord;
+            batch.strNewestWord = strWord;
         }
-        if (!bFirstListed)
-            strFileList += L", ";
-        bFirstListed = false;
-        strFileList += L"'" + wide(strPath) + L"'";
+        if (!batch.strFileList.empty())
+            batch.strFileList += L", ";
+        batch.strFileList += L"'" + wide(strPath) + L"'";
     }
     if (m_vecBatchFiles.empty()) {
-        strMessage = L"There are no data files present";
+        batch.strMessage = L"There are no data files present";
         return false;
     }
+    return true;
+}
 
-    // -- 11., 12. The log and the batch-update bracket ------------------------------
-    if (!openLog(m_vecBatchFiles.front(), strFileList)) {
-        strMessage = L"Failed to create a log file";
-        return false;
+AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, const std::string& strPath,
+                                                    const std::string& strGeneralInfo) {
+    // -- the company directory and its header, read anew for every file -------------
+    CSVReader directoryFile(strGeneralInfo.c_str());
+    if (!directoryFile.open()) {
+        batch.strMessage = L"Failed to open General Info.csv";
+        return BlockEnd::Unopened;
     }
-    m_pTGManager->SetBatchUpdate(true);
+    CompanyDirectory directory(directoryFile);
+    std::vector<std::string> vecHeader;
+    directory.readHeader(vecHeader, kDirectoryColumns);
+    m_record.m_vecGeneralInfoHeader.clear();
+    for (const std::string& strCell : vecHeader) {
+        std::wstring strHeader = wide(strCell);
+        if (strHeader.size() > kMaxHeaderName)
+            strHeader.resize(kMaxHeaderName);
+        m_record.m_vecGeneralInfoHeader.push_back(strHeader);
+    }
 
-    // A file that cannot be opened once the log runs (17).
-    auto earlyEnd = [&](bool bFirstFile) {
-        if (!bFirstFile)
-            m_pTGManager->NotifyChange(kGroupsChanged);
-        m_pTGManager->SetBatchUpdate(false);
-        closeLog(strMessage, false);
-        return false;
-    };
+    // -- the data file, less its header ---------------------------------------------
+    CSVReader data(strPath.c_str());
+    if (!data.open()) {
+        batch.strMessage = L"Failed to open " + wide(strPath);
+        return BlockEnd::Unopened;
+    }
+    BlockReader reader(data, kDataFields);
+    reader.skipHeader();
+    batch.pReader = &reader;
 
-    // Rows are read into these two vectors, reused for every row; a data
-    // row's fields are views of the reader's current line.
-    std::vector<std::string_view> vecRow;
-    std::vector<std::string> vecDirectoryRow;
-    m_vecTriangles.reserve(32);
-
-    // -- 13. The data files ---------------------------------------------------
-    for (std::size_t nFile = 0; nFile < m_vecBatchFiles.size(); ++nFile) {
-        const std::string strPath = m_vecBatchFiles[nFile];
-
-        // 13.1 The company directory and its header.
-        CSVReader directory(strGeneralInfo.c_str());
-        if (!directory.open()) {
-            strMessage = L"Failed to open General Info.csv";
-            return earlyEnd(nFile == 0);
-        }
-        directory.readQuotedRow(vecDirectoryRow, kDirectoryColumns);
-        m_vecGeneralInfoHeader.clear();
-        for (std::string& strCell : vecDirectoryRow) {
-            stripQuotes(strCell);
-            std::wstring strHeader = wide(strCell);
-            if (strHeader.size() > kMaxHeaderName)
-                strHeader.resize(kMaxHeaderName);
-            m_vecGeneralInfoHeader.push_back(strHeader);
-        }
-
-        // 13.2 The data file, less its header.
-        CSVReader data(strPath.c_str());
-        if (!data.open()) {
-            strMessage = L"Failed to open " + wide(strPath);
-            return earlyEnd(nFile == 0);
-        }
-        data.readRowViews(vecRow, 0);
-
-        // 13.3 Block by block.
-        Block block;
-        Run run;
-        bool bCompanyFound = false;
-        std::string strLastCompany;
-        std::string strCompanyName;
-
-        // Searches the directory forward from its current position; a miss
-        // counts, logs and rewinds.
-        auto findCompany = [&](const std::string& strCompany) {
-            for (;;) {
-                if (directory.readQuotedRow(vecDirectoryRow, 2) < 2) {
-                    ++m_nMissingInGeneralInfo;
-                    logMissingCompany(strCompany);
-                    directory.rewind();
-                    directory.readQuotedRow(vecDirectoryRow, 1);
-                    return false;
-                }
-                if (vecDirectoryRow[0] == strCompany)
-                    break;
-            }
-            strCompanyName = vecDirectoryRow[1];
-            stripQuotes(strCompanyName);
-            strLastCompany = strCompany;
-            bCompanyFound = true;
-            if (!bSkipVariables) {
-                directory.readQuotedRow(m_vecGeneralInfoValues, kDirectoryColumns, true);
-                for (std::string& strValue : m_vecGeneralInfoValues)
-                    stripQuotes(strValue);
-            }
-            return true;
-        };
-
-        // Ends the current run: a pending triangle without data goes again.
-        auto finishRun = [&]() {
-            if (run.bPending && !run.bHasData)
-                m_vecTriangles.pop_back();
-            run.bPending = false;
-        };
-
-        // 5. and 14. A new block of the key (strCompany, nLOBOrdinal).
-        auto startBlock = [&](std::string_view company, int nLOBOrdinal) {
-            block.bOpen = true;
-            block.strCompany.assign(company.data(), company.size());
-            const std::string& strCompany = block.strCompany;
-            block.nLOBOrdinal = nLOBOrdinal;
-            block.bIgnored = false;
-            block.bHasData = false;
-            block.bIndustry = false;
-            m_vecTriangles.clear();
-            run.strTypeText.clear();
-            run.bRecognised = false;
-            run.bHasData = false;
-            run.bPending = false;
-
-            const auto itCode = m_mapLOBOrdinalToLOBCode.find(nLOBOrdinal);
-            if (itCode == m_mapLOBOrdinalToLOBCode.end()) {
-                block.bIgnored = true;
-                return;
-            }
-            if ((!bCompanyFound || strCompany != strLastCompany) && !findCompany(strCompany)) {
-                block.bIgnored = true;
-                return;
-            }
-            block.bIndustry = strLastCompany == kIndustryCompany;
-
-            std::string strName20x10;
-            std::string strName10x10;
-            makeTGNames(strCompanyName, strCompany, itCode->second, strName20x10, strName10x10);
-            block.strName20x10 = wide(strName20x10);
-            block.strName10x10 = wide(strName10x10);
-
-            // The selection: a requested name is built under the target name
-            // at its index; with no requested names every group is built.
-            auto select = [&](std::wstring& strName, std::size_t& nIndex) {
-                for (std::size_t i = 0; i < vecRequestedNames.size(); ++i) {
-                    if (vecRequestedNames[i] == strName) {
-                        nIndex = i;
-                        strName = vecTargetNames.at(i);
-                        return true;
-                    }
-                }
-                return vecRequestedNames.empty();
-            };
-            block.bWant20x10 = select(block.strName20x10, block.nIndex20x10);
-            block.bWant10x10 = select(block.strName10x10, block.nIndex10x10);
-            if (!block.bWant20x10 && !block.bWant10x10)
-                block.bIgnored = true;
-        };
-
-        // 7. One row of a block that is not ignored.
-        auto treatRow = [&]() {
-            const std::string_view strType = vecRow[4];
-            if (strType != run.strTypeText) {
-                finishRun();
-                run.strTypeText.assign(strType.data(), strType.size());
-                run.bHasData = false;
-                run.bRecognised = false;
-                unsigned nCode = 0;
-                if (parseUnsigned(strType, nCode)) {
-                    const auto itType = m_mapTrTypeDetails.find(nCode);
-                    if (itType != m_mapTrTypeDetails.end()) {
-                        m_vecTriangles.emplace_back(itType->second, template20x10);
-                        run.bRecognised = true;
-                        run.bPending = true;
-                    }
-                }
-            }
-            if (!run.bRecognised || vecRow[2].empty())
-                return;
-            TriangleAndTrTypeDetails& entry = m_vecTriangles.back();
-            const bool bSingleValued = entry.nTypeID == -1;
-            if (bSingleValued != vecRow[3].empty() || vecRow[5].empty())
-                return;
-            int nAccidentYear = 0;
-            int nEvaluationYear = 0;
-            if (!parseInt(vecRow[2], nAccidentYear))
-                return;
-            if (bSingleValued)
-                nEvaluationYear = nAccidentYear;
-            else if (!parseInt(vecRow[3], nEvaluationYear))
-                return;
-            if (nAccidentYear < kFirstYear || nAccidentYear > kLastYear || nEvaluationYear < kFirstYear ||
-                nEvaluationYear > kLastYear)
-                return;
-            run.bHasData = true;
-            block.bHasData = true;
-            const int nDevelopment = nEvaluationYear - nAccidentYear;
-            if (nDevelopment < 0 || nDevelopment > kLastDevelopment)
-                return;
-            double dValue = 0.0;
-            if (!parseDouble(vecRow[5], dValue))
-                return;
-            entry.triangle.SetCell(nAccidentYear - kFirstYear, nDevelopment, zksysbase::DoubleCell(dValue));
-        };
-
-        // The percentage of a progress report (15.1).
-        auto percent = [&]() {
-            if (!vecRequestedNames.empty())
-                return static_cast<int>(vecImportedIDs.size() * 100 / vecRequestedNames.size());
-            return static_cast<int>(data.percentRead());
-        };
-
-        // The industry's ratios of a line; the first value of a line stays.
-        auto keepIndustryRatios = [&](int nLOBOrdinal) {
-            if (!std::isnan(m_dLossRatio) && m_dLossRatio != 0.0)
-                m_mapIndustryLossRatio.insert(std::make_pair(nLOBOrdinal, m_dLossRatio));
-            if (!std::isnan(m_dSurvivalRatio) && m_dSurvivalRatio != 0.0)
-                m_mapIndustrySurvivalRatio.insert(std::make_pair(nLOBOrdinal, m_dSurvivalRatio));
-        };
-
-        auto recordGroup = [&](unsigned nGroupID, bool b20x10, std::size_t nIndex) {
-            if (nGroupID != 0)
-                m_vecImportedGroups.push_back(
-                    ImportedGroup{nGroupID, block.nLOBOrdinal, m_dLossRatio, m_dSurvivalRatio, b20x10});
-            if (!vecImported.empty())
-                vecImported.at(nIndex) = nGroupID != 0;
-            if (nGroupID != 0)
-                vecImportedIDs.push_back(nGroupID);
-        };
-
-        // 16. The triangles cut to accident years 2004 to 2013.
-        auto cutTo10x10 = [&]() {
-            const int nLastOrigin = m_pDimensionSet10x10->GetLastOrigin();
-            for (TriangleAndTrTypeDetails& entry : m_vecTriangles) {
-                for (int i = 0; i <= nLastOrigin; ++i) {
-                    const int nLastDev = m_pDimensionSet10x10->GetLastDevelopmentOf(i);
-                    for (int j = 0; j <= nLastDev; ++j)
-                        template10x10.SetCell(i, j, entry.triangle.Cell(i + kCutFirstOrigin, j));
-                }
-                template10x10.SetIncremental(entry.triangle.IsIncremental());
-                entry.triangle = template10x10;
-            }
-        };
-
-        // 6. and 15. The end of a block: a block with data goes to the builder.
-        auto endBlock = [&]() {
-            if (!block.bOpen || block.bIgnored || !block.bHasData)
-                return BlockEnd::Done;
-
-            // 15.1, 15.2
-            if (!reportProgress(percent(), block.strName20x10, pAborter, true))
-                return BlockEnd::Aborted;
-            finishRun();
-            const std::size_t nTriangles = m_vecTriangles.size();
-
-            // 15.3 The 20x10 group.
-            if (block.bWant20x10) {
-                m_pDimensionSet = m_pDimensionSet20x10;
-                unsigned nGroupID = 0;
-                if (!buildTriangleGroup(block.strName20x10, bAllowUpdate, block.nLOBOrdinal, bSkipVariables,
-                                        nGroupID))
-                    return BlockEnd::Failed;
-                if (block.bIndustry)
-                    keepIndustryRatios(block.nLOBOrdinal);
-                recordGroup(nGroupID, true, block.nIndex20x10);
-            }
-
-            // 15.4 The 10x10 group, cut from the triangles as the 20x10 build left them.
-            if (block.bWant10x10) {
-                if (!reportProgress(percent(), block.strName10x10, pAborter, true))
-                    return BlockEnd::Aborted;
-                if (m_vecTriangles.size() > nTriangles)
-                    m_vecTriangles.erase(m_vecTriangles.begin() + static_cast<std::ptrdiff_t>(nTriangles),
-                                         m_vecTriangles.end());
-                cutTo10x10();
-                m_pDimensionSet = m_pDimensionSet10x10;
-                unsigned nGroupID = 0;
-                if (!buildTriangleGroup(block.strName10x10, bAllowUpdate, block.nLOBOrdinal, bSkipVariables,
-                                        nGroupID))
-                    return BlockEnd::Failed;
-                if (block.bIndustry && !block.bWant20x10)
-                    keepIndustryRatios(block.nLOBOrdinal);
-                recordGroup(nGroupID, false, block.nIndex10x10);
-            }
-            return BlockEnd::Done;
-        };
-
-        // 4. The rows.
-        BlockEnd outcome = BlockEnd::Done;
-        for (;;) {
-            const int nFields = data.readRowViews(vecRow, kDataFields);
-            if (nFields == 0) {
-                outcome = endBlock();
+    // -- block by block, run by run ---------------------------------------------------
+    Block block;
+    BlockEnd outcome = BlockEnd::Done;
+    while (reader.nextRow()) {
+        if (reader.startsBlock()) {
+            outcome = endBlock(batch, block);
+            if (outcome != BlockEnd::Done)
                 break;
+            startBlock(batch, block, directory, reader.company(), reader.lobOrdinal());
+        }
+        if (block.bIgnored)
+            continue;
+        if (reader.startsRun()) {
+            // A pending triangle without data goes again.
+            if (block.bRunPending && !block.bRunHasData)
+                m_vecTriangles.pop_back();
+            block.bRunPending = false;
+            block.bRunHasData = false;
+            block.bRunRecognised = false;
+            unsigned nCode = 0;
+            const TrTypeDetails* pType = parseUnsigned(reader.typeCode(), nCode) ? m_catalogue.find(nCode) : nullptr;
+            if (pType != nullptr) {
+                m_vecTriangles.emplace_back(*pType, batch.template20x10);
+                block.bRunRecognised = true;
+                block.bRunPending = true;
             }
-            if (nFields < kDataFields)
-                continue;
-            int nLOBOrdinal = -1;
-            if (!parseInt(vecRow[1], nLOBOrdinal))
-                nLOBOrdinal = -1;
-            if (!block.bOpen || vecRow[0] != block.strCompany || nLOBOrdinal != block.nLOBOrdinal) {
-                outcome = endBlock();
-                if (outcome != BlockEnd::Done)
-                    break;
-                startBlock(vecRow[0], nLOBOrdinal);
-            }
-            if (!block.bIgnored)
-                treatRow();
         }
-
-        // 18. The user aborted; reportProgress has left the batch-update mode.
-        if (outcome == BlockEnd::Aborted) {
-            strMessage = L"Importing aborted";
-            closeLog(strMessage, false);
-            return false;
-        }
-        // 19. The builder failed.
-        if (outcome == BlockEnd::Failed) {
-            strMessage = m_strErrorMessage;
-            m_pTGManager->NotifyChange(kGroupsChanged);
-            m_pTGManager->SetBatchUpdate(false);
-            closeLog(strMessage, false);
-            return false;
-        }
+        if (!block.bRunRecognised)
+            continue;
+        TriangleAndTrTypeDetails& entry = m_vecTriangles.back();
+        int nOrigin = 0;
+        int nDevelopment = 0;
+        double dValue = 0.0;
+        const RowFigure figure = reader.readFigure(entry.nTypeID == -1, kYears, nOrigin, nDevelopment, dValue);
+        if (figure == RowFigure::None)
+            continue;
+        block.bRunHasData = true;
+        block.bHasData = true;
+        if (figure == RowFigure::Cell)
+            entry.triangle.SetCell(nOrigin, nDevelopment, zksysbase::DoubleCell(dValue));
     }
+    if (outcome == BlockEnd::Done)
+        outcome = endBlock(batch, block);
+    batch.pReader = nullptr;
+    return outcome;
+}
 
-    // -- 20. End of the batch -------------------------------------------------
+void AMBestImporter::startBlock(Batch& batch, Block& block, CompanyDirectory& directory, std::string_view company,
+                                int nLOBOrdinal) {
+    block.bOpen = true;
+    block.strCompany.assign(company.data(), company.size());
+    block.nLOBOrdinal = nLOBOrdinal;
+    block.bIgnored = true;
+    block.bHasData = false;
+    block.bIndustry = false;
+    block.bRunRecognised = false;
+    block.bRunHasData = false;
+    block.bRunPending = false;
+    m_vecTriangles.clear();
+
+    // -- a known line and a company of the directory ---------------------------------
+    const std::string* pCode = m_lines.code(nLOBOrdinal);
+    if (pCode == nullptr)
+        return;
+    if (!block.bCompanyFound || block.strCompany != block.strLastCompany) {
+        // The directory is searched forward from where it is; a miss counts,
+        // is logged and rewinds it.
+        if (!directory.findForward(block.strCompany, block.strCompanyName)) {
+            ++m_counters.m_nMissingInGeneralInfo;
+            logMissingCompany(block.strCompany);
+            return;
+        }
+        block.strLastCompany = block.strCompany;
+        block.bCompanyFound = true;
+        if (!batch.bSkipVariables)
+            directory.readRecord(m_record.m_vecGeneralInfoValues, kDirectoryColumns);
+    }
+    block.bIndustry = block.strLastCompany == kIndustryCompany;
+
+    // -- the names, and whether they are wanted ----------------------------------------
+    std::string strName20x10;
+    std::string strName10x10;
+    makeTGNames(block.strCompanyName, block.strCompany, *pCode, strName20x10, strName10x10);
+    block.strName20x10 = wide(strName20x10);
+    block.strName10x10 = wide(strName10x10);
+
+    // A requested name is built under the target name at its index; with no
+    // requested names every group is built.
+    auto select = [&](std::wstring& strName, std::size_t& nIndex) {
+        for (std::size_t i = 0; i < batch.vecRequestedNames.size(); ++i) {
+            if (batch.vecRequestedNames[i] == strName) {
+                nIndex = i;
+                strName = batch.vecTargetNames.at(i);
+                return true;
+            }
+        }
+        return batch.vecRequestedNames.empty();
+    };
+    block.bWant20x10 = select(block.strName20x10, block.nIndex20x10);
+    block.bWant10x10 = select(block.strName10x10, block.nIndex10x10);
+    block.bIgnored = !block.bWant20x10 && !block.bWant10x10;
+}
+
+AMBestImporter::BlockEnd AMBestImporter::endBlock(Batch& batch, Block& block) {
+    if (!block.bOpen || block.bIgnored || !block.bHasData)
+        return BlockEnd::Done;
+
+    auto percent = [&]() {
+        if (!batch.vecRequestedNames.empty())
+            return static_cast<int>(batch.vecImportedIDs.size() * 100 / batch.vecRequestedNames.size());
+        return static_cast<int>(batch.pReader->percentRead());
+    };
+    if (!batch.progress.reportProgress(percent(), block.strName20x10, true))
+        return BlockEnd::Aborted;
+    if (block.bRunPending && !block.bRunHasData)
+        m_vecTriangles.pop_back();
+    block.bRunPending = false;
+    const std::size_t nTriangles = m_vecTriangles.size();
+
+    if (block.bWant20x10 && !buildGroup(batch, block, true))
+        return BlockEnd::Failed;
+
+    // -- the 10x10 group, cut from the triangles as the 20x10 build left them -------
+    if (!block.bWant10x10)
+        return BlockEnd::Done;
+    if (!batch.progress.reportProgress(percent(), block.strName10x10, true))
+        return BlockEnd::Aborted;
+    if (m_vecTriangles.size() > nTriangles)
+        m_vecTriangles.erase(m_vecTriangles.begin() + static_cast<std::ptrdiff_t>(nTriangles), m_vecTriangles.end());
+    const int nLastOrigin = m_pDimensionSet10x10->GetLastOrigin();
+    for (TriangleAndTrTypeDetails& entry : m_vecTriangles) {
+        for (int i = 0; i <= nLastOrigin; ++i) {
+            const int nLastDev = m_pDimensionSet10x10->GetLastDevelopmentOf(i);
+            for (int j = 0; j <= nLastDev; ++j)
+                batch.template10x10.SetCell(i, j, entry.triangle.Cell(i + kCutFirstOrigin, j));
+        }
+        batch.template10x10.SetIncremental(entry.triangle.IsIncremental());
+        entry.triangle = batch.template10x10;
+    }
+    return buildGroup(batch, block, false) ? BlockEnd::Done : BlockEnd::Failed;
+}
+
+bool AMBestImporter::buildGroup(Batch& batch, Block& block, bool b20x10) {
+    GroupBuildInput input;
+    input.strGroupName = b20x10 ? block.strName20x10 : block.strName10x10;
+    input.nLOBOrdinal = block.nLOBOrdinal;
+    input.pDimensionSet = b20x10 ? m_pDimensionSet20x10 : m_pDimensionSet10x10;
+    input.b20x10 = b20x10;
+    input.bAllowUpdate = batch.bAllowUpdate;
+    input.bSkipVariables = batch.bSkipVariables;
+    const GroupBuildResult result = m_builder.buildTriangleGroup(input, m_vecTriangles, m_record);
+    switch (result.eOutcome) {
+    case BuildOutcome::Failed:
+        m_strErrorMessage = result.strErrorMessage;
+        return false;
+    case BuildOutcome::Created:
+        ++m_counters.m_nCreated;
+        break;
+    case BuildOutcome::Updated:
+        ++m_counters.m_nUpdated;
+        break;
+    case BuildOutcome::Skipped:
+        ++m_counters.m_nSkipped;
+        break;
+    }
+    logGroup(input.strGroupName, outcomeText(result.eOutcome));
+
+    // The industry's ratios of a line come from its 20x10 group when that is built.
+    if (block.bIndustry && (b20x10 || !block.bWant20x10))
+        m_industry.keepIndustryRatios(block.nLOBOrdinal, result.dLossRatio, result.dSurvivalRatio);
+    const std::size_t nIndex = b20x10 ? block.nIndex20x10 : block.nIndex10x10;
+    if (result.nGroupID != 0)
+        m_vecImportedGroups.push_back(
+            ImportedGroup{result.nGroupID, block.nLOBOrdinal, result.dLossRatio, result.dSurvivalRatio, b20x10});
+    if (!batch.vecImported.empty())
+        batch.vecImported.at(nIndex) = result.nGroupID != 0;
+    if (result.nGroupID != 0)
+        batch.vecImportedIDs.push_back(result.nGroupID);
+    return true;
+}
+
+bool AMBestImporter::finishBatch(Batch& batch) {
     m_pTGManager->NotifyChange(kGroupsChanged);
-    bool bResult = reportProgress(100, L"Importing is completed", pAborter, true);
+    bool bResult = batch.progress.reportProgress(100, L"Importing is completed", true);
     if (bResult) {
-        bResult = reportProgress(0, L"Preparing to calculate relative ratios", pAborter, false);
-        if (bResult && (!m_mapIndustryLossRatio.empty() || !m_mapIndustrySurvivalRatio.empty()))
-            bResult = bAllowUpdate ? calcRelativeRatiosByLine(pAborter) : calcRelativeRatiosOfBatch(pAborter);
+        bResult = batch.progress.reportProgress(0, L"Preparing to calculate relative ratios", false);
+        if (bResult && !m_industry.empty())
+            bResult = batch.bAllowUpdate
+                          ? m_relativeRatios.calcRelativeRatiosByLine(m_vecImportedGroups, m_industry, batch.progress,
+                                                                      m_strErrorMessage)
+                          : m_relativeRatios.calcRelativeRatiosOfBatch(m_vecImportedGroups, m_industry,
+                                                                       batch.progress, m_strErrorMessage);
     }
     m_pTGManager->NotifyChange(kGroupsChanged);
     m_pTGManager->SetBatchUpdate(false);
     if (m_pTGManager->GetDocumentState() == 1 && bResult)
-        m_pTGManager->SetDocumentSource(wide(strNewestWord));
-    strMessage = m_strErrorMessage + makeSummary();
-    closeLog(strMessage, true);
+        m_pTGManager->SetDocumentSource(wide(batch.strNewestWord));
+    batch.strMessage = m_strErrorMessage + makeSummary();
+    closeLog(batch.strMessage, true);
     return bResult;
 }
 

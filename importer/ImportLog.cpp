@@ -4,6 +4,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "importer/Platform.h"
+#include "reference/Vocabulary.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/format.hpp>
@@ -74,7 +75,7 @@ bool AMBestImporter::openLog(const std::string& strFirstDataFile, const std::wst
 
 void AMBestImporter::logMissingCompany(const std::string& strCompanyNumber) {
     m_logFile << zksysbase::ZkStringUtil::ConvertStringToWString(strCompanyNumber) << L" missing in "
-              << L"General Info.csv" << std::endl;
+              << kCompanyDirectoryName << std::endl;
 }
 
 void AMBestImporter::logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome) {
@@ -87,25 +88,25 @@ std::wstring AMBestImporter::makeSummary() {
         const wchar_t* szText;
     };
     const Line aLines[] = {
-        {m_nCreated, L" triangle group%1% %2% created."},
-        {m_nUpdated, L" triangle group%1% %2% updated."},
-        {m_nMissingInGeneralInfo,
+        {m_counters.m_nCreated, L" triangle group%1% %2% created."},
+        {m_counters.m_nUpdated, L" triangle group%1% %2% updated."},
+        {m_counters.m_nMissingInGeneralInfo,
          L" triangle group%1% %2% not imported because their entry was missing in the General Info.csv."},
-        {m_nSkipped, L" triangle group%1% %2% skipped because the paid losses triangle is either missing or does "
+        {m_counters.m_nSkipped, L" triangle group%1% %2% skipped because the paid losses triangle is either missing or does "
                      L"not contain any positive values."},
     };
 
-    m_wossGrouped.str(std::wstring());
-    m_wossGrouped.clear();
+    std::wostringstream& wossGrouped = m_streams.m_wossGrouped;
+    resetStream(wossGrouped);
     for (const Line& line : aLines) {
         if (line.nCount == 0)
             continue;
         const bool bOne = line.nCount == 1;
-        m_wossGrouped << std::endl
+        wossGrouped << std::endl
                       << line.nCount
                       << boost::wformat(line.szText) % (bOne ? L"" : L"s") % (bOne ? L"was" : L"were");
     }
-    return m_wossGrouped.str();
+    return wossGrouped.str();
 }
 
 void AMBestImporter::closeLog(const std::wstring& strMessage, bool bNormalEnd) {

@@ -6,8 +6,10 @@
 #include <boost/system/error_code.hpp>
 #include <boost/tokenizer.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace ambest {
 
@@ -116,12 +118,35 @@ inline const char* findComma(const char* p, const char* pEnd) {
 
 CSVReader::CSVReader(const char* szFileName) : m_strFileName(szFileName ? szFileName : "") {}
 
+CSVReader::CSVReader(InMemory, std::string strText) : m_bInMemory(true), m_strText(std::move(strText)) {}
+
+CSVReader CSVReader::overText(std::string strText) {
+    return CSVReader(InMemory(), std::move(strText));
+}
+
 CSVReader::~CSVReader() {
     if (m_pFile)
         std::fclose(m_pFile);
 }
 
 bool CSVReader::open() {
+    if (m_bInMemory) {
+        if (m_bOpen) {
+            m_bGood = false;
+            return false;
+        }
+        m_dFileSize = static_cast<double>(m_strText.size());
+        m_dBytesRead = 0.0;
+        m_nTextPos = 0;
+        if (!m_pBuffer)
+            m_pBuffer.reset(new char[kBufferSize]);
+        m_nBufferPos = 0;
+        m_nBufferEnd = 0;
+        m_bOpen = true;
+        m_bGood = true;
+        m_bAtFileStart = true;
+        return true;
+    }
     boost::system::error_code ec;
     const boost::uintmax_t nSize = boost::filesystem::file_size(m_strFileName, ec);
     if (ec)
@@ -146,6 +171,7 @@ bool CSVReader::open() {
         m_pBuffer.reset(new char[kBufferSize]);
     m_nBufferPos = 0;
     m_nBufferEnd = 0;
+    m_bOpen = true;
     m_bGood = true;
     m_bAtFileStart = true;
     return true;
@@ -153,12 +179,18 @@ bool CSVReader::open() {
 
 bool CSVReader::fillBuffer() {
     m_nBufferPos = 0;
+    if (m_bInMemory) {
+        m_nBufferEnd = std::min(kBufferSize, m_strText.size() - m_nTextPos);
+        std::memcpy(m_pBuffer.get(), m_strText.data() + m_nTextPos, m_nBufferEnd);
+        m_nTextPos += m_nBufferEnd;
+        return m_nBufferEnd != 0;
+    }
     m_nBufferEnd = std::fread(m_pBuffer.get(), 1, kBufferSize, m_pFile);
     return m_nBufferEnd != 0;
 }
 
 bool CSVReader::readLine() {
-    if (!m_pFile || !m_bGood)
+    if (!m_bOpen || !m_bGood)
         return false;
 
     bool bAnyChar = false;
@@ -274,7 +306,11 @@ int CSVReader::readQuotedRow(std::vector<std::string>& row, int nCount, bool bRe
 
 void CSVReader::rewind() {
     m_bGood = false;
-    if (m_pFile && std::fseek(m_pFile, 0, SEEK_SET) == 0) {
+    if (m_bInMemory && m_bOpen) {
+        m_nTextPos = 0;
+        m_bGood = true;
+        m_bAtFileStart = true;
+    } else if (m_pFile && std::fseek(m_pFile, 0, SEEK_SET) == 0) {
         std::clearerr(m_pFile);
         m_bGood = true;
         m_bAtFileStart = true;

@@ -1,4 +1,5 @@
-// Line-by-line reader of one CSV file with a plain and a quoted split.
+// Line-by-line reader of one CSV file, or of CSV text in memory, with a plain
+// and a quoted split.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,9 @@ class CSVReader {
 public:
     //! Stores the path; nothing is opened.
     explicit CSVReader(const char* szFileName);
+    //! A reader of \p strText as if it were the content of a file (tests
+    //! and callers that hold the rows already); open() still comes first.
+    static CSVReader overText(std::string strText);
     ~CSVReader();
     CSVReader(const CSVReader&) = delete;
     CSVReader& operator=(const CSVReader&) = delete;
@@ -51,10 +55,19 @@ public:
     const std::string& currentLine() const { return m_strLine; }
 
 private:
+    struct InMemory {};
+    CSVReader(InMemory, std::string strText);
+
     //! Refills the read buffer; false at the end of the file or on an error.
     bool fillBuffer();
 
     std::string m_strFileName;
+    //! Reading m_strText instead of a file; m_nTextPos is the next byte to hand out.
+    bool m_bInMemory = false;
+    std::string m_strText;
+    std::size_t m_nTextPos = 0;
+    //! open() has succeeded (the file, or the text).
+    bool m_bOpen = false;
     //! The open file, read in large blocks into m_pBuffer (no stdio buffering).
     std::FILE* m_pFile = nullptr;
     //! False after a failed open or seek: reads answer false until a rewind succeeds.

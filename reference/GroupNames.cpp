@@ -1,6 +1,8 @@
 // The names of the two triangle groups of one block: company, number and
 // line code, kept within 48 characters.
-#include "importer/AMBestImporter.h"
+#include "reference/GroupNames.h"
+
+#include "reference/Vocabulary.h"
 
 #include "host/TorvaException.h"
 
@@ -13,14 +15,10 @@ namespace {
 //! Longest group name the host is given.
 constexpr int kMaxGroupNameSize = 48;
 
-//! The company number of the industry aggregate, whose names take their own form.
-const char* const kIndustryCompany = "99200";
-
 } // namespace
 
-void AMBestImporter::makeTGNames(const std::string& strCompanyName, const std::string& strCompanyNumber,
-                                 const std::string& strLOBCode, std::string& strName20x10,
-                                 std::string& strName10x10) {
+void makeTGNames(const std::string& strCompanyName, const std::string& strCompanyNumber, const std::string& strLOBCode,
+                 std::string& strName20x10, std::string& strName10x10) {
     const std::string strSuffix = "_" + strCompanyNumber + "_" + strLOBCode;
     if (strCompanyNumber == kIndustryCompany) {
         strName20x10 = "Total" + strSuffix + "_20x10";
@@ -32,7 +30,8 @@ void AMBestImporter::makeTGNames(const std::string& strCompanyName, const std::s
     const std::string strSuffix20x10 = strSuffix + "_20x10";
     const std::string strSuffix10x10 = strSuffix + "_10x10";
     const int nCompNameMaxSize = kMaxGroupNameSize - static_cast<int>(strSuffix20x10.size());
-    ZK_ASSERT(nCompNameMaxSize > 0, "ambestImporter");
+    // The line number is the one this check has always reported.
+    ZK_ASSERT_AT(nCompNameMaxSize > 0, "ambestImporter", 35);
 
     // Shorten, each replacement working on the result of the one before.
     std::string strShortName = strCompanyName;

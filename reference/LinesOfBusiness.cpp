@@ -1,5 +1,5 @@
 // The built-in table of Schedule P lines of business.
-#include "importer/AMBestImporter.h"
+#include "reference/LinesOfBusiness.h"
 
 namespace ambest {
 
@@ -37,7 +37,7 @@ const LineOfBusiness kLinesOfBusiness[] = {
 
 } // namespace
 
-void AMBestImporter::loadLOBTables() {
+void LinesOfBusiness::loadLOBTables() {
     // Both maps come from the one table, so they always hold the same keys.
     m_mapLOBOrdinalToLOBCode.clear();
     m_mapLOBOrdinalToLOBDescription.clear();
@@ -45,6 +45,11 @@ void AMBestImporter::loadLOBTables() {
         m_mapLOBOrdinalToLOBCode.emplace(line.nOrdinal, line.szCode);
         m_mapLOBOrdinalToLOBDescription.emplace(line.nOrdinal, line.szDescription);
     }
+}
+
+const std::string* LinesOfBusiness::code(int nLOBOrdinal) const {
+    const auto it = m_mapLOBOrdinalToLOBCode.find(nLOBOrdinal);
+    return it == m_mapLOBOrdinalToLOBCode.end() ? nullptr : &it->second;
 }
 
 } // namespace ambest

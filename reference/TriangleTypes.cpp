@@ -1,7 +1,7 @@
 // The catalogue of the data files' type codes: the host-backed triangle
 // types, looked up or created in the host, and the codes used only inside
 // the importer.
-#include "importer/AMBestImporter.h"
+#include "reference/TriangleTypes.h"
 
 #include <string>
 #include <vector>
@@ -64,17 +64,18 @@ const wchar_t* const kDerivedHostTypes[] = {L"PRE", L"Reserves Held"};
 
 } // namespace
 
-bool AMBestImporter::registerTriangleTypes() {
+bool TriangleTypeCatalogue::registerTriangleTypes(zkdata::ZkTriangleGroupMgrProt& manager,
+                                                  std::wstring& strErrorMessage) {
     m_mapTrTypeDetails.clear();
 
     // Host-backed codes, in table order; the first refusal ends the
     // registration with the codes entered so far.
     for (const HostBackedType& type : hostBackedTypes()) {
-        int nTypeID = m_pTGManager->GetTriangleTypeID(type.strHostName.c_str());
+        int nTypeID = manager.GetTriangleTypeID(type.strHostName.c_str());
         if (nTypeID == -1)
-            nTypeID = m_pTGManager->CreateCustomTriangleType(type.strHostName.c_str(), type.bAmount, 0);
+            nTypeID = manager.CreateCustomTriangleType(type.strHostName.c_str(), type.bAmount, 0);
         if (nTypeID == -1) {
-            m_strErrorMessage = L"CreateCustomTriangleType() failed";
+            strErrorMessage = L"CreateCustomTriangleType() failed";
             return false;
         }
         m_mapTrTypeDetails.emplace(
@@ -88,10 +89,15 @@ bool AMBestImporter::registerTriangleTypes() {
     // Made sure of for the derived triangles, which report their own
     // failures; the results are not examined here.
     for (const wchar_t* szName : kDerivedHostTypes) {
-        if (m_pTGManager->GetTriangleTypeID(szName) == -1)
-            m_pTGManager->CreateCustomTriangleType(szName, true, 0);
+        if (manager.GetTriangleTypeID(szName) == -1)
+            manager.CreateCustomTriangleType(szName, true, 0);
     }
     return true;
+}
+
+const TrTypeDetails* TriangleTypeCatalogue::find(unsigned nCode) const {
+    const auto it = m_mapTrTypeDetails.find(nCode);
+    return it == m_mapTrTypeDetails.end() ? nullptr : &it->second;
 }
 
 } // namespace ambest

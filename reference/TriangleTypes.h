@@ -1,8 +1,11 @@
-// Catalogue entries of the data files' type codes and the triangle read for one.
+// The catalogue of the data files' type codes: what each code stands for,
+// registered with the host's triangle types; and the triangle read for one.
 #pragma once
 
+#include "host/DataModel.h"
 #include "host/DoubleTriangle.h"
 
+#include <map>
 #include <string>
 
 namespace ambest {
@@ -31,6 +34,25 @@ struct TriangleAndTrTypeDetails : public TrTypeDetails {
     TriangleAndTrTypeDetails() = default;
     TriangleAndTrTypeDetails(const TrTypeDetails& details, const zkdata::DoubleTriangle& data)
         : TrTypeDetails(details), triangle(data) {}
+};
+
+//! The type codes of the data files, their host type ids asked of (or
+//! created in) the host by registerTriangleTypes.
+class TriangleTypeCatalogue {
+public:
+    //! Asks the host for the id of every host-backed type, creating the
+    //! custom ones it lacks, and fills the catalogue anew; also makes sure of
+    //! the host types of the derived triangles.
+    //! \return false, with the text in \p strErrorMessage, when the host
+    //! refuses a type; the catalogue then holds the codes entered before it.
+    bool registerTriangleTypes(zkdata::ZkTriangleGroupMgrProt& manager, std::wstring& strErrorMessage);
+    //! The details of \p nCode; null for a code that is not in the catalogue.
+    const TrTypeDetails* find(unsigned nCode) const;
+
+    const std::map<unsigned, TrTypeDetails>& details() const { return m_mapTrTypeDetails; }
+
+private:
+    std::map<unsigned, TrTypeDetails> m_mapTrTypeDetails;
 };
 
 } // namespace ambest

@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B out -DCMAKE_BUILD_TYPE=Release -DTG_BUILD_TESTS=OFF -DTG_BUILD_BENCHMARKS=OFF >/dev/null
+# Every option is given, so that a cache left by scripts/test.sh does not
+# carry over; the tests stay as they are in out/ (the next test run
+# configures them back on).
+cmake -S . -B out -DCMAKE_BUILD_TYPE=Release -DTG_BUILD_TESTS=OFF -DTG_BUILD_BENCHMARKS=OFF -DTG_SANITIZE=OFF >/dev/null
 cmake --build out -j"$(nproc)" --target tgimport
 rm -f sample.tgdb
 out/tgimport/tgimport import samples/small --db sample.tgdb

@@ -6,11 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
-cmake -S . -B out -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every option is given, so that a cache left by scripts/demo.sh (tests off)
+# does not carry over.
+cmake -S . -B out -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTG_BUILD_TESTS=ON -DTG_BUILD_BENCHMARKS=ON -DTG_SANITIZE=OFF >/dev/null
 cmake --build out -j"$jobs"
 ctest --test-dir out --output-on-failure -j"$jobs"
 fuzz/smoke.sh
-cmake -S . -B out-asan -DCMAKE_BUILD_TYPE=Debug -DTG_SANITIZE=ON -DTG_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B out-asan -DCMAKE_BUILD_TYPE=Debug -DTG_SANITIZE=ON -DTG_BUILD_TESTS=ON -DTG_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build out-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir out-asan --output-on-failure -j"$jobs"

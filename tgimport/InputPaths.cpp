@@ -4,6 +4,7 @@
 #include <boost/filesystem.hpp>
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,15 +50,15 @@ std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPat
 
 std::string companyDirectoryOf(const std::string& strFirstFile) {
     const std::string strFolder = fs::path(strFirstFile).parent_path().string();
-    return strFolder.empty() ? std::string("General Info.csv") : strFolder + "/General Info.csv";
+    return strFolder.empty() ? std::string(ambest::kCompanyDirectoryName) : strFolder + "/" + ambest::kCompanyDirectoryName;
 }
 
 std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, const std::locale& loc) {
     using zksysbase::ZkStringUtil;
     for (const std::string& strPath : vecFiles) {
         const std::string strName = fs::path(strPath).filename().string();
-        if (ZkStringUtil::CaseInsensitiveEquality(strName, "line lookup.csv", -1, loc) ||
-            ZkStringUtil::CaseInsensitiveEquality(strName, "General Info.csv", -1, loc))
+        if (ZkStringUtil::CaseInsensitiveEquality(strName, ambest::kLineLookupName, -1, loc) ||
+            ZkStringUtil::CaseInsensitiveEquality(strName, ambest::kCompanyDirectoryName, -1, loc))
             continue;
         // The size first: it fails for a folder or a pipe, which opening
         // would accept (and, for a pipe, wait on).

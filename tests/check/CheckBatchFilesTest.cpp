@@ -25,8 +25,7 @@ const std::string kOdd = kSet + "/odd.csv";
 class ImporterProbe : public ambest::AMBestImporter {
 public:
     ImporterProbe() : AMBestImporter(standin::MakeManager()) {}
-    using AMBestImporter::m_mapLOBOrdinalToLOBCode;
-    using AMBestImporter::m_mapLOBOrdinalToLOBDescription;
+    using AMBestImporter::m_lines;
     using AMBestImporter::m_vecBatchFiles;
 };
 
@@ -54,8 +53,8 @@ TEST(CheckBatchFilesTest, ListsTheGroupsOfEveryDataFileWithTheFirstFileThatHolds
     const auto& setDescriptors = importer.checkBatchFiles(vecFiles, strMessage);
     EXPECT_EQ(strMessage, "");
     EXPECT_EQ(importer.m_vecBatchFiles, vecFiles);
-    EXPECT_EQ(importer.m_mapLOBOrdinalToLOBCode.size(), 17u);
-    EXPECT_EQ(importer.m_mapLOBOrdinalToLOBDescription.size(), 17u);
+    EXPECT_EQ(importer.m_lines.m_mapLOBOrdinalToLOBCode.size(), 17u);
+    EXPECT_EQ(importer.m_lines.m_mapLOBOrdinalToLOBDescription.size(), 17u);
 
     NameToFile mapExpected;
     // Schedule 1: company 86 in lines 1 and 4; "0655" is company 655 by
@@ -123,7 +122,7 @@ TEST(CheckBatchFilesTest, MissingCompanyDirectoryIsNamedWithItsPath) {
         importer.checkBatchFiles({strFolder + "/CAS Schedule1 20131231.csv"}, strMessage);
     EXPECT_EQ(strMessage, "Failed to open " + strFolder + "/General Info.csv");
     EXPECT_TRUE(setDescriptors.empty());
-    EXPECT_EQ(importer.m_mapLOBOrdinalToLOBCode.size(), 17u);
+    EXPECT_EQ(importer.m_lines.m_mapLOBOrdinalToLOBCode.size(), 17u);
 }
 
 TEST(CheckBatchFilesTest, BareFileNamesFindTheDirectoryInTheWorkingFolder) {

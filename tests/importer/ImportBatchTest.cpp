@@ -147,8 +147,8 @@ TEST_F(ImportBatchTest, IndustryRatiosKeepTheFirstNonZeroValueOfALine) {
     const BatchResult result = RunBatch(m_importer, {strFirst, strSecond}, {}, true);
     ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
 
-    EXPECT_EQ((std::map<int, double>{{4, 60.0}}), m_importer.m_mapIndustryLossRatio);
-    EXPECT_TRUE(m_importer.m_mapIndustrySurvivalRatio.empty());
+    EXPECT_EQ((std::map<int, double>{{4, 60.0}}), m_importer.m_industry.m_mapIndustryLossRatio);
+    EXPECT_TRUE(m_importer.m_industry.m_mapIndustrySurvivalRatio.empty());
     // The pass by line divides the stored loss ratio of the updated group
     // (80.00) by the kept industry ratio (60): 1.33.
     const zkdata::ZkTriangleGroupSmPtr pGroup = m_pManager->GetTriangleGroup(L"Total_99200_WC_20x10");
@@ -168,7 +168,7 @@ TEST_F(ImportBatchTest, NoIndustryRatioMeansNoRelativeRatioPass) {
     TestAborterSmPtr pAborter = MakeAborter();
     const BatchResult result = RunBatch(m_importer, {strData}, pAborter);
     ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
-    EXPECT_TRUE(m_importer.m_mapIndustryLossRatio.empty());
+    EXPECT_TRUE(m_importer.m_industry.m_mapIndustryLossRatio.empty());
     const std::vector<std::string> vecExpected = {
         "T1(Total_99200_PPA_20x10)", "T1(Total_99200_PPA_10x10)", "T1(Importing is completed)",
         "T2(Preparing to calculate relative ratios)"};
@@ -223,18 +223,6 @@ TEST_F(ImportBatchTest, ProgressWithRequestedNamesCountsTheImportedGroups) {
         if (strCall[0] == 'P' || strCall[0] == 'T')
             vecCalls.push_back(strCall);
     EXPECT_EQ(vecExpected, vecCalls);
-}
-
-TEST_F(ImportBatchTest, ReportProgressWithoutAborterNeverStops) {
-    EXPECT_TRUE(m_importer.reportProgress(50, L"x", zksysbase::DualAborterSmPtr(), true));
-    EXPECT_TRUE(m_pManager->CallLog().empty());
-
-    TestAborterSmPtr pAborter = MakeAborter();
-    pAborter->m_nAbortAt = 2;
-    EXPECT_TRUE(m_importer.reportProgress(10, L"one", pAborter, true));
-    EXPECT_FALSE(m_importer.reportProgress(20, L"two", pAborter, false));
-    EXPECT_EQ((std::vector<std::string>{"P1(10)", "T1(one)", "P2(20)", "T2(two)"}), pAborter->m_vecCalls);
-    EXPECT_EQ((std::vector<std::string>{"NotifyChange(8)", "SetBatchUpdate(false)"}), m_pManager->CallLog());
 }
 
 } // namespace

@@ -35,8 +35,8 @@ TEST_F(ImportLogTest, WholeLogOfANormalEnd) {
 
     m_importer.logGroup(L"Acme Ins Co_12345_HOFO_20x10", L" created");
     m_importer.logMissingCompany("777");
-    m_importer.m_nCreated = 1;
-    m_importer.m_nSkipped = 2;
+    m_importer.m_counters.m_nCreated = 1;
+    m_importer.m_counters.m_nSkipped = 2;
     m_importer.closeLog(m_importer.makeSummary(), true);
     EXPECT_FALSE(m_importer.m_logFile.is_open());
 
@@ -95,10 +95,10 @@ TEST_F(ImportLogTest, SummaryHasOneLinePerCounterThatIsNotZero) {
         {0, 12, 0, 0, "\n12 triangle groups were updated."},
     };
     for (const Case& c : aCases) {
-        m_importer.m_nCreated = c.nCreated;
-        m_importer.m_nUpdated = c.nUpdated;
-        m_importer.m_nMissingInGeneralInfo = c.nMissing;
-        m_importer.m_nSkipped = c.nSkipped;
+        m_importer.m_counters.m_nCreated = c.nCreated;
+        m_importer.m_counters.m_nUpdated = c.nUpdated;
+        m_importer.m_counters.m_nMissingInGeneralInfo = c.nMissing;
+        m_importer.m_counters.m_nSkipped = c.nSkipped;
         EXPECT_EQ(c.szSummary, Narrow(m_importer.makeSummary()))
             << c.nCreated << " " << c.nUpdated << " " << c.nMissing << " " << c.nSkipped;
     }

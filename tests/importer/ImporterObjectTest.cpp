@@ -1,6 +1,6 @@
 // The importer object: its state after construction, the small queries, and
 // the number formatting of its streams under real user locales.
-#include "importer/TorvaNumpunct.h"
+#include "reference/TorvaNumpunct.h"
 #include "tests/importer/ImporterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +14,15 @@ TEST(ImporterObject, FreshImporterHasEmptyStateAndTheGrossNames) {
     standin::ManagerSmPtr pManager = standin::MakeManager();
     ImporterProbe importer(pManager);
 
-    EXPECT_TRUE(importer.m_mapLOBOrdinalToLOBCode.empty());
-    EXPECT_TRUE(importer.m_mapLOBOrdinalToLOBDescription.empty());
-    EXPECT_TRUE(importer.m_mapTrTypeDetails.empty());
-    EXPECT_TRUE(!importer.m_pDimensionSet);
+    EXPECT_TRUE(importer.m_lines.m_mapLOBOrdinalToLOBCode.empty());
+    EXPECT_TRUE(importer.m_lines.m_mapLOBOrdinalToLOBDescription.empty());
+    EXPECT_TRUE(importer.m_catalogue.details().empty());
     EXPECT_TRUE(!importer.m_pDimensionSet20x10);
     EXPECT_TRUE(!importer.m_pDimensionSet10x10);
-    EXPECT_EQ(0, importer.m_nCreated);
-    EXPECT_EQ(0, importer.m_nUpdated);
-    EXPECT_EQ(0, importer.m_nSkipped);
-    EXPECT_EQ(0, importer.m_nMissingInGeneralInfo);
+    EXPECT_EQ(0, importer.m_counters.m_nCreated);
+    EXPECT_EQ(0, importer.m_counters.m_nUpdated);
+    EXPECT_EQ(0, importer.m_counters.m_nSkipped);
+    EXPECT_EQ(0, importer.m_counters.m_nMissingInGeneralInfo);
     EXPECT_TRUE(importer.m_strErrorMessage.empty());
     EXPECT_FALSE(importer.m_logFile.is_open());
     EXPECT_TRUE(importer.getLogFile().empty());
@@ -34,7 +33,7 @@ TEST(ImporterObject, FreshImporterHasEmptyStateAndTheGrossNames) {
         L"PL(I)G_EPG",      L"PL(C)G_EPG",       L"IL(C)G_EPG",           L"Ultimate Held G_EPG",
         L"Reserves Held G_EPG", L"PL(I)G_N",     L"PL(C)G_N",             L"IL(C)G_N",
         L"Ultimate Held G_N",   L"Reserves Held G_N"};
-    EXPECT_EQ(vecExpected, importer.m_vecGrossTriangleNames);
+    EXPECT_EQ(vecExpected, importer.m_builder.grossTriangleNames());
 }
 
 TEST(ImporterObject, SmallQueries) {
@@ -102,25 +101,25 @@ TEST(NumberPunctuation, GroupingTextsOfTheStandardForms) {
 // DISABLED_ tests below in a child process of its own (RunChildTest).
 
 std::string Fixed2(ImporterProbe& importer, double d) {
-    importer.m_ossFixed2.str("");
-    importer.m_ossFixed2 << d;
-    return importer.m_ossFixed2.str();
+    importer.m_streams.m_ossFixed2.str("");
+    importer.m_streams.m_ossFixed2 << d;
+    return importer.m_streams.m_ossFixed2.str();
 }
 std::string Fixed0(ImporterProbe& importer, double d) {
-    importer.m_ossFixed0.str("");
-    importer.m_ossFixed0 << d;
-    return importer.m_ossFixed0.str();
+    importer.m_streams.m_ossFixed0.str("");
+    importer.m_streams.m_ossFixed0 << d;
+    return importer.m_streams.m_ossFixed0.str();
 }
 std::string Grouped(ImporterProbe& importer, long n) {
-    importer.m_wossGrouped.str(L"");
-    importer.m_wossGrouped << n;
-    return Narrow(importer.m_wossGrouped.str());
+    importer.m_streams.m_wossGrouped.str(L"");
+    importer.m_streams.m_wossGrouped << n;
+    return Narrow(importer.m_streams.m_wossGrouped.str());
 }
 double ReadNumber(ImporterProbe& importer, const std::wstring& strText) {
-    importer.m_wissNumber.clear();
-    importer.m_wissNumber.str(strText);
+    importer.m_streams.m_wissNumber.clear();
+    importer.m_streams.m_wissNumber.str(strText);
     double d = std::nan("");
-    importer.m_wissNumber >> d;
+    importer.m_streams.m_wissNumber >> d;
     return d;
 }
 
@@ -133,7 +132,7 @@ TEST(LocaleChild, DISABLED_German) {
     EXPECT_EQ("1235", Fixed0(importer, 1234.56));
     EXPECT_EQ("1.234.567", Grouped(importer, 1234567));
     EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62,35"));
-    importer.m_nCreated = 1234;
+    importer.m_counters.m_nCreated = 1234;
     EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(importer.makeSummary()));
 }
 
@@ -151,7 +150,7 @@ TEST(LocaleChild, DISABLED_UnitedStates) {
     EXPECT_EQ("1,234,567", Grouped(importer, 1234567));
     EXPECT_EQ("1234567.89", Fixed2(importer, 1234567.891));
     EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62.35"));
-    importer.m_nCreated = 1234;
+    importer.m_counters.m_nCreated = 1234;
     EXPECT_EQ("\n1,234 triangle groups were created.", Narrow(importer.makeSummary()));
 }
 

@@ -1,5 +1,5 @@
 // Helpers shared by the importer, post-processing and plug-in tests: a probe
-// that opens the importer's protected state, a scripted progress object,
+// that opens the importer's protected state (the batch's counters, the log), a scripted progress object,
 // temporary folders and environment settings, file helpers.
 #pragma once
 
@@ -33,41 +33,19 @@ class ImporterProbe : public ambest::AMBestImporter {
 public:
     explicit ImporterProbe(zkdata::ZkTriangleGroupMgrSmPtr pManager) : AMBestImporter(pManager) {}
 
-    using AMBestImporter::calcRelativeRatiosByLine;
-    using AMBestImporter::calcRelativeRatiosOfBatch;
-    using AMBestImporter::closeLog;
-    using AMBestImporter::loadLOBTables;
-    using AMBestImporter::logGroup;
-    using AMBestImporter::logMissingCompany;
-    using AMBestImporter::makeSummary;
-    using AMBestImporter::openLog;
-    using AMBestImporter::reportProgress;
-
-    using AMBestImporter::m_dLossRatio;
-    using AMBestImporter::m_dSurvivalRatio;
+    using AMBestImporter::m_builder;
+    using AMBestImporter::m_catalogue;
+    using AMBestImporter::m_counters;
+    using AMBestImporter::m_industry;
+    using AMBestImporter::m_lines;
     using AMBestImporter::m_logFile;
-    using AMBestImporter::m_mapIndustryLossRatio;
-    using AMBestImporter::m_mapIndustrySurvivalRatio;
-    using AMBestImporter::m_mapLOBOrdinalToLOBCode;
-    using AMBestImporter::m_mapLOBOrdinalToLOBDescription;
-    using AMBestImporter::m_mapTrTypeDetails;
-    using AMBestImporter::m_nCreated;
-    using AMBestImporter::m_nMissingInGeneralInfo;
-    using AMBestImporter::m_nSkipped;
-    using AMBestImporter::m_nUpdated;
-    using AMBestImporter::m_ossFixed0;
-    using AMBestImporter::m_ossFixed2;
-    using AMBestImporter::m_pDimensionSet;
     using AMBestImporter::m_pDimensionSet10x10;
     using AMBestImporter::m_pDimensionSet20x10;
+    using AMBestImporter::m_record;
+    using AMBestImporter::m_streams;
     using AMBestImporter::m_strErrorMessage;
-    using AMBestImporter::m_vecGeneralInfoHeader;
-    using AMBestImporter::m_vecGeneralInfoValues;
-    using AMBestImporter::m_vecGrossTriangleNames;
     using AMBestImporter::m_vecImportedGroups;
     using AMBestImporter::m_vecTriangles;
-    using AMBestImporter::m_wissNumber;
-    using AMBestImporter::m_wossGrouped;
     using zkdata::TGImporter::m_pTGManager;
     using zkdata::TGImporter::m_strLogFile;
     using zkdata::TGImporter::m_vecBatchFiles;

@@ -1,6 +1,7 @@
 // The relative ratios: the quotients against the industry's ratios of the
 // line, their value texts, the progress reports and every failure text, in
 // both forms of the pass.
+#include "postprocess/RelativeRatios.h"
 #include "tests/importer/ImporterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,16 @@ const wchar_t* const kPPA = L"B-Private Passenger Auto Liabi"; // the descriptio
 
 class RelativeRatiosTest : public ::testing::Test {
 protected:
-    RelativeRatiosTest() : m_pManager(standin::MakeManager()), m_importer(m_pManager) { m_importer.loadLOBTables(); }
+    RelativeRatiosTest() : m_pManager(standin::MakeManager()), m_ratios(*m_pManager, m_lines) { m_lines.loadLOBTables(); }
+
+    bool OfBatch(zksysbase::DualAborterSmPtr pAborter) {
+        ambest::BatchProgress progress(*m_pManager, pAborter);
+        return m_ratios.calcRelativeRatiosOfBatch(m_vecImportedGroups, m_industry, progress, m_strErrorMessage);
+    }
+    bool ByLine(zksysbase::DualAborterSmPtr pAborter) {
+        ambest::BatchProgress progress(*m_pManager, pAborter);
+        return m_ratios.calcRelativeRatiosByLine(m_vecImportedGroups, m_industry, progress, m_strErrorMessage);
+    }
 
     //! A group in the document with the variable texts \p vecVars (name, text); \return its id.
     unsigned AddGroup(const std::wstring& strName, const std::vector<std::pair<std::wstring, std::wstring>>& vecVars) {
@@ -34,7 +44,7 @@ protected:
         return id.nGroupID;
     }
     void Imported(unsigned nID, int nLOB, double dLossRatio, double dSurvivalRatio) {
-        m_importer.m_vecImportedGroups.push_back(ambest::ImportedGroup{nID, nLOB, dLossRatio, dSurvivalRatio, true});
+        m_vecImportedGroups.push_back(ambest::ImportedGroup{nID, nLOB, dLossRatio, dSurvivalRatio, true});
     }
     std::string Var(unsigned nID, const std::string& strName) const {
         const auto mapVars = VariablesOf(*m_pManager, nID);
@@ -44,7 +54,11 @@ protected:
 
     FaultPlanReset m_faults;
     standin::ManagerSmPtr m_pManager;
-    ImporterProbe m_importer;
+    ambest::LinesOfBusiness m_lines;
+    ambest::RelativeRatios m_ratios;
+    ambest::IndustryRatios m_industry;
+    std::vector<ambest::ImportedGroup> m_vecImportedGroups;
+    std::wstring m_strErrorMessage;
 };
 
 // -- the pass over the groups of the batch ------------------------------------
@@ -69,11 +83,11 @@ TEST_F(RelativeRatiosTest, OfBatchWritesQuotientsWithTheirBands) {
     };
     for (const Case& c : aCases) {
         const unsigned nID = AddGroup(L"G" + std::to_wstring(&c - aCases), {});
-        m_importer.m_vecImportedGroups.clear();
-        m_importer.m_mapIndustryLossRatio = {{4, c.bSurvival ? 1.0 : c.dIndustry}};
-        m_importer.m_mapIndustrySurvivalRatio = {{4, c.bSurvival ? c.dIndustry : 1.0}};
+        m_vecImportedGroups.clear();
+        m_industry.m_mapIndustryLossRatio = {{4, c.bSurvival ? 1.0 : c.dIndustry}};
+        m_industry.m_mapIndustrySurvivalRatio = {{4, c.bSurvival ? c.dIndustry : 1.0}};
         Imported(nID, 4, c.bSurvival ? kNaN : c.dGroup, c.bSurvival ? c.dGroup : kNaN);
-        ASSERT_TRUE(m_importer.calcRelativeRatiosOfBatch(zksysbase::DualAborterSmPtr()));
+        ASSERT_TRUE(OfBatch(zksysbase::DualAborterSmPtr()));
         const std::string strName = c.bSurvival ? "Relative Survival Ratio" : "Relative Loss Ratio";
         EXPECT_EQ(c.szValue, Var(nID, strName)) << c.dGroup << " / " << c.dIndustry;
         EXPECT_EQ("(none)", Var(nID, c.bSurvival ? "Relative Loss Ratio" : "Relative Survival Ratio"));
@@ -84,12 +98,12 @@ TEST_F(RelativeRatiosTest, OfBatchLeavesGroupsWithoutRatiosAndLinesWithoutIndust
     const unsigned nBoth = AddGroup(L"Both", {{L"Loss Ratio", L"60<LR<=65\\62.50"}});
     const unsigned nNone = AddGroup(L"None", {});
     const unsigned nOtherLine = AddGroup(L"Other", {});
-    m_importer.m_mapIndustrySurvivalRatio = {{4, 2.0}}; // the line has only a survival ratio
+    m_industry.m_mapIndustrySurvivalRatio = {{4, 2.0}}; // the line has only a survival ratio
     Imported(nBoth, 4, 62.5, 3.0);
     Imported(nNone, 4, kNaN, kNaN);
     Imported(nOtherLine, 2, 70.0, 1.0);
     m_pManager->ClearCallLog();
-    ASSERT_TRUE(m_importer.calcRelativeRatiosOfBatch(zksysbase::DualAborterSmPtr()));
+    ASSERT_TRUE(OfBatch(zksysbase::DualAborterSmPtr()));
 
     EXPECT_EQ("(none)", Var(nBoth, "Relative Loss Ratio"));
     EXPECT_EQ("1<RelSR<=2\\1.50", Var(nBoth, "Relative Survival Ratio"));
@@ -104,10 +118,10 @@ TEST_F(RelativeRatiosTest, OfBatchLeavesGroupsWithoutRatiosAndLinesWithoutIndust
 }
 
 TEST_F(RelativeRatiosTest, OfBatchWithNoGroupsDoesNothing) {
-    m_importer.m_mapIndustryLossRatio = {{4, 60.0}};
+    m_industry.m_mapIndustryLossRatio = {{4, 60.0}};
     TestAborterSmPtr pAborter = MakeAborter();
     m_pManager->ClearCallLog();
-    EXPECT_TRUE(m_importer.calcRelativeRatiosOfBatch(pAborter));
+    EXPECT_TRUE(OfBatch(pAborter));
     EXPECT_TRUE(pAborter->m_vecCalls.empty());
     EXPECT_TRUE(m_pManager->CallLog().empty());
 }
@@ -116,7 +130,7 @@ TEST_F(RelativeRatiosTest, ProgressEveryTenthGroup) {
     for (int i = 0; i < 25; ++i)
         Imported(static_cast<unsigned>(1000 + i), 4, kNaN, kNaN); // counted, never read
     TestAborterSmPtr pAborter = MakeAborter();
-    ASSERT_TRUE(m_importer.calcRelativeRatiosOfBatch(pAborter));
+    ASSERT_TRUE(OfBatch(pAborter));
     const std::vector<std::string> vecExpected = {
         "P2(0)",  "T2(Calculating relative ratios: 0 out of 25)",
         "P2(40)", "T2(Calculating relative ratios: 10 out of 25)",
@@ -139,15 +153,15 @@ TEST_F(RelativeRatiosTest, OfBatchFailuresAppendTheirTexts) {
     };
     for (const Case& c : aCases) {
         const unsigned nID = AddGroup(L"G" + std::to_wstring(c.nCall) + Wide(c.szOperation), {});
-        m_importer.m_vecImportedGroups.clear();
+        m_vecImportedGroups.clear();
         Imported(nID, 4, 60.0, 2.0);
-        m_importer.m_mapIndustryLossRatio = {{4, 60.0}};
-        m_importer.m_mapIndustrySurvivalRatio = {{4, 2.0}};
-        m_importer.m_strErrorMessage = L"Earlier.";
+        m_industry.m_mapIndustryLossRatio = {{4, 60.0}};
+        m_industry.m_mapIndustrySurvivalRatio = {{4, 2.0}};
+        m_strErrorMessage = L"Earlier.";
         standin::FaultPlan::Instance().Reset();
         standin::FaultPlan::Instance().FailAt(c.szOperation, c.nCall);
-        EXPECT_FALSE(m_importer.calcRelativeRatiosOfBatch(zksysbase::DualAborterSmPtr())) << c.szOperation;
-        EXPECT_EQ(std::string("Earlier.") + c.szText, Narrow(m_importer.m_strErrorMessage)) << c.szOperation;
+        EXPECT_FALSE(OfBatch(zksysbase::DualAborterSmPtr())) << c.szOperation;
+        EXPECT_EQ(std::string("Earlier.") + c.szText, Narrow(m_strErrorMessage)) << c.szOperation;
         EXPECT_EQ("(none)", Var(nID, "Relative Loss Ratio")); // the failing group's list is not stored
     }
 }
@@ -155,13 +169,13 @@ TEST_F(RelativeRatiosTest, OfBatchFailuresAppendTheirTexts) {
 TEST_F(RelativeRatiosTest, AbortStopsThePass) {
     const unsigned nID = AddGroup(L"G", {});
     Imported(nID, 4, 60.0, kNaN);
-    m_importer.m_mapIndustryLossRatio = {{4, 60.0}};
+    m_industry.m_mapIndustryLossRatio = {{4, 60.0}};
     TestAborterSmPtr pAborter = MakeAborter();
     pAborter->m_nAbortAt = 1;
     m_pManager->ClearCallLog();
-    EXPECT_FALSE(m_importer.calcRelativeRatiosOfBatch(pAborter));
+    EXPECT_FALSE(OfBatch(pAborter));
     EXPECT_EQ(" Importing aborted on postprocessing stage while calculating relative ratios.",
-              Narrow(m_importer.m_strErrorMessage));
+              Narrow(m_strErrorMessage));
     EXPECT_EQ((std::vector<std::string>{"NotifyChange(8)", "SetBatchUpdate(false)"}), m_pManager->CallLog());
     EXPECT_EQ("(none)", Var(nID, "Relative Loss Ratio"));
 }
@@ -180,11 +194,11 @@ TEST_F(RelativeRatiosTest, ByLineReadsTheStoredRatiosOfEveryGroupOfTheLine) {
     const unsigned nOtherLine = AddGroup(L"G", {{L"Line of Business", L"E-Commercial Multi-Peril"},
                                                 {L"Loss Ratio", L"60<LR<=65\\62.35"}});
     m_pManager->SetExcluded(nExcluded, true);
-    m_importer.m_mapIndustryLossRatio = {{4, 50.0}};
-    m_importer.m_mapIndustrySurvivalRatio = {{4, 2.0}, {2, 2.5}}; // line 2 has only a survival ratio
+    m_industry.m_mapIndustryLossRatio = {{4, 50.0}};
+    m_industry.m_mapIndustrySurvivalRatio = {{4, 2.0}, {2, 2.5}}; // line 2 has only a survival ratio
     m_pManager->ClearCallLog();
     TestAborterSmPtr pAborter = MakeAborter();
-    ASSERT_TRUE(m_importer.calcRelativeRatiosByLine(pAborter));
+    ASSERT_TRUE(ByLine(pAborter));
 
     // 62.35 / 50 = 1.247; 3.00 / 2 = 1.5; 160 / 50 = 3.2; 5.00 / 2.5 = 2.
     EXPECT_EQ("1<RelLR<=2\\1.25", Var(nA, "Relative Loss Ratio"));
@@ -197,8 +211,8 @@ TEST_F(RelativeRatiosTest, ByLineReadsTheStoredRatiosOfEveryGroupOfTheLine) {
     EXPECT_EQ("1<RelSR<=2\\2.00", Var(nPPA, "Relative Survival Ratio"));
     EXPECT_EQ("(none)", Var(nOtherLine, "Relative Loss Ratio"));
     // Line 2 now stands in the loss map, without a ratio.
-    ASSERT_EQ(1u, m_importer.m_mapIndustryLossRatio.count(2));
-    EXPECT_TRUE(std::isnan(m_importer.m_mapIndustryLossRatio.at(2)));
+    ASSERT_EQ(1u, m_industry.m_mapIndustryLossRatio.count(2));
+    EXPECT_TRUE(std::isnan(m_industry.m_mapIndustryLossRatio.at(2)));
 
     // The lines in ordinal order; the excluded group is not read; groups
     // without a readable ratio are not stored again.
@@ -233,23 +247,23 @@ TEST_F(RelativeRatiosTest, ByLineFailuresAppendTheirTexts) {
     };
     const unsigned nID = AddGroup(L"A", {{L"Line of Business", kWC}, {L"Loss Ratio", L"60<LR<=65\\62.35"}});
     for (const Case& c : aCases) {
-        m_importer.m_mapIndustryLossRatio = {{4, 50.0}};
-        m_importer.m_mapIndustrySurvivalRatio.clear();
-        m_importer.m_strErrorMessage.clear();
+        m_industry.m_mapIndustryLossRatio = {{4, 50.0}};
+        m_industry.m_mapIndustrySurvivalRatio.clear();
+        m_strErrorMessage.clear();
         standin::FaultPlan::Instance().Reset();
         standin::FaultPlan::Instance().FailAt(c.szOperation, 1);
-        EXPECT_FALSE(m_importer.calcRelativeRatiosByLine(zksysbase::DualAborterSmPtr())) << c.szOperation;
-        EXPECT_EQ(c.szText, Narrow(m_importer.m_strErrorMessage)) << c.szOperation;
+        EXPECT_FALSE(ByLine(zksysbase::DualAborterSmPtr())) << c.szOperation;
+        EXPECT_EQ(c.szText, Narrow(m_strErrorMessage)) << c.szOperation;
         EXPECT_EQ("(none)", Var(nID, "Relative Loss Ratio")) << c.szOperation;
     }
 }
 
 TEST_F(RelativeRatiosTest, ByLineLineWithoutUsableIndustryRatioIsNotLookedUp) {
     AddGroup(L"A", {{L"Line of Business", kWC}, {L"Loss Ratio", L"60<LR<=65\\62.35"}});
-    m_importer.m_mapIndustryLossRatio = {{4, kNaN}};
-    m_importer.m_mapIndustrySurvivalRatio = {{4, 0.0}};
+    m_industry.m_mapIndustryLossRatio = {{4, kNaN}};
+    m_industry.m_mapIndustrySurvivalRatio = {{4, 0.0}};
     m_pManager->ClearCallLog();
-    EXPECT_TRUE(m_importer.calcRelativeRatiosByLine(zksysbase::DualAborterSmPtr()));
+    EXPECT_TRUE(ByLine(zksysbase::DualAborterSmPtr()));
     EXPECT_TRUE(m_pManager->CallLog().empty());
 }
 

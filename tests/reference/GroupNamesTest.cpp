@@ -1,5 +1,5 @@
 // The names of a block's two triangle groups.
-#include "ReferenceProbe.h"
+#include "reference/GroupNames.h"
 
 #include "host/TorvaException.h"
 
@@ -9,12 +9,7 @@
 
 namespace {
 
-using reference_test::ImporterProbe;
-
-class GroupNamesTest : public ::testing::Test {
-protected:
-    ImporterProbe m_importer{standin::MakeManager()};
-};
+class GroupNamesTest : public ::testing::Test {};
 
 TEST_F(GroupNamesTest, ShortenedCompanyNameNumberAndLineCode) {
     struct Case {
@@ -41,7 +36,7 @@ TEST_F(GroupNamesTest, ShortenedCompanyNameNumberAndLineCode) {
     for (const Case& c : cases) {
         std::string strName20x10 = "old";
         std::string strName10x10 = "old";
-        m_importer.makeTGNames(c.szCompany, c.szNumber, c.szCode, strName20x10, strName10x10);
+        ambest::makeTGNames(c.szCompany, c.szNumber, c.szCode, strName20x10, strName10x10);
         std::string strExpected10x10 = c.szName20x10;
         strExpected10x10.replace(strExpected10x10.size() - 5, 5, "10x10");
         EXPECT_EQ(strName20x10, c.szName20x10) << "company '" << c.szCompany << "'";
@@ -73,7 +68,7 @@ TEST_F(GroupNamesTest, CompanyNameIsCutAfterShorteningToFortyEightInAll) {
     for (const Case& c : cases) {
         std::string strName20x10;
         std::string strName10x10;
-        m_importer.makeTGNames(c.szCompany, c.szNumber, c.szCode, strName20x10, strName10x10);
+        ambest::makeTGNames(c.szCompany, c.szNumber, c.szCode, strName20x10, strName10x10);
         EXPECT_EQ(strName20x10, c.szName20x10) << "company '" << c.szCompany << "'";
         EXPECT_LE(strName20x10.size(), 48u);
         EXPECT_EQ(strName10x10.size(), strName20x10.size());
@@ -97,7 +92,7 @@ TEST_F(GroupNamesTest, NumberLeavingNoRoomForTheCompanyIsAnAssertion) {
         std::string strName20x10 = "keep 20";
         std::string strName10x10 = "keep 10";
         try {
-            m_importer.makeTGNames("Acme", c.strNumber, c.szCode, strName20x10, strName10x10);
+            ambest::makeTGNames("Acme", c.strNumber, c.szCode, strName20x10, strName10x10);
             ADD_FAILURE() << "no assertion for a number of " << c.strNumber.size() << " with " << c.szCode;
         } catch (const zksysbase::AssertionException& e) {
             EXPECT_EQ(e.getMessage(), "nCompNameMaxSize > 0");
@@ -112,7 +107,7 @@ TEST_F(GroupNamesTest, NumberLeavingNoRoomForTheCompanyIsAnAssertion) {
     // The industry aggregate's names have no limit.
     std::string strName20x10;
     std::string strName10x10;
-    m_importer.makeTGNames("Acme", "99200", std::string(60, 'L'), strName20x10, strName10x10);
+    ambest::makeTGNames("Acme", "99200", std::string(60, 'L'), strName20x10, strName10x10);
     EXPECT_EQ(strName20x10, "Total_99200_" + std::string(60, 'L') + "_20x10");
 }
 

@@ -1,5 +1,5 @@
 // The built-in lines of business.
-#include "ReferenceProbe.h"
+#include "reference/LinesOfBusiness.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@
 
 namespace {
 
-using reference_test::ImporterProbe;
-
 std::vector<int> keysOf(const std::map<int, std::string>& map) {
     std::vector<int> vecKeys;
     for (const auto& entry : map)
@@ -19,14 +17,14 @@ std::vector<int> keysOf(const std::map<int, std::string>& map) {
 }
 
 TEST(LinesOfBusinessTest, SeventeenLinesWithTheirCodesAndDescriptions) {
-    ImporterProbe importer(standin::MakeManager());
-    importer.loadLOBTables();
-    importer.loadLOBTables(); // a second load replaces, never adds
+    ambest::LinesOfBusiness table;
+    table.loadLOBTables();
+    table.loadLOBTables(); // a second load replaces, never adds
 
     // Ordinals 11 to 14, 21 and 22 are no line.
     const std::vector<int> vecOrdinals = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20, 23};
-    EXPECT_EQ(keysOf(importer.m_mapLOBOrdinalToLOBCode), vecOrdinals);
-    EXPECT_EQ(keysOf(importer.m_mapLOBOrdinalToLOBDescription), vecOrdinals);
+    EXPECT_EQ(keysOf(table.m_mapLOBOrdinalToLOBCode), vecOrdinals);
+    EXPECT_EQ(keysOf(table.m_mapLOBOrdinalToLOBDescription), vecOrdinals);
 
     struct Line {
         int nOrdinal;
@@ -45,11 +43,11 @@ TEST(LinesOfBusinessTest, SeventeenLinesWithTheirCodesAndDescriptions) {
         {23, "All", "Z-All LOBs Combined"},
     };
     for (const Line& line : lines) {
-        EXPECT_EQ(importer.m_mapLOBOrdinalToLOBCode.at(line.nOrdinal), line.szCode) << line.nOrdinal;
-        EXPECT_EQ(importer.m_mapLOBOrdinalToLOBDescription.at(line.nOrdinal), line.szDescription) << line.nOrdinal;
+        EXPECT_EQ(table.m_mapLOBOrdinalToLOBCode.at(line.nOrdinal), line.szCode) << line.nOrdinal;
+        EXPECT_EQ(table.m_mapLOBOrdinalToLOBDescription.at(line.nOrdinal), line.szDescription) << line.nOrdinal;
     }
     // Codes stay within five characters: the group names count on it.
-    for (const auto& entry : importer.m_mapLOBOrdinalToLOBCode)
+    for (const auto& entry : table.m_mapLOBOrdinalToLOBCode)
         EXPECT_LE(entry.second.size(), 5u) << entry.first;
 }
 

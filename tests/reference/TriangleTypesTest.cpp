@@ -1,8 +1,8 @@
 // The catalogue of type codes against the stand-in host: lookup, creation,
 // and the host refusing a creation.
-#include "ReferenceProbe.h"
-
+#include "reference/TriangleTypes.h"
 #include "standin_host/FaultPlan.h"
+#include "standin_host/StandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,16 @@
 
 namespace {
 
-using reference_test::ImporterProbe;
+//! One catalogue registered with one document, with the text of its failure.
+struct Registration {
+    explicit Registration(standin::ManagerSmPtr pManager) : m_pManager(pManager) {}
+    bool registerTriangleTypes() { return m_catalogue.registerTriangleTypes(*m_pManager, m_strErrorMessage); }
+
+    standin::ManagerSmPtr m_pManager;
+    ambest::TriangleTypeCatalogue m_catalogue;
+    std::wstring m_strErrorMessage;
+    const std::map<unsigned, ambest::TrTypeDetails>& m_mapTrTypeDetails = m_catalogue.details();
+};
 
 class TriangleTypesTest : public ::testing::Test {
 protected:
@@ -32,7 +41,7 @@ std::vector<unsigned> codesOf(const std::map<unsigned, ambest::TrTypeDetails>& m
 }
 
 TEST_F(TriangleTypesTest, NewHostGetsTheEightTypesAndTheMapSixteenCodes) {
-    ImporterProbe importer(m_pManager);
+    Registration importer(m_pManager);
     m_pManager->ClearCallLog();
     ASSERT_TRUE(importer.registerTriangleTypes());
     EXPECT_EQ(importer.m_strErrorMessage, L"");
@@ -123,11 +132,11 @@ TEST_F(TriangleTypesTest, NewHostGetsTheEightTypesAndTheMapSixteenCodes) {
 }
 
 TEST_F(TriangleTypesTest, HostWithTheTypesAlreadyCreatesNothing) {
-    ImporterProbe first(m_pManager);
+    Registration first(m_pManager);
     ASSERT_TRUE(first.registerTriangleTypes());
 
     // A second importer, or a second batch, finds every type by name.
-    ImporterProbe second(m_pManager);
+    Registration second(m_pManager);
     m_pManager->ClearCallLog();
     ASSERT_TRUE(second.registerTriangleTypes());
     for (const std::string& strCall : calls())
@@ -140,7 +149,7 @@ TEST_F(TriangleTypesTest, HostWithTheTypesAlreadyCreatesNothing) {
 }
 
 TEST_F(TriangleTypesTest, RefusedCreationStopsWithTheCodesEnteredBefore) {
-    ImporterProbe importer(m_pManager);
+    Registration importer(m_pManager);
     // The fourth row ("Incurred but not reported losses") is the third type
     // the stand-in has to create, "Paid losses" being built in.
     standin::FaultPlan::Instance().FailAt("CreateCustomTriangleType", 3);
@@ -157,7 +166,7 @@ TEST_F(TriangleTypesTest, RefusedCreationStopsWithTheCodesEnteredBefore) {
 }
 
 TEST_F(TriangleTypesTest, RefusedDerivedTypesAreNotAFailure) {
-    ImporterProbe importer(m_pManager);
+    Registration importer(m_pManager);
     // Creations 8 and 9 are "PRE" and "Reserves Held".
     standin::FaultPlan::Instance().FailAt("CreateCustomTriangleType", 8);
     EXPECT_TRUE(importer.registerTriangleTypes());

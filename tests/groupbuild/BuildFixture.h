@@ -1,6 +1,7 @@
-// Shared set-up of the group-builder tests: an importer probe on a fresh
-// stand-in document, the two dimension sets, and one realistic Schedule P
-// block (one company in one line of business).
+// Shared set-up of the group-builder tests: a builder on a fresh stand-in
+// document with the inputs a driver hands it (the shape, the block's
+// triangles, the directory record), the two dimension sets, and one
+// realistic Schedule P block (one company in one line of business).
 //
 // The block, accident year k = 0..9 (2004..2013), development j with k + j <= 9,
 // figures in thousands:
@@ -22,8 +23,8 @@
 // that show up in any sum that wrongly includes them.
 #pragma once
 
-#include "build/GroupBuild.h"
-#include "importer/AMBestImporter.h"
+#include "groupbuild/GroupBuilder.h"
+#include "reference/Vocabulary.h"
 #include "standin_host/FaultPlan.h"
 #include "standin_host/StandIn.h"
 
@@ -44,33 +45,79 @@ using zkdata::DoubleTriangle;
 using zkfoundation::DimensionSetProt;
 using zkfoundation::DimensionSetSmPtr;
 
-//! Opens the importer's protected operations and state to the tests.
-class BuildProbe : public ambest::AMBestImporter {
+//! A group builder with its inputs, and the counters and log lines a driver
+//! keeps of what it hands back.
+class BuildHarness {
 public:
-    explicit BuildProbe(zkdata::ZkTriangleGroupMgrSmPtr pManager) : AMBestImporter(pManager) {}
+    explicit BuildHarness(zkdata::ZkTriangleGroupMgrSmPtr pManager) : m_pManager(pManager), m_builder(*pManager, m_lines) {}
 
-    using AMBestImporter::AddTGVar;
-    using AMBestImporter::buildTriangleGroup;
-    using AMBestImporter::checkPaidLosses;
-    using AMBestImporter::CreateExposure;
-    using AMBestImporter::makeBandLabel;
-    using AMBestImporter::registerTriangleTypes;
+    bool registerTriangleTypes() { return m_catalogue.registerTriangleTypes(*m_pManager, m_strErrorMessage); }
 
-    using AMBestImporter::m_dLossRatio;
-    using AMBestImporter::m_dSurvivalRatio;
-    using AMBestImporter::m_logFile;
-    using AMBestImporter::m_mapLOBOrdinalToLOBDescription;
-    using AMBestImporter::m_mapTrTypeDetails;
-    using AMBestImporter::m_nCreated;
-    using AMBestImporter::m_nSkipped;
-    using AMBestImporter::m_nUpdated;
-    using AMBestImporter::m_pDimensionSet;
-    using AMBestImporter::m_pDimensionSet10x10;
-    using AMBestImporter::m_pDimensionSet20x10;
-    using AMBestImporter::m_strErrorMessage;
-    using AMBestImporter::m_vecGeneralInfoHeader;
-    using AMBestImporter::m_vecGeneralInfoValues;
-    using AMBestImporter::m_vecTriangles;
+    //! One build of the current shape; a failure leaves its text in m_strErrorMessage.
+    bool buildTriangleGroup(const std::wstring& strGroupName, bool bAllowUpdate, int nLOBOrdinal, bool bSkipVariables,
+                            unsigned& nGroupID) {
+        ambest::GroupBuildInput input;
+        input.strGroupName = strGroupName;
+        input.nLOBOrdinal = nLOBOrdinal;
+        input.pDimensionSet = m_pDimensionSet;
+        input.b20x10 = m_pDimensionSet == m_pDimensionSet20x10;
+        input.bAllowUpdate = bAllowUpdate;
+        input.bSkipVariables = bSkipVariables;
+        const ambest::GroupBuildResult result = m_builder.buildTriangleGroup(input, m_vecTriangles, m_record);
+        m_dLossRatio = result.dLossRatio;
+        m_dSurvivalRatio = result.dSurvivalRatio;
+        if (result.eOutcome == ambest::BuildOutcome::Failed) {
+            m_strErrorMessage = result.strErrorMessage;
+            return false;
+        }
+        ++(result.eOutcome == ambest::BuildOutcome::Created   ? m_nCreated
+           : result.eOutcome == ambest::BuildOutcome::Updated ? m_nUpdated
+                                                              : m_nSkipped);
+        m_vecLogLines.push_back(strGroupName + ambest::outcomeText(result.eOutcome));
+        nGroupID = result.nGroupID;
+        return true;
+    }
+
+    std::string makeBandLabel(int nKind, double dValue) {
+        return m_builder.variables().makeBandLabel(static_cast<ambest::BandKind>(nKind), dValue);
+    }
+    bool AddTGVar(const std::wstring& strName, const std::string& strValue, std::vector<zkfoundation::TGVariable>& vecVars,
+                  bool bUpdate) {
+        return m_builder.variables().AddTGVar(strName, strValue, vecVars, bUpdate);
+    }
+    zkdata::ExposureObjectSmPtr CreateExposure(zkdata::ZkTriangleGroupSmPtr pGroup, const std::vector<double>& vecValues,
+                                               const std::wstring& strName) {
+        return ambest::CreateExposure(m_pDimensionSet, pGroup, vecValues, strName);
+    }
+    bool checkPaidLosses(const DoubleTriangle& cumulative, const DoubleTriangle& incremental, int nStartRow,
+                         double& dLatestPaidSum, int& nNonPositive) {
+        return ambest::checkPaidLosses(*m_pDimensionSet, cumulative, incremental, nStartRow, dLatestPaidSum,
+                                       nNonPositive);
+    }
+
+    zkdata::ZkTriangleGroupMgrSmPtr m_pManager;
+    ambest::LinesOfBusiness m_lines;
+    ambest::TriangleTypeCatalogue m_catalogue;
+    ambest::GroupBuilder m_builder;
+    // -- the builder's inputs ----------------------------------------------------
+    DimensionSetSmPtr m_pDimensionSet;
+    DimensionSetSmPtr m_pDimensionSet20x10;
+    DimensionSetSmPtr m_pDimensionSet10x10;
+    std::vector<ambest::TriangleAndTrTypeDetails> m_vecTriangles;
+    ambest::DirectoryRecord m_record;
+    std::vector<std::wstring>& m_vecGeneralInfoHeader = m_record.m_vecGeneralInfoHeader;
+    std::vector<std::string>& m_vecGeneralInfoValues = m_record.m_vecGeneralInfoValues;
+    std::map<int, std::string>& m_mapLOBOrdinalToLOBDescription = m_lines.m_mapLOBOrdinalToLOBDescription;
+    const std::map<unsigned, ambest::TrTypeDetails>& m_mapTrTypeDetails = m_catalogue.details();
+    // -- what the driver keeps of the results ------------------------------------
+    std::wstring m_strErrorMessage;
+    double m_dLossRatio = 0.0;
+    double m_dSurvivalRatio = 0.0;
+    int m_nCreated = 0;
+    int m_nUpdated = 0;
+    int m_nSkipped = 0;
+    //! The import log's group lines.
+    std::vector<std::wstring> m_vecLogLines;
 };
 
 //! Value of a cell at accident year k (0 = 2004) and development j.
@@ -84,33 +131,22 @@ class BuildFixture : public ::testing::Test {
 public:
     void SetUp() override { freshDocument(); }
 
-    //! A new document and importer (the log file is reopened empty).
+    //! A new document and builder (the log lines start empty).
     void freshDocument() {
-        if (m_pImporter)
-            m_pImporter->m_logFile.close();
         standin::FaultPlan::Instance().Reset();
         m_pManager = standin::MakeManager();
-        m_pImporter.reset(new BuildProbe(m_pManager));
+        m_pImporter.reset(new BuildHarness(m_pManager));
         ASSERT_TRUE(m_pImporter->registerTriangleTypes());
         m_pImporter->m_mapLOBOrdinalToLOBDescription[kLOBOrdinal] = kLOBDescription;
         m_pImporter->m_pDimensionSet20x10 = zkfoundation::DimensionFactory::CreateDimensionSet(0, 19, 9, 19, 3, 1994, 0);
         m_pImporter->m_pDimensionSet10x10 = zkfoundation::DimensionFactory::CreateDimensionSet(0, 9, 9, 9, 3, 2004, 0);
         use10x10();
 
-        m_logPath = std::filesystem::temp_directory_path() /
-                    ("groupbuild_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
-        m_pImporter->m_logFile.open(m_logPath, std::ios_base::out | std::ios_base::trunc);
-        ASSERT_TRUE(m_pImporter->m_logFile.is_open());
-
         m_pManager->ClearCallLog();
         standin::FaultPlan::Instance().Reset();
     }
 
     void TearDown() override {
-        m_pImporter->m_logFile.close();
-        std::error_code ec;
-        std::filesystem::remove(m_logPath, ec);
         m_pImporter.reset();
         standin::FaultPlan::Instance().Reset();
     }
@@ -196,20 +232,12 @@ public:
         return standin::GroupSmPtr();
     }
 
-    std::vector<std::wstring> logLines() {
-        m_pImporter->m_logFile.flush();
-        std::wifstream in(m_logPath);
-        std::vector<std::wstring> vecLines;
-        for (std::wstring strLine; std::getline(in, strLine);)
-            vecLines.push_back(strLine);
-        return vecLines;
-    }
+    std::vector<std::wstring> logLines() const { return m_pImporter->m_vecLogLines; }
 
     int typeID(const wchar_t* szName) const { return m_pManager->GetTriangleTypeID(szName); }
 
     standin::ManagerSmPtr m_pManager;
-    std::unique_ptr<BuildProbe> m_pImporter;
-    std::filesystem::path m_logPath;
+    std::unique_ptr<BuildHarness> m_pImporter;
     unsigned m_nGroupID = 4242;
 };
 

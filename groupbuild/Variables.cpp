@@ -2,7 +2,7 @@
 // record followed by the computed, banded figures (loss ratio, earned
 // premium, reserves held, survival ratio, IBNR share), the dimensions and the
 // type of data.
-#include "build/GroupBuild.h"
+#include "groupbuild/GroupBuild.h"
 
 #include "host/TorvaException.h"
 #include "host/ZkStringUtil.h"
@@ -53,11 +53,6 @@ const std::vector<BandTable>& bandTables() {
     return tables;
 }
 
-void resetStream(std::ostringstream& oss) {
-    oss.str("");
-    oss.clear();
-}
-
 //! Sum over the origins from \p nStartRow of each origin's latest cell.
 double latestDiagonalSum(const DoubleTriangle& data, const zkfoundation::DimensionSetProt& dims, int nStartRow) {
     double dSum = 0.0;
@@ -75,27 +70,31 @@ double sumFrom(const std::vector<double>& vecValues, int nStartRow) {
 
 } // namespace
 
-std::string AMBestImporter::makeBandLabel(int nKind, double dValue) {
+VariableWriter::VariableWriter(zkdata::ZkTriangleGroupMgrProt& manager) : m_manager(manager) {}
+
+std::string VariableWriter::makeBandLabel(BandKind eKind, double dValue) {
     const std::vector<BandTable>& tables = bandTables();
+    const int nKind = static_cast<int>(eKind);
     if (nKind < 0 || nKind >= static_cast<int>(tables.size()))
         ZK_ASSERT_AT(false, "ambestImporter", 2320);
     const BandTable& table = tables[static_cast<std::size_t>(nKind)];
     const std::vector<double>& t = table.vecLimits;
 
-    resetStream(m_ossFixed0);
+    std::ostringstream& ossFixed0 = m_streams.m_ossFixed0;
+    resetStream(ossFixed0);
     std::size_t i = 0;
     while (i < t.size() && !(dValue <= t[i]))
         ++i;
     if (i == 0)
-        m_ossFixed0 << table.szName << "<=" << t[0];
+        ossFixed0 << table.szName << "<=" << t[0];
     else if (i < t.size())
-        m_ossFixed0 << t[i - 1] << "<" << table.szName << "<=" << t[i];
+        ossFixed0 << t[i - 1] << "<" << table.szName << "<=" << t[i];
     else // above the last limit, or NaN
-        m_ossFixed0 << table.szName << ">" << t.back();
-    return m_ossFixed0.str();
+        ossFixed0 << table.szName << ">" << t.back();
+    return ossFixed0.str();
 }
 
-bool AMBestImporter::AddTGVar(const std::wstring& strName, const std::string& strValue,
+bool VariableWriter::AddTGVar(const std::wstring& strName, const std::string& strValue,
                               std::vector<TGVariable>& vecVars, bool bUpdate) {
     if (strValue.empty() && !bUpdate)
         return true;
@@ -111,7 +110,7 @@ bool AMBestImporter::AddTGVar(const std::wstring& strName, const std::string& st
         strWide.resize(kMaxVariableValueLength);
     // One variable serves the registration and the list.
     TGVariable newVar(strName, strWide);
-    if (!m_pTGManager->AddVarNode(newVar))
+    if (!m_manager.AddVarNode(newVar))
         return false;
 
     bool bReplaced = false;
@@ -128,51 +127,47 @@ bool AMBestImporter::AddTGVar(const std::wstring& strName, const std::string& st
     return true;
 }
 
-bool AMBestImporter::buildVariables(GroupBuild& build) {
-    // -- the company's directory record ----------------------------------------
-    // Names and values are the record's followed by the computed ones; the
-    // two lists are paired by position, so a record whose header and values
-    // differ in length shifts the computed pairs. The record is not copied:
-    // only the computed entries are collected.
-    std::vector<std::wstring> vecNames;
-    std::vector<std::string> vecValues;
-    vecNames.reserve(10);
-    vecValues.reserve(10);
+void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>& vecNames,
+                                    std::vector<std::string>& vecValues) {
+    std::ostringstream& ossFixed2 = m_variables.streams().m_ossFixed2;
+    std::ostringstream& ossFixed0 = m_variables.streams().m_ossFixed0;
     auto append = [&](const wchar_t* szName, const std::string& strValue) {
         vecNames.emplace_back(szName);
         vecValues.push_back(strValue);
     };
+    //! The value text of a banded figure: label, backslash, the figure as \p oss writes it.
+    auto appendBanded = [&](const wchar_t* szName, BandKind eKind, double dValue, std::ostringstream& oss) {
+        const std::string strLabel = m_variables.makeBandLabel(eKind, dValue);
+        resetStream(oss);
+        oss << strLabel << "\\" << dValue;
+        append(szName, oss.str());
+    };
 
-    auto pLOBCode = m_mapLOBOrdinalToLOBDescription.find(build.nLOBOrdinal);
+    // -- the line and the count of paid-loss cells that are not positive --------
+    // The check reports its expression, so the table keeps the member's name here.
+    const std::map<int, std::string>& m_mapLOBOrdinalToLOBDescription = m_lines.m_mapLOBOrdinalToLOBDescription;
+    auto pLOBCode = m_mapLOBOrdinalToLOBDescription.find(build.input.nLOBOrdinal);
     ZK_ASSERT_AT(pLOBCode != m_mapLOBOrdinalToLOBDescription.end(), "ambestImporter", 1704);
     append(L"Line of Business", pLOBCode->second);
 
-    resetStream(m_ossFixed2);
+    resetStream(ossFixed2);
     if (build.nNonPositivePaid < 10)
-        m_ossFixed2 << "0";
-    m_ossFixed2 << build.nNonPositivePaid;
-    append(L"No.Missing", m_ossFixed2.str());
+        ossFixed2 << "0";
+    ossFixed2 << build.nNonPositivePaid;
+    append(L"No.Missing", ossFixed2.str());
 
     // -- loss ratio and earned premium -------------------------------------------
-    const zkfoundation::DimensionSetProt& dims = *m_pDimensionSet;
+    const zkfoundation::DimensionSetProt& dims = build.dims();
     PremiumsObjectSmPtr pEP = build.pGroup->GetPremiums(L"EP");
     if (!!pEP) {
         const double dTotalEP = sumFrom(pEP->GetValues(0), build.nStartRow);
         PremiumsObjectSmPtr pUltimate = build.pGroup->GetPremiums(L"Ultimate Held");
-        if (!!pUltimate) {
+        if (!!pUltimate && dTotalEP != 0.0) {
             const double dUltimate = sumFrom(pUltimate->GetValues(0), build.nStartRow);
-            if (dTotalEP != 0.0) {
-                m_dLossRatio = dUltimate / dTotalEP * 100.0;
-                const std::string strLabel = makeBandLabel(0, m_dLossRatio);
-                resetStream(m_ossFixed2);
-                m_ossFixed2 << strLabel << "\\" << m_dLossRatio;
-                append(L"Loss Ratio", m_ossFixed2.str());
-            }
+            build.result.dLossRatio = dUltimate / dTotalEP * 100.0;
+            appendBanded(L"Loss Ratio", BandKind::LossRatio, build.result.dLossRatio, ossFixed2);
         }
-        const std::string strLabel = makeBandLabel(3, dTotalEP);
-        resetStream(m_ossFixed0);
-        m_ossFixed0 << strLabel << "\\" << dTotalEP;
-        append(L"Total Earned Premium", m_ossFixed0.str());
+        appendBanded(L"Total Earned Premium", BandKind::EarnedPremium, dTotalEP, ossFixed0);
     }
 
     // -- reserves held, survival ratio, IBNR share ---------------------------------
@@ -180,45 +175,47 @@ bool AMBestImporter::buildVariables(GroupBuild& build) {
     double dReservesHeld = 0.0;
     if (!!pReserves) {
         dReservesHeld = latestDiagonalSum(pReserves->GetData(), dims, build.nStartRow);
-        const std::string strLabel = makeBandLabel(4, dReservesHeld);
-        resetStream(m_ossFixed0);
-        m_ossFixed0 << strLabel << "\\" << dReservesHeld;
-        append(L"Reserves Held", m_ossFixed0.str());
+        appendBanded(L"Reserves Held", BandKind::ReservesHeld, dReservesHeld, ossFixed0);
     }
     if (build.dLatestPaidSum != 0.0 && !!pReserves) {
-        m_dSurvivalRatio = dReservesHeld / build.dLatestPaidSum;
-        const std::string strLabel = makeBandLabel(1, m_dSurvivalRatio);
-        resetStream(m_ossFixed2);
-        m_ossFixed2 << strLabel << "\\" << m_dSurvivalRatio;
-        append(L"Survival Ratio", m_ossFixed2.str());
+        build.result.dSurvivalRatio = dReservesHeld / build.dLatestPaidSum;
+        appendBanded(L"Survival Ratio", BandKind::SurvivalRatio, build.result.dSurvivalRatio, ossFixed2);
     }
     DataTriangleSmPtr pIBNR = build.pGroup->GetTriangle(L"Bulk & IBNR");
     if (dReservesHeld != 0.0 && !!pIBNR) {
         const double dShare = latestDiagonalSum(pIBNR->GetData(), dims, build.nStartRow) / dReservesHeld * 100.0;
-        const std::string strLabel = makeBandLabel(2, dShare);
-        resetStream(m_ossFixed2);
-        m_ossFixed2 << strLabel << "\\" << dShare;
-        append(L"% IBNR", m_ossFixed2.str());
+        appendBanded(L"% IBNR", BandKind::IBNRShare, dShare, ossFixed2);
     }
 
-    append(L"Dimensions", build.b20x10 ? "20x10" : "10x10");
+    append(L"Dimensions", build.input.b20x10 ? "20x10" : "10x10");
     append(L"Type", build.bGrossData ? "G&N" : "N");
+}
+
+bool GroupBuilder::buildVariables(GroupBuild& build, const DirectoryRecord& record) {
+    // Names and values are the company's directory record followed by the
+    // computed ones; the two lists are paired by position, so a record whose
+    // header and values differ in length shifts the computed pairs. The
+    // record is not copied: only the computed entries are collected.
+    std::vector<std::wstring> vecNames;
+    std::vector<std::string> vecValues;
+    vecNames.reserve(10);
+    vecValues.reserve(10);
+    computeVariables(build, vecNames, vecValues);
 
     // -- register and store ------------------------------------------------------------
-    const std::vector<std::wstring>& vecHeader = m_vecGeneralInfoHeader;
-    const std::vector<std::string>& vecRecord = m_vecGeneralInfoValues;
-    const std::size_t nCount =
-        std::min(vecHeader.size() + vecNames.size(), vecRecord.size() + vecValues.size());
+    const std::vector<std::wstring>& vecHeader = record.m_vecGeneralInfoHeader;
+    const std::vector<std::string>& vecRecord = record.m_vecGeneralInfoValues;
+    const std::size_t nCount = std::min(vecHeader.size() + vecNames.size(), vecRecord.size() + vecValues.size());
     if (build.vecVars.empty())
         build.vecVars.reserve(nCount);
     for (std::size_t k = 0; k < nCount; ++k) {
         const std::wstring& strName = k < vecHeader.size() ? vecHeader[k] : vecNames[k - vecHeader.size()];
         const std::string& strValue = k < vecRecord.size() ? vecRecord[k] : vecValues[k - vecRecord.size()];
-        if (!AddTGVar(strName, strValue, build.vecVars, build.bUpdate))
-            return failBuild(build.strGroupName, L": failed in AddVarNode()");
+        if (!m_variables.AddTGVar(strName, strValue, build.vecVars, build.bUpdate))
+            return failBuild(build, L": failed in AddVarNode()");
     }
-    if (!m_pTGManager->SetTGVars(build.id, build.vecVars, 0, 0))
-        return failBuild(build.strGroupName, L": failed in SetTGVars()");
+    if (!m_manager.SetTGVars(build.id, build.vecVars, 0, 0))
+        return failBuild(build, L": failed in SetTGVars()");
     return true;
 }
 

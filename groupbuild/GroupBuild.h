@@ -1,21 +1,20 @@
-// The working state of one buildTriangleGroup call, shared by its steps
-// (members, derived triangles, variables). It lives for one call; every
-// handle in it is released when the call ends.
+// The working state of one GroupBuilder::buildTriangleGroup call, shared by
+// its steps (members, derived triangles, variables). It lives for one call;
+// every handle in it is released when the call ends.
 #pragma once
 
-#include "importer/AMBestImporter.h"
+#include "groupbuild/GroupBuilder.h"
 
 #include <string>
 #include <vector>
 
 namespace ambest {
 
-struct GroupBuild {
-    // -- the caller's arguments ------------------------------------------------
-    //! Name of the group; the first part of every message and log line of the call.
-    std::wstring strGroupName;
-    //! Line-of-business ordinal, for the variable "Line of Business".
-    int nLOBOrdinal = 0;
+struct GroupBuilder::GroupBuild {
+    // -- the caller's input ----------------------------------------------------
+    const GroupBuildInput& input;
+    //! What the call hands back; filled as the steps go.
+    GroupBuildResult result;
 
     // -- the group ---------------------------------------------------------------
     ZkTriangleGroupSmPtr pGroup;
@@ -25,8 +24,6 @@ struct GroupBuild {
     std::vector<TGVariable> vecVars;
     //! An existing group is being updated.
     bool bUpdate = false;
-    //! The current dimension set is the 20x10 one.
-    bool b20x10 = false;
     //! First origin that the sums and the paid-loss test look at: 10 in a 20x10 build, else 0.
     int nStartRow = 0;
 
@@ -45,6 +42,9 @@ struct GroupBuild {
     double dLatestPaidSum = 0.0;
     //! Cells of "PL(I)" up to development 9, over every origin, that are 0 or less.
     int nNonPositivePaid = 0;
+
+    explicit GroupBuild(const GroupBuildInput& buildInput) : input(buildInput) {}
+    const zkfoundation::DimensionSetProt& dims() const { return *input.pDimensionSet; }
 };
 
 } // namespace ambest

@@ -1,0 +1,162 @@
+// The group builder: one block of Schedule P triangles becomes one triangle
+// group of the host, with its member triangles, premiums, exposures, derived
+// triangles, modelling sets and variables.
+#pragma once
+
+#include "groupbuild/VariableWriter.h"
+#include "host/DataModel.h"
+#include "reference/LinesOfBusiness.h"
+#include "reference/TriangleTypes.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ambest {
+
+using zkdata::DataTriangleSmPtr;
+using zkdata::DoubleTriangle;
+using zkdata::ExposureObjectSmPtr;
+using zkdata::ModellingSetSmPtr;
+using zkdata::PremiumsObjectSmPtr;
+using zkdata::ZkTriangleGroupMgrSmPtr;
+using zkdata::ZkTriangleGroupSmPtr;
+using zkfoundation::DimensionSetSmPtr;
+using zkfoundation::TGVariable;
+using zkfoundation::TrGrMemberID;
+
+//! A company's record of the company directory: the header names and the
+//! company's values, which become the group's first variables, paired by position.
+struct DirectoryRecord {
+    std::vector<std::wstring> m_vecGeneralInfoHeader;
+    std::vector<std::string> m_vecGeneralInfoValues;
+};
+
+//! What the builder asks for one group.
+struct GroupBuildInput {
+    std::wstring strGroupName;
+    //! Line-of-business ordinal, for the variable "Line of Business".
+    int nLOBOrdinal = 0;
+    //! The group's shape; every member is made in it.
+    DimensionSetSmPtr pDimensionSet;
+    //! The shape is the 20x10 one: its sums and tests start at origin 10 (2004).
+    bool b20x10 = false;
+    //! An existing group of the name is overwritten (else the build fails).
+    bool bAllowUpdate = false;
+    //! The group gets no variables.
+    bool bSkipVariables = false;
+};
+
+//! What became of one group.
+enum class BuildOutcome { Created, Updated, Skipped, Failed };
+
+//! The import log's word for \p eOutcome: " created", " updated", " skipped"
+//! (the line is the group name followed by it); null for Failed.
+const wchar_t* outcomeText(BuildOutcome eOutcome);
+
+//! What the builder hands back.
+struct GroupBuildResult {
+    BuildOutcome eOutcome = BuildOutcome::Failed;
+    //! The saved group's id; 0 unless created or updated.
+    unsigned nGroupID = 0;
+    //! The group's loss and survival ratios as its variables state them; NaN
+    //! when the group has none (also when skipped or built without variables).
+    double dLossRatio = std::numeric_limits<double>::quiet_NaN();
+    double dSurvivalRatio = std::numeric_limits<double>::quiet_NaN();
+    //! The group name followed by what failed, when the build failed.
+    std::wstring strErrorMessage;
+};
+
+//! Builds triangle groups in one host document.
+class GroupBuilder {
+public:
+    //! \p manager is the document the groups go into; \p lines gives the
+    //! "Line of Business" descriptions. Both must outlive the builder.
+    GroupBuilder(zkdata::ZkTriangleGroupMgrProt& manager, const LinesOfBusiness& lines);
+
+    //! Builds the group \p input names from \p vecTriangles, the block's
+    //! triangles in \p input's shape, and \p record. The triangles are
+    //! brought into the form the group keeps in place (tail filled beyond
+    //! development 9, cumulated or decumulated), and a caller that cuts a
+    //! further shape from them sees them so. A block without paid losses, or
+    //! whose cumulative paid losses have no positive cell in the years
+    //! counted, is skipped.
+    //! \warning throws zksysbase::AssertionException when the line has no
+    //! description or the paid-loss triangles are missing after the members.
+    GroupBuildResult buildTriangleGroup(const GroupBuildInput& input,
+                                        std::vector<TriangleAndTrTypeDetails>& vecTriangles,
+                                        const DirectoryRecord& record);
+
+    //! The band labels and variable lists the builder writes.
+    VariableWriter& variables() { return m_variables; }
+    //! The names of the modelling sets that take the gross premiums "EPG".
+    const std::vector<std::wstring>& grossTriangleNames() const { return m_vecGrossTriangleNames; }
+
+private:
+    struct GroupBuild;
+
+    bool getOrCreateGroup(GroupBuild& build);
+    bool addMembers(GroupBuild& build, std::vector<TriangleAndTrTypeDetails>& vecTriangles);
+    bool addPremiums(GroupBuild& build, const TriangleAndTrTypeDetails& entry);
+    bool deriveTriangles(GroupBuild& build);
+    bool aggregate(GroupBuild& build, bool bWithGross);
+    bool addUltimateHeldPremiums(GroupBuild& build);
+    void addNormalisedSets(GroupBuild& build);
+    void setPremiumsOfSets(GroupBuild& build);
+    bool buildVariables(GroupBuild& build, const DirectoryRecord& record);
+    //! The computed variables, in their order: names into \p vecNames, values into \p vecValues.
+    void computeVariables(GroupBuild& build, std::vector<std::wstring>& vecNames, std::vector<std::string>& vecValues);
+    //! The build fails with the group name followed by \p szMessage; \return false.
+    bool failBuild(GroupBuild& build, const wchar_t* szMessage);
+
+    DataTriangleSmPtr CreateTriangleWithData(GroupBuild& build, const std::wstring& strName,
+                                             const DoubleTriangle& data, int nType, bool bIncremental);
+    ModellingSetSmPtr AggregateTriangles(GroupBuild& build, DataTriangleSmPtr pA, DataTriangleSmPtr pB,
+                                         double dWeightA, double dWeightB, const std::wstring& strName, int nType,
+                                         bool bIncremental);
+    bool DecumulateTriangle(GroupBuild& build, const std::wstring& strCumulative,
+                            const std::wstring& strIncremental);
+
+    zkdata::ZkTriangleGroupMgrProt& m_manager;
+    const LinesOfBusiness& m_lines;
+    VariableWriter m_variables;
+    //! Modelling sets of these names take the premiums "EPG", the others "EP".
+    std::vector<std::wstring> m_vecGrossTriangleNames;
+};
+
+//! Get-or-create of a member: \p pFound when it is there, else the object
+//! \p create() makes, named \p strName and attached to \p pGroup (null when
+//! \p create fails).
+template <class MemberSmPtr, class Create>
+MemberSmPtr getOrCreateMember(MemberSmPtr pFound, const ZkTriangleGroupSmPtr& pGroup, const std::wstring& strName,
+                              Create&& create) {
+    if (!!pFound)
+        return pFound;
+    MemberSmPtr pMember = create();
+    if (!pMember)
+        return pMember;
+    pMember->GetDataObject()->SetName(strName);
+    pMember->GetDataObject()->AttachToGroup(pGroup);
+    return pMember;
+}
+
+//! The exposure \p strName of \p pGroup, made in \p pDimensionSet if it is not
+//! there, given \p vecValues with every value of 0 or less replaced by 1 (an
+//! exposure divides). \return null when the host cannot make it.
+ExposureObjectSmPtr CreateExposure(const DimensionSetSmPtr& pDimensionSet, ZkTriangleGroupSmPtr pGroup,
+                                   const std::vector<double>& vecValues, const std::wstring& strName);
+
+//! The modelling set \p strName (empty: the triangle's own name) of
+//! \p pGroup, made if it is not there, with \p pTriangle as its triangle.
+ModellingSetSmPtr CreateDatasetForTriangle(DataTriangleSmPtr pTriangle, ZkTriangleGroupSmPtr pGroup,
+                                           const std::wstring& strName);
+
+//! The paid-loss test of \p dims over the origins from \p nStartRow: true when
+//! a cell of \p cumulative there is positive. \p dLatestPaidSum gets the
+//! incremental paid amounts of the latest calendar year of those origins
+//! but the last; \p nNonPositive the cells of \p incremental up to
+//! development 9, over every origin, that are 0 or less.
+bool checkPaidLosses(const zkfoundation::DimensionSetProt& dims, const DoubleTriangle& cumulative,
+                     const DoubleTriangle& incremental, int nStartRow, double& dLatestPaidSum, int& nNonPositive);
+
+} // namespace ambest

@@ -1,0 +1,41 @@
+// The triangle-group variables as the builder and the relative ratios write
+// them: band labels and the get-or-replace of a variable in a list.
+#pragma once
+
+#include "host/DataModel.h"
+#include "reference/UserLocale.h"
+#include "reference/Vocabulary.h"
+
+#include <string>
+#include <vector>
+
+namespace ambest {
+
+//! Writes variables into the lists of one host document.
+class VariableWriter {
+public:
+    //! \p manager must outlive the writer.
+    //! \warning throws std::runtime_error when the user's locale is not installed.
+    explicit VariableWriter(zkdata::ZkTriangleGroupMgrProt& manager);
+
+    //! The band of \p dValue in the table of \p eKind: "LR<=0", "60<LR<=65",
+    //! "LR>150" (above the last limit, or NaN). A limit belongs to the band it ends.
+    //! \warning throws zksysbase::AssertionException for a kind without a table.
+    std::string makeBandLabel(BandKind eKind, double dValue);
+    //! Registers \p strName with \p strValue (cut to 30 characters) as a
+    //! variable node and puts it into \p vecVars: with \p bUpdate it replaces
+    //! every entry of the same name (compared without case), else (or when
+    //! there is none) it is appended. An empty value is passed over unless \p bUpdate.
+    //! \return false when the host refuses the node.
+    bool AddTGVar(const std::wstring& strName, const std::string& strValue, std::vector<zkfoundation::TGVariable>& vecVars,
+                  bool bUpdate);
+
+    //! The formatting streams of the values.
+    NumberStreams& streams() { return m_streams; }
+
+private:
+    zkdata::ZkTriangleGroupMgrProt& m_manager;
+    NumberStreams m_streams;
+};
+
+} // namespace ambest

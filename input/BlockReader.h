@@ -1,0 +1,119 @@
+// The reading rules of a Schedule P file set in one place: the rows of a data
+// file as blocks (the rows of one company in one line of business) and runs
+// (the rows of one type code within a block), which fields of a row count,
+// and the company directory.
+#pragma once
+
+#include "input/CSVReader.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambest {
+
+//! The years a data row may name and the developments a triangle keeps.
+struct YearRange {
+    int nFirstYear;
+    int nLastYear;
+    int nLastDevelopment;
+};
+
+//! What one row of a run gives (see BlockReader::readFigure).
+enum class RowFigure {
+    None,       //!< the row does not count: a field is missing or a year is outside the range
+    OutOfShape, //!< the row counts as data, but gives no cell (development or value unusable)
+    Cell        //!< the row counts and gives the cell (origin, development) its value
+};
+
+//! Reads the rows of one data file: company, line ordinal, accident year,
+//! evaluation year, type code, value. A row with fewer fields than asked
+//! for is passed over; an empty line ends the file as its end does. A block
+//! starts at the first row and wherever the company text or the line
+//! ordinal changes; a run starts with its block and wherever the type-code
+//! text changes.
+//!
+//! \warning the texts of a row are views of the reader's current line, valid
+//! until the next call of nextRow.
+class BlockReader {
+public:
+    //! Reads \p data, which must be open, from its current line; the first
+    //! \p nFields fields of each row are split (kDataFields for an import;
+    //! two, company and line, for a look at the blocks only).
+    BlockReader(CSVReader& data, int nFields);
+
+    //! Passes over the header line.
+    void skipHeader();
+    //! Reads the next row. \return false at the end of the file.
+    bool nextRow();
+
+    //! The row starts a block (and so a run).
+    bool startsBlock() const { return m_bStartsBlock; }
+    //! The row starts a run.
+    bool startsRun() const { return m_bStartsRun; }
+
+    std::string_view company() const { return m_vecRow[0]; }
+    //! The line ordinal; -1 when the field is not a number.
+    int lobOrdinal() const { return m_nLOBOrdinal; }
+    std::string_view lobText() const { return m_vecRow[1]; }
+    std::string_view typeCode() const { return m_vecRow[4]; }
+
+    //! The figure of the current row of a run of a known type. A row counts
+    //! when its accident year and value are there, its evaluation year is
+    //! there exactly when the type is not single-valued (\p bSingleValued:
+    //! one value per accident year, at development 0), and both years are in
+    //! \p years. It gives a cell when its development (evaluation less
+    //! accident year) is within the range and its value is a number.
+    //! \pre the reader reads all six fields.
+    RowFigure readFigure(bool bSingleValued, const YearRange& years, int& nOrigin, int& nDevelopment,
+                         double& dValue) const;
+
+    //! Bytes consumed x 100 / file size.
+    double percentRead() const { return m_data.percentRead(); }
+
+private:
+    CSVReader& m_data;
+    int m_nFields;
+    std::vector<std::string_view> m_vecRow;
+    bool m_bInBlock = false;
+    std::string m_strBlockCompany;
+    int m_nLOBOrdinal = -1;
+    int m_nBlockLOBOrdinal = -1;
+    std::string m_strRunCode;
+    bool m_bStartsBlock = false;
+    bool m_bStartsRun = false;
+};
+
+//! The company directory ("General Info.csv"): a header row, then one row a
+//! company, number and name first, split with the escaped-list rules
+//! (quotes, backslash escapes).
+//! \warning every read raises boost::escaped_list_error on a malformed escape.
+class CompanyDirectory {
+public:
+    //! Reads \p directory, which must be open, from its first line.
+    explicit CompanyDirectory(CSVReader& directory) : m_directory(directory) {}
+
+    //! Passes over the header row without splitting it.
+    void skipHeader() { m_directory.readLine(); }
+    //! The header row: up to \p nColumns names, their quotes stripped.
+    void readHeader(std::vector<std::string>& vecNames, int nColumns);
+    //! Searches the rows from the current one forward for the row of
+    //! \p strCompany (the number as text) and gives its name, quotes
+    //! stripped. A row of fewer than two fields ends the search, as the end
+    //! does: the directory is then back at its first row after the header
+    //! and the answer is false.
+    bool findForward(const std::string& strCompany, std::string& strName);
+    //! The found company's row again: up to \p nColumns values, their quotes stripped.
+    void readRecord(std::vector<std::string>& vecValues, int nColumns);
+    //! The rows from the current one to the end: number to name (quotes
+    //! stripped), the first row of a number winning; rows of one field and
+    //! rows without a number are passed over.
+    std::map<int, std::string> readNames();
+
+private:
+    CSVReader& m_directory;
+    std::vector<std::string> m_vecRow;
+};
+
+} // namespace ambest

@@ -1,0 +1,79 @@
+// The user's locale and the number punctuation of the formatting streams.
+#include "reference/UserLocale.h"
+
+#include "reference/TorvaNumpunct.h"
+
+#include <ios>
+
+namespace ambest {
+
+const std::locale& userLocale() {
+    // Made on first use rather than at load time, so that a user locale that
+    // is not installed raises inside the importer's construction, where the
+    // host sees it, and not while the library is being loaded.
+    static const std::locale s_userLocale("");
+    return s_userLocale;
+}
+
+std::string groupingText(const std::string& strStdGrouping) {
+    if (strStdGrouping.empty())
+        return "0;0";
+    if (strStdGrouping == "\3")
+        return "3;0";
+    if (strStdGrouping == "\3\2")
+        return "3;2;0";
+    return strStdGrouping;
+}
+
+std::string groupingFromText(const std::string& strGroupingText) {
+    if (strGroupingText == "3;0")
+        return "\3";
+    if (strGroupingText == "3;2;0")
+        return "\3\2";
+    if (strGroupingText == "0;0")
+        return std::string();
+    return "\3";
+}
+
+template <class StreamT>
+void ImbueUserNumpunct(StreamT& stream, bool bUseGrouping) {
+    typedef typename StreamT::char_type CharT;
+
+    // One locale per instance, kept for the life of the process.
+    static const std::locale s_locale("");
+
+    const std::numpunct<char>& narrowPunct = std::use_facet<std::numpunct<char>>(s_locale);
+    const std::string strGrouping =
+        bUseGrouping ? groupingFromText(groupingText(narrowPunct.grouping())) : std::string();
+
+    const std::ctype<CharT>& ctype = std::use_facet<std::ctype<CharT>>(stream.getloc());
+    const CharT cDecimalPoint = ctype.widen(narrowPunct.decimal_point());
+    const CharT cThousandsSep = bUseGrouping ? ctype.widen(narrowPunct.thousands_sep()) : CharT();
+
+    stream.imbue(std::locale(
+        s_locale, new zksysbase::TorvaNumpunct_byname<CharT>("", cDecimalPoint, cThousandsSep, strGrouping)));
+}
+
+template void ImbueUserNumpunct<std::ostream>(std::ostream&, bool);
+template void ImbueUserNumpunct<std::wistream>(std::wistream&, bool);
+template void ImbueUserNumpunct<std::wostream>(std::wostream&, bool);
+
+NumberStreams::NumberStreams() {
+    // The case-insensitive comparisons need the user's locale; make it now so
+    // that a locale that is not installed fails the construction.
+    userLocale();
+
+    ImbueUserNumpunct<std::ostream>(m_ossFixed2, false);
+    m_ossFixed2.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    m_ossFixed2.precision(2);
+
+    ImbueUserNumpunct<std::wistream>(m_wissNumber, false);
+
+    ImbueUserNumpunct<std::ostream>(m_ossFixed0, false);
+    m_ossFixed0.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    m_ossFixed0.precision(0);
+
+    ImbueUserNumpunct<std::wostream>(m_wossGrouped, true);
+}
+
+} // namespace ambest

@@ -1,0 +1,44 @@
+// The user's locale and the formatting streams that write the importer's
+// figures in it: the user's decimal character everywhere, the thousands
+// separator only where a stream asks for it.
+#pragma once
+
+#include <locale>
+#include <sstream>
+
+namespace ambest {
+
+//! The user's default locale (made from the empty name on first use), which
+//! the case-insensitive name comparisons use.
+//! \warning throws std::runtime_error when the user's locale is not installed.
+const std::locale& userLocale();
+
+//! Gives \p stream the user's number punctuation, with the thousands separator
+//! and grouping only when \p bUseGrouping.
+template <class StreamT>
+void ImbueUserNumpunct(StreamT& stream, bool bUseGrouping);
+
+//! The formatting streams of one stage, each set up once and reset before use.
+//! \warning the constructor throws std::runtime_error when the user's locale
+//! is not installed.
+struct NumberStreams {
+    NumberStreams();
+
+    //! Fixed, two decimals ("62.50").
+    std::ostringstream m_ossFixed2;
+    //! Fixed, no decimals ("15000").
+    std::ostringstream m_ossFixed0;
+    //! Whole numbers with the user's grouping ("1,234").
+    std::wostringstream m_wossGrouped;
+    //! Reads a number written by the streams above.
+    std::wistringstream m_wissNumber;
+};
+
+//! Empties \p stream and clears its state.
+template <class StreamT>
+void resetStream(StreamT& stream) {
+    stream.str({});
+    stream.clear();
+}
+
+} // namespace ambest
