@@ -6,6 +6,7 @@
 
 #include "host/TorvaException.h"
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +14,6 @@
 namespace ambest {
 
 namespace {
-
-const std::size_t kMaxVariableValueLength = 30;
 
 //! Band limits of one measure kind, in ascending order.
 struct BandTable {
@@ -39,7 +38,7 @@ std::vector<double> moneyLimits() {
     return vecLimits;
 }
 
-//! Kinds 0 to 6: LR, SR, %IBNR, TEP, RH, RelLR, RelSR.
+//! The tables of the band kinds, in the order of BandKind: LR, SR, %IBNR, TEP, RH, RelLR, RelSR.
 const std::vector<BandTable>& bandTables() {
     static const std::vector<BandTable> tables{
         {"LR", {0, 10, 20, 30, 40, 50, 60, 65, 70, 75, 80, 85, 90, 95, 100, 150}},
@@ -106,8 +105,8 @@ bool VariableWriter::AddTGVar(const std::wstring& strName, const std::string& st
     if (strValue.empty() && std::none_of(vecVars.begin(), vecVars.end(), sameName))
         return true;
     std::wstring strWide = zksysbase::ZkStringUtil::ConvertStringToWString(strValue);
-    if (strWide.size() > kMaxVariableValueLength)
-        strWide.resize(kMaxVariableValueLength);
+    if (strWide.size() > kMaxVariableText)
+        strWide.resize(kMaxVariableText);
     // One variable serves the registration and the list.
     TGVariable newVar(strName, strWide);
     if (!m_manager.AddVarNode(newVar))

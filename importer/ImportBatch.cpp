@@ -20,8 +20,6 @@ namespace {
 
 using zksysbase::ZkStringUtil;
 
-//! Longest header name of the company directory that the variables keep.
-const std::size_t kMaxHeaderName = 30;
 //! The rows of a data file that count.
 constexpr YearRange kYears = {kFirstYear, kLastYear, kLastDevelopment};
 
@@ -251,8 +249,8 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, const std::str
     m_record.m_vecGeneralInfoHeader.clear();
     for (const std::string& strCell : vecHeader) {
         std::wstring strHeader = wide(strCell);
-        if (strHeader.size() > kMaxHeaderName)
-            strHeader.resize(kMaxHeaderName);
+        if (strHeader.size() > kMaxVariableText)
+            strHeader.resize(kMaxVariableText);
         m_record.m_vecGeneralInfoHeader.push_back(strHeader);
     }
 

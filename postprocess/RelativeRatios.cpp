@@ -5,6 +5,7 @@
 
 #include "host/TorvaException.h"
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 
 #include <cmath>
 #include <limits>
@@ -15,19 +16,16 @@ namespace ambest {
 
 namespace {
 
+using zkfoundation::TGVariable;
+using zkfoundation::TrGrMemberID;
 using zksysbase::ZkStringUtil;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-using zkfoundation::TGVariable;
-using zkfoundation::TrGrMemberID;
 //! Progress is reported for every tenth group.
 const std::size_t kProgressStep = 10;
-//! Longest value text of a variable, as the variables were stored.
-const std::size_t kMaxValueText = 30;
 
 const wchar_t* const kAbortText = L" Importing aborted on postprocessing stage while calculating relative ratios.";
 const wchar_t* const kSaveFailedText = L" Failed to save TG variables in postprocessing that calculates relative ratios.";
-
 const wchar_t* const kAddFailedByLineText =
     L" AddTGVar() failed to save TG variables in postprocessing that calculates relative ratios.";
 
@@ -175,8 +173,8 @@ bool RelativeRatios::groupsByLine(const IndustryRatios& industry,
         const auto pLOBOrdinalToLOBDescription = m_mapLOBOrdinalToLOBDescription.find(loss.first);
         ZK_ASSERT_AT(pLOBOrdinalToLOBDescription != m_mapLOBOrdinalToLOBDescription.end(), "ambestImporter", 122);
         std::wstring strDescription = ZkStringUtil::ConvertStringToWString(pLOBOrdinalToLOBDescription->second);
-        if (strDescription.size() > kMaxValueText)
-            strDescription.resize(kMaxValueText);
+        if (strDescription.size() > kMaxVariableText)
+            strDescription.resize(kMaxVariableText);
         const std::vector<TGVariable> vecQuery(
             1, TGVariable(L"Line of Business", std::vector<std::wstring>(1, strDescription)));
         if (!m_manager.GetTGByVar(vecQuery, vecLineIDs.back())) {

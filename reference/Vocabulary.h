@@ -4,6 +4,8 @@
 // takes them from here.
 #pragma once
 
+#include <cstddef>
+
 namespace ambest {
 
 //! Company number of the industry aggregate: its groups are named "Total_..."
@@ -38,6 +40,9 @@ constexpr int kCutFirstOrigin = 10;
 //! The two files of a set that are not data files (names compared without case).
 constexpr const char* kCompanyDirectoryName = "General Info.csv";
 constexpr const char* kLineLookupName = "line lookup.csv";
+//! Longest name or value text of a triangle-group variable the host keeps
+//! (directory header names and values are cut to it).
+constexpr std::size_t kMaxVariableText = 30;
 //! Columns of the company directory and fields of a data row.
 constexpr int kDirectoryColumns = 19;
 constexpr int kDataFields = 6;
