@@ -5,12 +5,6 @@
 
 namespace tgimport {
 
-namespace {
-
-const wchar_t* const kIndustryCompany = L"99200";
-
-} // namespace
-
 const std::vector<std::string>& lossTriangleNames() {
     static const std::vector<std::string> vecNames = {"PL(C)", "IL(C)", "PL(C)G", "IL(C)G"};
     return vecNames;
@@ -74,7 +68,8 @@ IndustryIndex::Key IndustryIndex::keyOf(const docstore::GroupSummary& group) {
 
 IndustryIndex::IndustryIndex(const std::vector<docstore::GroupSummary>& vecGroups) {
     for (const docstore::GroupSummary& group : vecGroups)
-        if (variableText(group.vecVariables, L"Company Number") == kIndustryCompany)
+        if (zksysbase::ZkStringUtil::ConvertWStringToString(variableText(group.vecVariables, L"Company Number")) ==
+            kIndustryCompany)
             m_mapIndustry.emplace(keyOf(group), group.nID);
 }
 

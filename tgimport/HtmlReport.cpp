@@ -221,6 +221,9 @@ std::string seriesColour(std::size_t k, std::size_t nCount) {
 
 // --- the heatmap --------------------------------------------------------------
 
+//! The most points of a scatter chart that are labelled with their company's number.
+constexpr std::size_t kLabelledPoints = 30;
+
 //! Deviations at which the colour is full.
 constexpr double kFullDeviation = 0.20;
 
@@ -599,19 +602,31 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
                 coord(Frame::kTop) + "\" y2=\"" + coord(Frame::kHeight - Frame::kBottom) + "\"/><line class=\"reference\" x1=\"" +
                 coord(Frame::kLeft) + "\" x2=\"" + coord(Frame::kWidth - Frame::kRight) + "\" y1=\"" + coord(frame.y(1)) +
                 "\" y2=\"" + coord(frame.y(1)) + "\"/>\n";
+    // Many points get smaller dots and no labels (their titles still name them);
+    // the industry's point is marked and labelled.
     std::size_t nPlotted = 0;
-    for (const LineCompany* pCompany : vecCompanies) {
+    for (const LineCompany* pCompany : vecCompanies)
+        nPlotted += pCompany->dRelativeLoss && pCompany->dRelativeSurvival;
+    const bool bLabels = nPlotted <= kLabelledPoints;
+    std::vector<const LineCompany*> vecDrawn = vecCompanies; // the industry last, on top
+    std::stable_partition(vecDrawn.begin(), vecDrawn.end(),
+                          [](const LineCompany* pCompany) { return pCompany->strNumber != kIndustryCompany; });
+    for (const LineCompany* pCompany : vecDrawn) {
         if (!pCompany->dRelativeLoss || !pCompany->dRelativeSurvival)
             continue;
+        const bool bIndustry = pCompany->strNumber == kIndustryCompany;
         const std::string strLink = linkOf(*pCompany);
         const double dX = frame.x(*pCompany->dRelativeLoss), dY = frame.y(*pCompany->dRelativeSurvival);
-        std::string strPoint = "<circle class=\"company-point\" data-company=\"" + html(pCompany->strNumber) +
-                               "\" cx=\"" + coord(dX) + "\" cy=\"" + coord(dY) + "\" r=\"5\"><title>" +
-                               html(pCompany->strName) + ": " + fixed(*pCompany->dRelativeLoss, 2) + ", " +
-                               fixed(*pCompany->dRelativeSurvival, 2) + "</title></circle><text class=\"point-label\" x=\"" +
-                               coord(dX + 7) + "\" y=\"" + coord(dY - 6) + "\">" + html(pCompany->strNumber) + "</text>";
+        std::string strPoint = "<circle class=\"company-point" + std::string(bIndustry ? " industry" : "") +
+                               "\" data-company=\"" + html(pCompany->strNumber) + "\" cx=\"" + coord(dX) + "\" cy=\"" +
+                               coord(dY) + "\" r=\"" + (bLabels || bIndustry ? "5" : "3") + "\"><title>" +
+                               html(pCompany->strName) + " (" + html(pCompany->strNumber) + "): " +
+                               fixed(*pCompany->dRelativeLoss, 2) + ", " + fixed(*pCompany->dRelativeSurvival, 2) +
+                               "</title></circle>";
+        if (bLabels || bIndustry)
+            strPoint += "<text class=\"point-label\" x=\"" + coord(dX + 7) + "\" y=\"" + coord(dY - 6) + "\">" +
+                        (bIndustry ? std::string("industry") : html(pCompany->strNumber)) + "</text>";
         strChart += (strLink.empty() ? strPoint : "<a href=\"" + strLink + "\">" + strPoint + "</a>") + "\n";
-        ++nPlotted;
     }
     strChart += "</svg>\n";
     if (nPlotted == 0)
@@ -665,7 +680,8 @@ svg .axis { fill: #222; font-size: 12px; }
 svg path { fill: none; stroke-width: 1.8; }
 svg .reference { stroke: #888; stroke-dasharray: 4 3; }
 svg .company-point { fill: #1a5fa8; fill-opacity: 0.8; stroke: #fff; }
-svg a:hover .company-point { fill: #c0392b; }
+svg .company-point.industry { fill: #c0392b; }
+svg a:hover .company-point { fill: #d68910; }
 @page { size: A4 landscape; margin: 10mm; }
 @media print {
   body { margin: 0; font-size: 10px; }
