@@ -354,7 +354,16 @@ std::vector<double> DocumentStore::unpackValues(const std::vector<unsigned char>
 // Opening
 
 DocumentStore::DocumentStore(const std::string& strPath, bool bCreate, WriterWait wait)
-    : m_strPath(strPath), m_wait(std::move(wait)) {
+    : m_strPath(strPath), m_bWriter(bCreate), m_wait(std::move(wait)) {
+    open(bCreate);
+}
+
+DocumentStore::DocumentStore(const std::string& strPath, ReadOnly) : m_strPath(strPath), m_bReadOnly(true) {
+    open(false);
+}
+
+void DocumentStore::open(bool bCreate) {
+    const std::string& strPath = m_strPath;
     boost::system::error_code ec;
     const bool bExists = boost::filesystem::exists(strPath, ec);
     if (!bExists && !bCreate)
@@ -362,7 +371,7 @@ DocumentStore::DocumentStore(const std::string& strPath, bool bCreate, WriterWai
     if (bExists && boost::filesystem::is_directory(strPath, ec))
         throw StoreError(StoreError::Kind::NotADatabase, strPath + " is a folder, not a document");
     try {
-        m_pDb = std::make_unique<Database>(strPath, bCreate);
+        m_pDb = std::make_unique<Database>(strPath, bCreate, m_bReadOnly);
     } catch (const SqliteError& e) {
         raise(e, "opening it");
     }
@@ -376,6 +385,17 @@ void DocumentStore::close() {
         rollback();
     if (m_pDb)
         endRead();
+    if (m_pDb && m_bWriter) {
+        // Back to a rollback journal once no other program has the document
+        // open (else the mode stays): the document is then one file again,
+        // which a user who may not write its folder can read.
+        drain();
+        sqlite3_busy_timeout(m_pDb->handle(), 0);
+        try {
+            m_pDb->exec("PRAGMA journal_mode=DELETE");
+        } catch (const SqliteError&) {
+        }
+    }
     detach();
     stopWriter();
     if (!m_pDb)
@@ -450,6 +470,8 @@ void DocumentStore::openSchema(bool bCreate) {
                 throw StoreError(StoreError::Kind::NotADocument, m_strPath + " has an unknown layout (" +
                                                                      std::to_string(nVersion) + "), not a tgimport document");
             try {
+                if (m_bReadOnly)
+                    copyIntoMemory();
                 migrateFrom1();
             } catch (const SqliteError& e) {
                 raise(e, "bringing it up from layout 1");
@@ -469,6 +491,19 @@ void DocumentStore::openSchema(bool bCreate) {
     } catch (const SqliteError& e) {
         raise(e, "reading it");
     }
+}
+
+void DocumentStore::copyIntoMemory() {
+    auto pCopy = std::make_unique<Database>(":memory:", true);
+    sqlite3_backup* pBackup = sqlite3_backup_init(pCopy->handle(), "main", m_pDb->handle(), "main");
+    if (!pBackup)
+        throw SqliteError(sqlite3_extended_errcode(pCopy->handle()), sqlite3_errmsg(pCopy->handle()));
+    const int nStep = sqlite3_backup_step(pBackup, -1);
+    const int nFinish = sqlite3_backup_finish(pBackup);
+    if (nStep != SQLITE_DONE || nFinish != SQLITE_OK)
+        throw SqliteError(nStep != SQLITE_DONE ? nStep : nFinish, sqlite3_errstr(nStep != SQLITE_DONE ? nStep : nFinish));
+    sqlite3_busy_timeout(pCopy->handle(), kBusyMilliseconds);
+    m_pDb = std::move(pCopy);
 }
 
 void DocumentStore::migrateFrom1() {
@@ -542,24 +577,33 @@ int DocumentStore::onBusy(void* pStore, int nCount) {
 
 void DocumentStore::execWaitingForWriter(const char* szSql) {
     // Only the write lock waits long: then every statement waits 2 s again.
+    // SQLite answers busy without calling the handler where waiting could
+    // not help this statement (another connection wants to write what this
+    // one reads); the statement then runs again after a pause.
     m_tWaitEnd = std::chrono::steady_clock::now() + std::chrono::seconds(m_wait.nSeconds);
     sqlite3_busy_handler(m_pDb->handle(), &DocumentStore::onBusy, this);
-    try {
-        m_pDb->exec(szSql);
-    } catch (const SqliteError& e) {
-        sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
-        if (e.primaryCode() == SQLITE_BUSY)
-            throw StoreError(StoreError::Kind::Busy, "another import into " + m_strPath + " has not finished within " +
-                                                         std::to_string(m_wait.nSeconds) +
-                                                         " s; try again when it has finished");
-        throw;
+    for (int nTry = 0;; ++nTry) {
+        try {
+            m_pDb->exec(szSql);
+            break;
+        } catch (const SqliteError& e) {
+            if (e.primaryCode() == SQLITE_BUSY && onBusy(this, nTry))
+                continue;
+            sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
+            if (e.primaryCode() == SQLITE_BUSY)
+                throw StoreError(StoreError::Kind::Busy, "another import into " + m_strPath +
+                                                             " has not finished within " +
+                                                             std::to_string(m_wait.nSeconds) +
+                                                             " s; try again when it has finished");
+            throw;
+        }
     }
     sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
 }
 
 void DocumentStore::beginUpdate() {
     if (m_nDepth == 0) {
-        ZK_ASSERT(!m_bReading, "DocumentStore");
+        ZK_ASSERT(!m_bReading && !m_bReadOnly, "DocumentStore");
         drain();
         forgetRows();
         try {
@@ -1658,6 +1702,7 @@ standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
 }
 
 void DocumentStore::attach(standin::ManagerSmPtr pManager) {
+    ZK_ASSERT(!m_bReadOnly, "DocumentStore");
     drain();
     standin::Manager& manager = *pManager;
     for (const standin::TriangleTypeInfo& type : loadTriangleTypes())

@@ -78,6 +78,10 @@ struct WriterWait {
     std::function<void()> fnWaiting;
 };
 
+//! The tag of the constructor that opens a document to read it only.
+struct ReadOnly {};
+constexpr ReadOnly kReadOnly{};
+
 class DocumentStore final : public standin::DocumentObserver {
 public:
     //! Opens the document \p strPath; with \p bCreate a missing or empty file
@@ -86,6 +90,10 @@ public:
     //! for another writer as \p wait says.
     //! \warning throws StoreError.
     DocumentStore(const std::string& strPath, bool bCreate, WriterWait wait = WriterWait());
+    //! Opens the document \p strPath to read it only: the file is never
+    //! written (a document of layout 1 is brought up to date in memory).
+    //! \warning throws StoreError.
+    DocumentStore(const std::string& strPath, ReadOnly);
     ~DocumentStore() override;
     //! Rolls back an open update, stops observing and closes the file; every
     //! other call is then an error. The destructor does this too.
@@ -97,7 +105,7 @@ public:
     //! nodes, source, groups with their variables), marks it kept in a file
     //! (document state 1) and makes this store its observer. The store holds
     //! the manager until detach or its own end, so either may go first.
-    //! \pre the manager has no groups. \warning throws StoreError.
+    //! \pre the manager has no groups; the store is not read only. \warning throws StoreError.
     void attach(standin::ManagerSmPtr pManager);
     //! Stops observing the manager given to attach (if any) and lets it go.
     void detach();
@@ -115,7 +123,7 @@ public:
     std::vector<unsigned> groupIDs();
 
     //! Opens a (possibly nested) update; the outermost takes the write lock,
-    //! waiting for another writer as setWriterWait says.
+    //! waiting for another writer as the constructor was told. \pre the store is not read only.
     //! \warning throws StoreError (Busy when another import still writes the document).
     void beginUpdate();
 
@@ -206,7 +214,11 @@ public:
     };
 
 private:
+    //! Opens the file; \p bCreate as in the constructor.
+    void open(bool bCreate);
     void openSchema(bool bCreate);
+    //! Replaces the connection by one to a copy of the document in memory.
+    void copyIntoMemory();
     void migrateFrom1();
     //! Encodes the group into \p job (the ids of its rows taken from the counters).
     void encodeGroup(const standin::Group& group, WriteJob& job);
@@ -238,6 +250,8 @@ private:
     void noteObserverError(const std::string& strText);
 
     std::string m_strPath;
+    bool m_bReadOnly = false;
+    bool m_bWriter = false; //!< opened by an import (bCreate): it sets the journal mode
     std::unique_ptr<Database> m_pDb;
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;

@@ -126,8 +126,9 @@ std::vector<unsigned char> Statement::getBlob(int nColumn) const {
     return pData ? std::vector<unsigned char>(pData, pData + nBytes) : std::vector<unsigned char>();
 }
 
-Database::Database(const std::string& strPath, bool bCreate) {
-    const int nFlags = SQLITE_OPEN_READWRITE | (bCreate ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+Database::Database(const std::string& strPath, bool bCreate, bool bReadOnly) {
+    const int nFlags = (bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (bCreate ? SQLITE_OPEN_CREATE : 0) |
+                       SQLITE_OPEN_NOMUTEX;
     const int nRc = sqlite3_open_v2(strPath.c_str(), &m_pDb, nFlags, nullptr);
     if (nRc != SQLITE_OK) {
         const std::string strMessage = m_pDb ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(nRc);

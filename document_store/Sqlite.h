@@ -78,9 +78,10 @@ private:
 //! An open connection.
 class Database {
 public:
-    //! Opens \p strPath; with \p bCreate a missing file is created, else it is an error.
+    //! Opens \p strPath; with \p bCreate a missing file is created, else it is
+    //! an error; with \p bReadOnly it is only read.
     //! \warning throws SqliteError.
-    Database(const std::string& strPath, bool bCreate);
+    Database(const std::string& strPath, bool bCreate, bool bReadOnly = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

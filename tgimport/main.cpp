@@ -263,14 +263,14 @@ int runImport(const CommandLine& cl) {
 }
 
 int runGroups(const CommandLine& cl) {
-    docstore::DocumentStore store(cl.strDocument, false);
+    docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
     writeOut(groupsReport(store));
     return 0;
 }
 
 int runShow(const CommandLine& cl) {
-    docstore::DocumentStore store(cl.strDocument, false);
+    docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
     const std::string strText = cl.strTriangle.empty() ? groupReport(store, cl.strGroup)
                                 : cl.bCsv                ? triangleCsv(store, cl.strGroup, cl.strTriangle, cl.bRatios)
@@ -281,7 +281,7 @@ int runShow(const CommandLine& cl) {
 }
 
 int runExport(const CommandLine& cl) {
-    docstore::DocumentStore store(cl.strDocument, false);
+    docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
     const ExportCounts counts = cl.strFormat == "json" ? exportJson(store, cl.strOutDir) : exportCsv(store, cl.strOutDir);
     std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,

@@ -652,6 +652,14 @@ TEST_F(StoreTest, LayoutOneIsBroughtUpToDate) {
                   SQLITE_OK);
         sqlite3_close(pDb);
     }
+    {
+        // Read only: the cells come up to date in memory, the file stays as it was.
+        DocumentStore reader(m_strPath, docstore::kReadOnly);
+        const standin::GroupSmPtr pGroup = reader.loadGroup(nID);
+        ASSERT_TRUE(!!pGroup);
+        EXPECT_EQ(pGroup->GetTriangle(L"PL(C)")->GetData().Cell(1, 1), DoubleCell(101.0, false));
+        EXPECT_EQ(query("PRAGMA user_version"), "1");
+    }
     DocumentStore store(m_strPath, false);
     const standin::GroupSmPtr pGroup = store.loadGroup(nID);
     ASSERT_TRUE(!!pGroup);
