@@ -20,6 +20,8 @@
 #include "reference/TriangleTypes.h"
 #include "reference/UserLocale.h"
 
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@
 namespace ambest {
 
 using zksysbase::DualAborterSmPtr;
+
+//! The date that the third word of a data file's name \p strFileName (its
+//! last extension aside) begins with, as eight digits, and that word.
+//! \return false when the name has fewer than three words or the word no date:
+//! the batch then refuses the file ("Invalid file name ").
+bool readDataFileDate(const std::string& strFileName, std::string& strWord, boost::gregorian::date& date);
 
 class AMBestImporter : public zkdata::TGImporter {
 public:

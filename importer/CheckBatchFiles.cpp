@@ -49,8 +49,21 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
     const std::string strDirectoryPath = companyDirectoryPath(vecFiles.front());
     m_lines.loadLOBTables();
 
+    // -- the names of the data files, as the import checks them before it reads anything
+    for (const std::string& strPath : vecFiles) {
+        std::string strWord;
+        boost::gregorian::date date;
+        if (!isFixedFile(strPath) &&
+            !readDataFileDate(boost::filesystem::path(strPath).filename().string(), strWord, date)) {
+            strMessage = "Invalid file name " + strPath;
+            return m_setTGDescriptors;
+        }
+    }
+
     // -- the company directory: number to name -----------------------------------
-    std::map<int, std::string> mapCompanyNames;
+    // The numbers are matched as text, as the import matches them, so that the
+    // check lists what the import makes ("0655" is not company 655).
+    std::map<std::string, std::string> mapCompanyNames;
     {
         CSVReader directoryFile(strDirectoryPath.c_str());
         if (!directoryFile.open()) {
@@ -78,11 +91,10 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
         while (reader.nextRow()) {
             if (!reader.startsBlock())
                 continue;
-            int nCompany = 0;
             int nLOBOrdinal = 0;
-            if (!parseInt(reader.company(), nCompany) || !parseInt(reader.lobText(), nLOBOrdinal))
+            if (!parseInt(reader.lobText(), nLOBOrdinal))
                 continue;
-            const auto itCompany = mapCompanyNames.find(nCompany);
+            const auto itCompany = mapCompanyNames.find(std::string(reader.company()));
             const std::string* pLOBCode = m_lines.code(nLOBOrdinal);
             if (itCompany == mapCompanyNames.end() || pLOBCode == nullptr)
                 continue;

@@ -61,6 +61,14 @@ bool readFileDate(const std::string& strWord, boost::gregorian::date& date) {
     return !date.is_special();
 }
 
+} // namespace
+
+bool readDataFileDate(const std::string& strFileName, std::string& strWord, boost::gregorian::date& date) {
+    return thirdWord(stemOf(strFileName), strWord) && readFileDate(strWord, date);
+}
+
+namespace {
+
 zkfoundation::DimensionSetSmPtr makeShape(const GroupShape& shape) {
     return zkfoundation::DimensionFactory::CreateDimensionSet(shape.nFirstOrigin, shape.nLastOrigin,
                                                               shape.nLastDevelopment, shape.nLastCalendar,
@@ -215,7 +223,7 @@ bool AMBestImporter::scanFileNames(Batch& batch) {
         }
         std::string strWord;
         boost::gregorian::date date;
-        if (!thirdWord(stemOf(strName), strWord) || !readFileDate(strWord, date)) {
+        if (!readDataFileDate(strName, strWord, date)) {
             batch.strMessage = L"Invalid file name " + wide(strPath);
             return false;
         }

@@ -91,15 +91,14 @@ void CompanyDirectory::readRecord(std::vector<std::string>& vecValues, int nColu
         stripQuotes(strValue);
 }
 
-std::map<int, std::string> CompanyDirectory::readNames() {
-    std::map<int, std::string> mapNames;
+std::map<std::string, std::string> CompanyDirectory::readNames() {
+    std::map<std::string, std::string> mapNames;
     int nFields = 0;
     while ((nFields = m_directory.readQuotedRow(m_vecRow, 2)) != 0) {
-        int nCompany = 0;
-        if (nFields < 2 || !parseInt(m_vecRow[0], nCompany))
+        if (nFields < 2)
             continue;
         stripQuotes(m_vecRow[1]);
-        mapNames.emplace(nCompany, m_vecRow[1]);
+        mapNames.emplace(m_vecRow[0], m_vecRow[1]);
     }
     return mapNames;
 }

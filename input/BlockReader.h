@@ -107,9 +107,9 @@ public:
     //! The found company's row again: up to \p nColumns values, their quotes stripped.
     void readRecord(std::vector<std::string>& vecValues, int nColumns);
     //! The rows from the current one to the end: number to name (quotes
-    //! stripped), the first row of a number winning; rows of one field and
-    //! rows without a number are passed over.
-    std::map<int, std::string> readNames();
+    //! stripped), the first row of a number winning; rows of one field are
+    //! passed over. The number is the field's text, as findForward matches it.
+    std::map<std::string, std::string> readNames();
 
 private:
     CSVReader& m_directory;

@@ -449,9 +449,10 @@ TEST_F(PluginBadInputTest, ErrorsThatPassToTheHost) {
          kData, "", "unknown escape sequence"},
         {"backslash at the end of a directory line", std::string(kDirectoryHeader) + "100,\"Alpha\",NY,x\\\n", kData,
          "", "cannot end with escape"},
-        // 40 digits are no int for the check; the batch's names leave no room for the company.
+        // The names of a company number of 40 digits leave no room for the
+        // company; the check matches the number as the batch does.
         {"company number of 40 characters", std::string(kDirectoryHeader) + str40 + ",\"Alpha\",\"NY\"\n",
-         kDataHeader + BlockRows(str40), "", "nCompNameMaxSize > 0"},
+         kDataHeader + BlockRows(str40), "nCompNameMaxSize > 0", "nCompNameMaxSize > 0"},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.szName);

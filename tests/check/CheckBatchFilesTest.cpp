@@ -1,7 +1,7 @@
 // The file-set check over small fixture folders (tests/fixtures/check):
 //   set/            "General Info.csv" (CRLF line ends), two data files that
-//                   share company 86 in line 1, "odd.csv" (not of the
-//                   three-word form) and a malformed "line lookup.csv"
+//                   share company 86 in line 1, a third "CAS Odd 20131231.csv"
+//                   and a malformed "line lookup.csv"
 //   no-directory/   a data file without a company directory
 //   bad-escape/     a directory with a Windows path in a company name
 #include "importer/AMBestImporter.h"
@@ -20,7 +20,7 @@ namespace {
 const std::string kSet = std::string(TG_FIXTURES_DIR) + "/check/set";
 const std::string kSchedule1 = kSet + "/CAS Schedule1 20131231.csv";
 const std::string kSchedule2 = kSet + "/CAS Schedule2 20131231.csv";
-const std::string kOdd = kSet + "/odd.csv";
+const std::string kOdd = kSet + "/CAS Odd 20131231.csv";
 
 class ImporterProbe : public ambest::AMBestImporter {
 public:
@@ -57,18 +57,18 @@ TEST(CheckBatchFilesTest, ListsTheGroupsOfEveryDataFileWithTheFirstFileThatHolds
     EXPECT_EQ(importer.m_lines.m_mapLOBOrdinalToLOBDescription.size(), 17u);
 
     NameToFile mapExpected;
-    // Schedule 1: company 86 in lines 1 and 4; "0655" is company 655 by
-    // value; line 11, company 5555, line "x" and a row of one field give
-    // nothing; the industry aggregate has names of its own.
+    // Schedule 1: company 86 in lines 1 and 4; "0655", line 11, company
+    // 5555, line "x" and a row of one field give nothing (the numbers are
+    // matched as text, as the import matches them: "0655" is not "655"); the
+    // industry aggregate has names of its own.
     addBoth(mapExpected, "ABC Ins Co_86_HOFO", kSchedule1);
     addBoth(mapExpected, "ABC Ins Co_86_WC", kSchedule1);
-    addBoth(mapExpected, "Mutual Co-s_0655_HOFO", kSchedule1);
     addBoth(mapExpected, "Total_99200_All", kSchedule1);
     // Schedule 2: 86 in line 1 again (kept with schedule 1); 1234 in line 2,
     // whose name is the last field of a CRLF line; the rows after the empty
     // line are not read.
     addBoth(mapExpected, "Plain Name_1234_PPA", kSchedule2);
-    // odd.csv is read like any other data file.
+    // The third data file.
     addBoth(mapExpected, "Mutual Co-s_655_WC", kOdd);
     EXPECT_EQ(asMap(setDescriptors), mapExpected);
 }
@@ -80,7 +80,7 @@ TEST(CheckBatchFilesTest, MissingDataFileEndsTheCheckWithTheRecordsSoFar) {
     const auto& setDescriptors = importer.checkBatchFiles({kSchedule1, kSchedule2, strMissing, kOdd}, strMessage);
     EXPECT_EQ(strMessage, "Failed to open " + strMissing);
     const NameToFile mapNames = asMap(setDescriptors);
-    EXPECT_EQ(mapNames.size(), 10u);
+    EXPECT_EQ(mapNames.size(), 8u);
     EXPECT_EQ(mapNames.count("Plain Name_1234_PPA_10x10"), 1u);
     EXPECT_EQ(mapNames.count("Mutual Co-s_655_WC_20x10"), 0u);
 }
@@ -136,10 +136,39 @@ TEST(CheckBatchFilesTest, BareFileNamesFindTheDirectoryInTheWorkingFolder) {
     {
         const WorkingFolder folder(kSet);
         ImporterProbe importer;
-        mapNames = asMap(importer.checkBatchFiles({"odd.csv"}, strMessage));
+        mapNames = asMap(importer.checkBatchFiles({"CAS Odd 20131231.csv"}, strMessage));
     }
     EXPECT_EQ(strMessage, "");
-    EXPECT_EQ(mapNames.at("Mutual Co-s_655_WC_20x10"), "odd.csv");
+    EXPECT_EQ(mapNames.at("Mutual Co-s_655_WC_20x10"), "CAS Odd 20131231.csv");
+}
+
+// The check refuses what the import refuses, with its message, before it
+// reads anything (the files named here need not exist).
+TEST(CheckBatchFilesTest, DataFileNamesAreCheckedAsTheImportChecksThem) {
+    struct Case {
+        std::string strName;
+        bool bValid;
+    };
+    // file name                           valid
+    const Case aCases[] = {
+        {"odd.csv", false},                   // two words
+        {"CAS Schedule1 2013123.csv", false}, // seven digits
+        {"CAS Schedule1 20130230.csv", false}, // 30 February
+        {"CAS Schedule1 00010101.csv", false}, // before the dates the import reads
+        {"CAS Schedule1 20131231x.csv", true},  // characters after the eighth are not looked at
+        {"line lookup.csv", true},             // no data file
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.strName);
+        ImporterProbe importer;
+        std::string strMessage;
+        const std::string strPath = kSet + "/" + c.strName;
+        importer.checkBatchFiles({kSchedule1, strPath}, strMessage);
+        if (c.bValid)
+            EXPECT_NE(strMessage, "Invalid file name " + strPath);
+        else
+            EXPECT_EQ(strMessage, "Invalid file name " + strPath);
+    }
 }
 
 TEST(CheckBatchFilesTest, MalformedEscapeInTheDirectoryPassesToTheCaller) {

@@ -302,6 +302,33 @@ TEST_F(CliTest, UpdateOfUnchangedFilesEqualsAFreshImport) {
     }
 }
 
+// `list` shows what `import` makes: a company number that is no integer,
+// matched as the import matches it; a data file whose date the import
+// refuses is refused by both.
+TEST_F(CliTest, ListAndImportAgree) {
+    const fs::path dir = copySample("agree");
+    for (const char* szFile : {"General Info.csv", "CAS Schedule1 20131231.csv"}) {
+        std::string str = readFile(dir / szFile);
+        for (std::size_t nAt = 0; (nAt = str.find("\n86,", nAt)) != std::string::npos;)
+            str.replace(++nAt, 3, "ABC,");
+        std::ofstream((dir / szFile).string(), std::ios::binary) << str;
+    }
+    const Result list = run({"list", dir.string()});
+    ASSERT_EQ(list.nStatus, 0) << list.strErr;
+    EXPECT_TRUE(contains(list.strOut, "\nAllstate Ins Co Grp_ABC_WC_20x10 ")) << list.strOut;
+    ASSERT_EQ(run({"import", dir.string()}).nStatus, 0);
+    EXPECT_EQ(Doc(m_dir / "triangles.tgdb").value("SELECT count(*) FROM groups WHERE name LIKE '%\\_ABC\\_%' ESCAPE '\\'"),
+              "4");
+
+    const fs::path dated = dir / "CAS Schedule2 00010101.csv";
+    fs::rename(dir / "CAS Schedule2 20131231.csv", dated);
+    for (const char* szCommand : {"list", "import"}) {
+        const Result r = run({szCommand, dir.string()});
+        EXPECT_EQ(r.nStatus, 1) << szCommand;
+        EXPECT_TRUE(contains(r.strErr, "Invalid file name " + dated.string() + "\n")) << szCommand << ": " << r.strErr;
+    }
+}
+
 TEST_F(CliTest, ExistingGroupOfAFirstImportIsRefused) {
     // A document that already holds one of the set's groups, under its own name.
     const Result first = run({"import", kSample, "--select", "FM Global_655_WC_20x10"});
