@@ -52,6 +52,7 @@ void applyValue(CommandLine& cl, const std::string& strOption, const std::string
         Selection sel;
         sel.strName = strValue.substr(0, nEq);
         sel.strTarget = nEq == std::string::npos ? sel.strName : strValue.substr(nEq + 1);
+        sel.strText = strValue;
         if (sel.strName.empty() || sel.strTarget.empty())
             throw UsageError(cl.strCommand, "--select needs NAME or NAME=TARGET, not '" + strValue + "'");
         cl.vecSelections.push_back(sel);

@@ -25,8 +25,9 @@ private:
 
 //! One group to import, and the name it is to get.
 struct Selection {
-    std::string strName;
-    std::string strTarget;
+    std::string strName;   //!< up to the first '='
+    std::string strTarget; //!< after it (the name when there is none)
+    std::string strText;   //!< the whole value, for a group name that holds '='
 };
 
 //! What the user asked for.

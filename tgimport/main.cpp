@@ -18,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -129,6 +130,43 @@ int runList(const CommandLine& cl) {
     return 0;
 }
 
+//! The selections as groups of \p setGroups: a value that is a group's name
+//! whole names that group, '=' and all; else the first '=' after which the
+//! part before names a group separates name and target. A selection repeated
+//! as it was is taken once. \warning throws UsageError for a group the files
+//! do not hold and for a group selected twice with two targets.
+std::vector<Selection> resolveSelections(const std::vector<Selection>& vecGiven,
+                                         const zkdata::TGImporter::TGDescriptorSet& setGroups) {
+    auto holds = [&](const std::string& strName) {
+        return setGroups.count(zkdata::TGImporter::TGDescriptor(strName, "")) != 0;
+    };
+    std::vector<Selection> vecResolved;
+    for (Selection sel : vecGiven) {
+        if (holds(sel.strText)) {
+            sel.strName = sel.strTarget = sel.strText;
+        } else {
+            for (std::size_t nEq = sel.strText.find('='); nEq != std::string::npos;
+                 nEq = sel.strText.find('=', nEq + 1)) {
+                if (holds(sel.strText.substr(0, nEq)) && nEq + 1 < sel.strText.size()) {
+                    sel.strName = sel.strText.substr(0, nEq);
+                    sel.strTarget = sel.strText.substr(nEq + 1);
+                    break;
+                }
+            }
+        }
+        if (!holds(sel.strName))
+            throw UsageError("import", "these files hold no group '" + sel.strName + "' (see 'tgimport list')");
+        const auto itSame = std::find_if(vecResolved.begin(), vecResolved.end(),
+                                         [&](const Selection& other) { return other.strName == sel.strName; });
+        if (itSame == vecResolved.end())
+            vecResolved.push_back(sel);
+        else if (itSame->strTarget != sel.strTarget)
+            throw UsageError("import", "the group '" + sel.strName + "' is selected twice, as '" + itSame->strTarget +
+                                           "' and as '" + sel.strTarget + "'");
+    }
+    return vecResolved;
+}
+
 int terminalWidth() {
     struct winsize size;
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -172,12 +210,15 @@ int runImport(const CommandLine& cl) {
         error(strCheck);
         return kExitFailed;
     }
+    std::vector<Selection> vecSelections;
+    try {
+        vecSelections = resolveSelections(cl.vecSelections, *pGroups);
+    } catch (const UsageError& e) {
+        error(e.what());
+        return kExitUsage;
+    }
     std::vector<std::wstring> vecRequested, vecTargets;
-    for (const Selection& sel : cl.vecSelections) {
-        if (!pGroups->count(zkdata::TGImporter::TGDescriptor(sel.strName, ""))) {
-            error("these files hold no group '" + sel.strName + "' (see 'tgimport list')");
-            return kExitUsage;
-        }
+    for (const Selection& sel : vecSelections) {
         vecRequested.push_back(ZkStringUtil::ConvertStringToWString(sel.strName));
         vecTargets.push_back(ZkStringUtil::ConvertStringToWString(sel.strTarget));
     }
@@ -256,7 +297,7 @@ int runImport(const CommandLine& cl) {
     }
     for (std::size_t k = 0; k < vecImported.size(); ++k)
         if (!vecImported[k])
-            std::fprintf(stderr, "tgimport: not imported: %s\n", cl.vecSelections[k].strName.c_str());
+            std::fprintf(stderr, "tgimport: not imported: %s\n", vecSelections[k].strName.c_str());
     if (!strLog.empty())
         std::printf("Log: %s\n", utf8(strLog).c_str());
     return finishImport(store, bOk ? 0 : bStopped ? kExitStopped : kExitFailed);

@@ -356,6 +356,46 @@ TEST_F(CliTest, SelectedGroupTakesItsTargetName) {
     EXPECT_EQ(unknown.strErr, "tgimport: these files hold no group 'No such group' (see 'tgimport list')\n");
 }
 
+TEST_F(CliTest, SelectionsOfNamesWithAnEqualsSignAndRepeatedOnes) {
+    const fs::path dir = copySample("equals");
+    std::string strInfo = readFile(dir / "General Info.csv");
+    const std::size_t nAt = strInfo.find("\"FM Global\"");
+    ASSERT_NE(nAt, std::string::npos);
+    strInfo.replace(nAt, 11, "\"FM=Global\"");
+    std::ofstream((dir / "General Info.csv").string(), std::ios::binary) << strInfo;
+    struct Case {
+        std::vector<std::string> vecSelect;
+        int nStatus;
+        std::string strGroups; // the document's groups afterwards, or the error
+    };
+    // --select values | status, groups or stderr
+    const std::vector<Case> vecCases = {
+        {{"FM=Global_655_WC_20x10"}, 0, "FM=Global_655_WC_20x10"},
+        {{"FM=Global_655_WC_20x10=A=B"}, 0, "A=B"},
+        {{"FM=Global_655_WC_20x10", "FM=Global_655_WC_20x10"}, 0, "FM=Global_655_WC_20x10"},
+        {{"FM=Global_655_WC_20x10=A", "FM=Global_655_WC_20x10=B"}, 2,
+         "tgimport: the group 'FM=Global_655_WC_20x10' is selected twice, as 'A' and as 'B'\n"},
+        {{"FM=Nothing"}, 2, "tgimport: these files hold no group 'FM' (see 'tgimport list')\n"},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.vecSelect.back());
+        fs::remove(m_dir / "triangles.tgdb");
+        std::vector<std::string> vecArgs{"import", dir.string()};
+        for (const std::string& strSelect : c.vecSelect) {
+            vecArgs.push_back("--select");
+            vecArgs.push_back(strSelect);
+        }
+        const Result r = run(vecArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus) << r.strErr;
+        if (c.nStatus != 0) {
+            EXPECT_EQ(r.strErr, c.strGroups);
+            continue;
+        }
+        EXPECT_FALSE(contains(r.strErr, "not imported")) << r.strErr;
+        EXPECT_EQ(Doc(m_dir / "triangles.tgdb").value("SELECT group_concat(name, '|') FROM groups"), c.strGroups);
+    }
+}
+
 TEST_F(CliTest, ErrorsNameWhatIsWrong) {
     std::ofstream((m_dir / "notes.tgdb").string()) << "not a document\n";
     const std::string strMissing = (m_dir / "nowhere").string();
