@@ -331,7 +331,7 @@ int runExport(const CommandLine& cl) {
 }
 
 int runReport(const CommandLine& cl) {
-    docstore::DocumentStore store(cl.strDocument, false);
+    docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
     const ReportCounts counts = writeHtmlReport(store, {cl.vecGroups, cl.vecLines, cl.strOutDir, cl.bForce, cl.bLineGroups});
     std::printf("Wrote the report of %zu group%s and %zu line%s to %s\n", counts.nGroups, counts.nGroups == 1 ? "" : "s",
