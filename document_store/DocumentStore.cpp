@@ -1652,12 +1652,41 @@ std::vector<zkfoundation::TGVariable> DocumentStore::loadVariables(unsigned nID)
     return vec;
 }
 
-std::vector<GroupSummary> DocumentStore::groupSummaries() {
+std::vector<GroupSummary> DocumentStore::groupSummaries() { return readSummaries(nullptr, nullptr); }
+
+std::vector<GroupSummary> DocumentStore::groupSummaries(const std::vector<std::string>& vecVariableNames,
+                                                        const VariableMatch* pMatch) {
+    return readSummaries(&vecVariableNames, pMatch);
+}
+
+std::vector<GroupSummary> DocumentStore::readSummaries(const std::vector<std::string>* pVariableNames,
+                                                       const VariableMatch* pMatch) {
     drain();
+    // "?, ?, ..." for n parameters.
+    auto placeholders = [](std::size_t n) {
+        std::string str;
+        for (std::size_t k = 0; k < n; ++k)
+            str += k ? ", ?" : "?";
+        return str;
+    };
+    const std::string strMatch =
+        pMatch ? "(SELECT group_id FROM variables WHERE name = ? AND value IN (" + placeholders(pMatch->vecValues.size()) +
+                     "))"
+               : std::string();
+    auto bindMatch = [&](Statement& stmt, int nFirst) {
+        if (!pMatch)
+            return nFirst;
+        stmt.bind(nFirst++, pMatch->strName);
+        for (const std::string& strValue : pMatch->vecValues)
+            stmt.bind(nFirst++, strValue);
+        return nFirst;
+    };
     std::vector<GroupSummary> vec;
     try {
-        Statement& stmt = m_pDb->cached("SELECT id, name, first_year, sampling_period, last_origin, last_development, "
-                                        "last_calendar FROM groups ORDER BY id");
+        Statement stmt(m_pDb->handle(), "SELECT id, name, first_year, sampling_period, last_origin, last_development, "
+                                        "last_calendar FROM groups" +
+                                            (pMatch ? " WHERE id IN " + strMatch : std::string()) + " ORDER BY id");
+        bindMatch(stmt, 1);
         std::map<unsigned, std::size_t> mapIndex;
         while (stmt.step()) {
             GroupSummary summary;
@@ -1672,8 +1701,19 @@ std::vector<GroupSummary> DocumentStore::groupSummaries() {
             mapIndex[summary.nID] = vec.size();
             vec.push_back(summary);
         }
-        stmt.reset();
-        Statement& vars = m_pDb->cached("SELECT group_id, name, value FROM variables ORDER BY group_id, position");
+        std::vector<std::string> vecConditions;
+        if (pMatch)
+            vecConditions.push_back("group_id IN " + strMatch);
+        if (pVariableNames)
+            vecConditions.push_back("name IN (NULL" + std::string(pVariableNames->empty() ? "" : ", ") +
+                                    placeholders(pVariableNames->size()) + ")");
+        std::string strSql = "SELECT group_id, name, value FROM variables";
+        for (std::size_t k = 0; k < vecConditions.size(); ++k)
+            strSql += (k ? " AND " : " WHERE ") + vecConditions[k];
+        Statement vars(m_pDb->handle(), strSql + " ORDER BY group_id, position");
+        int nParam = bindMatch(vars, 1);
+        for (std::size_t k = 0; pVariableNames && k < pVariableNames->size(); ++k)
+            vars.bind(nParam++, (*pVariableNames)[k]);
         while (vars.step()) {
             // (Variables of no group are not shown.)
             const std::int64_t nGroup = vars.getInt64(0);
@@ -1681,7 +1721,6 @@ std::vector<GroupSummary> DocumentStore::groupSummaries() {
             if (it != mapIndex.end())
                 vec[it->second].vecVariables.push_back(readVariable(vars, 1));
         }
-        vars.reset();
     } catch (const Damage& e) {
         throw damaged(e.what());
     } catch (const SqliteError& e) {

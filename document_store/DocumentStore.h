@@ -64,6 +64,12 @@ struct GroupSummary {
     std::vector<zkfoundation::TGVariable> vecVariables;
 };
 
+//! Groups that have a variable \p strName whose value (its text, UTF-8) is one of \p vecValues.
+struct VariableMatch {
+    std::string strName;
+    std::vector<std::string> vecValues;
+};
+
 //! Layout version written into new documents (PRAGMA user_version). A
 //! document of layout 1 (cells as 9-byte records) is brought up to date when
 //! it is opened.
@@ -112,6 +118,11 @@ public:
 
     //! The groups in id order with their variables, without their members.
     std::vector<GroupSummary> groupSummaries();
+    //! The same with only the variables named in \p vecVariableNames (UTF-8), in
+    //! their order in the group: a list of every group that reads a few rows of
+    //! each. With \p pMatch only the groups it matches.
+    std::vector<GroupSummary> groupSummaries(const std::vector<std::string>& vecVariableNames,
+                                             const VariableMatch* pMatch = nullptr);
     //! The id of the group named \p strName (UTF-8); 0 when there is none.
     unsigned findGroup(const std::string& strName);
     //! Group \p nID with its members, as a free group (in no manager); null when absent.
@@ -219,6 +230,10 @@ private:
     void openSchema(bool bCreate);
     //! Replaces the connection by one to a copy of the document in memory.
     void copyIntoMemory();
+    //! groupSummaries with the variables named in \p pVariableNames (all when
+    //! null) of the groups \p pMatch matches (all when null).
+    std::vector<GroupSummary> readSummaries(const std::vector<std::string>* pVariableNames,
+                                            const VariableMatch* pMatch);
     void migrateFrom1();
     //! Encodes the group into \p job (the ids of its rows taken from the counters).
     void encodeGroup(const standin::Group& group, WriteJob& job);

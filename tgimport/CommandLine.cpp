@@ -1,6 +1,10 @@
 // Parsing of tgimport's command line and its help texts.
 #include "tgimport/CommandLine.h"
 
+#include "tgimport/Export.h"
+#include "tgimport/GroupList.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -22,13 +26,56 @@ struct CommandOptions {
 const std::map<std::string, CommandOptions>& commandTable() {
     static const std::map<std::string, CommandOptions> table = {
         {"list", {{}, {"--plugin"}, 1, SIZE_MAX}},
-        {"import", {{"--update", "--skip-variables"}, {"--db", "--select", "--plugin"}, 1, SIZE_MAX}},
-        {"groups", {{}, {"--db"}, 0, 0}},
-        {"show", {{"--ratios", "--csv"}, {"--db"}, 1, 2}},
-        {"export", {{}, {"--db", "--format", "--out"}, 0, 0}},
+        {"import", {{"--update", "--skip-variables", "--quiet", "--verbose"}, {"--db", "--select", "--plugin"}, 1, SIZE_MAX}},
+        {"groups", {{}, {"--db", "--company", "--name", "--line", "--shape", "--sort", "--format"}, 0, 0}},
+        {"show", {{"--premiums", "--exposures", "--ratios", "--csv"}, {"--db"}, 1, 2}},
+        {"export", {{"--force"}, {"--db", "--format", "--out", "--company", "--name", "--line", "--shape"}, 0, 0}},
         {"report", {{"--force", "--line-groups"}, {"--db", "--line", "--out"}, 0, SIZE_MAX}},
     };
     return table;
+}
+
+//! Short forms of options and the long ones they stand for.
+const std::map<std::string, std::string>& shortOptions() {
+    static const std::map<std::string, std::string> map = {
+        {"-h", "--help"}, {"-V", "--version"}, {"-q", "--quiet"}, {"-v", "--verbose"}};
+    return map;
+}
+
+std::string choiceList(const std::vector<std::string>& vec) {
+    std::string str;
+    for (std::size_t k = 0; k < vec.size(); ++k)
+        str += (k == 0 ? "" : k + 1 == vec.size() ? " or " : ", ") + vec[k];
+    return str;
+}
+
+void checkChoice(const CommandLine& cl, const std::string& strOption, const std::string& strValue,
+                 const std::vector<std::string>& vecChoices) {
+    if (std::find(vecChoices.begin(), vecChoices.end(), strValue) == vecChoices.end())
+        throw UsageError(cl.strCommand, strOption + " must be " + choiceList(vecChoices) + ", not '" + strValue + "'");
+}
+
+void applyFlag(CommandLine& cl, const std::string& strOption) {
+    if (strOption == "--update")
+        cl.bUpdate = true;
+    else if (strOption == "--skip-variables")
+        cl.bSkipVariables = true;
+    else if (strOption == "--quiet")
+        cl.verbosity = Verbosity::Quiet;
+    else if (strOption == "--verbose")
+        cl.verbosity = Verbosity::Verbose;
+    else if (strOption == "--premiums")
+        cl.bPremiums = true;
+    else if (strOption == "--exposures")
+        cl.bExposures = true;
+    else if (strOption == "--force")
+        cl.bForce = true;
+    else if (strOption == "--ratios")
+        cl.bRatios = true;
+    else if (strOption == "--csv")
+        cl.bCsv = true;
+    else if (strOption == "--line-groups")
+        cl.bLineGroups = true;
 }
 
 void applyValue(CommandLine& cl, const std::string& strOption, const std::string& strValue) {
@@ -39,13 +86,12 @@ void applyValue(CommandLine& cl, const std::string& strOption, const std::string
     } else if (strOption == "--plugin") {
         cl.strPlugin = strValue;
     } else if (strOption == "--format") {
-        if (strValue != "csv" && strValue != "json")
-            throw UsageError(cl.strCommand, "--format must be csv or json, not '" + strValue + "'");
+        checkChoice(cl, strOption, strValue,
+                    cl.strCommand == "groups" ? std::vector<std::string>{"table", "csv", "tsv", "json"}
+                                              : std::vector<std::string>{"csv", "json", "xlsx"});
         cl.strFormat = strValue;
     } else if (strOption == "--out") {
         cl.strOutDir = strValue;
-    } else if (strOption == "--line") {
-        cl.vecLines.push_back(strValue);
     } else if (strOption == "--select") {
         // NAME=TARGET renames the group; the first '=' separates the two.
         const std::size_t nEq = strValue.find('=');
@@ -56,19 +102,26 @@ void applyValue(CommandLine& cl, const std::string& strOption, const std::string
         if (sel.strName.empty() || sel.strTarget.empty())
             throw UsageError(cl.strCommand, "--select needs NAME or NAME=TARGET, not '" + strValue + "'");
         cl.vecSelections.push_back(sel);
+    } else if (strOption == "--company") {
+        if (strValue.find_first_not_of("0123456789") != std::string::npos)
+            throw UsageError(cl.strCommand, "--company needs a company number, not '" + strValue + "'");
+        cl.filter.vecCompanies.push_back(strValue);
+    } else if (strOption == "--name") {
+        cl.filter.strName = strValue;
+    } else if (strOption == "--line" && cl.strCommand == "report") {
+        cl.vecLines.push_back(strValue);
+    } else if (strOption == "--line") {
+        cl.filter.strLine = strValue;
+    } else if (strOption == "--shape") {
+        checkChoice(cl, strOption, strValue, {"20x10", "10x10"});
+        cl.filter.strShape = strValue;
+    } else if (strOption == "--sort") {
+        const std::string strColumn = strValue[0] == '-' ? strValue.substr(1) : strValue;
+        if (std::find(sortColumns().begin(), sortColumns().end(), strColumn) == sortColumns().end())
+            throw UsageError(cl.strCommand, "--sort must be one of " + choiceList(sortColumns()) +
+                                                " (with '-' before it for descending order), not '" + strValue + "'");
+        cl.strSort = strValue;
     }
-}
-
-//! The flags of show and report.
-void applyFlag(CommandLine& cl, const std::string& strFlag) {
-    if (strFlag == "--ratios")
-        cl.bRatios = true;
-    else if (strFlag == "--csv")
-        cl.bCsv = true;
-    else if (strFlag == "--force")
-        cl.bForce = true;
-    else if (strFlag == "--line-groups")
-        cl.bLineGroups = true;
 }
 
 //! What show's figures and a report need besides their options.
@@ -87,6 +140,12 @@ void checkFigureOptions(CommandLine& cl, const std::vector<std::string>& vecPosi
         throw UsageError(cl.strCommand, "--line-groups needs a --line CODE");
 }
 
+//! The long form of \p strArg when it is a short option.
+std::string longForm(const std::string& strArg) {
+    const auto it = shortOptions().find(strArg);
+    return it == shortOptions().end() ? strArg : it->second;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
@@ -95,8 +154,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
 
     // Step 1: options before the command.
     for (; i < vecArgs.size(); ++i) {
-        const std::string& strArg = vecArgs[i];
-        if (strArg == "--help" || strArg == "-h") {
+        const std::string strArg = longForm(vecArgs[i]);
+        if (strArg == "--help") {
             cl.bHelp = true;
         } else if (strArg == "--version") {
             cl.bVersion = true;
@@ -147,21 +206,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
             bOptionsEnded = true;
             continue;
         }
-        if (strArg == "--help" || strArg == "-h") {
-            cl.bHelp = true;
-            continue;
-        }
         const std::size_t nEq = strArg.find('=');
-        const std::string strName = strArg.substr(0, nEq);
-        if (opts.setFlags.count(strName)) {
+        const std::string strName = longForm(strArg.substr(0, nEq));
+        if (strName == "--help" || strName == "--version") {
+            (strName == "--help" ? cl.bHelp : cl.bVersion) = true;
+        } else if (opts.setFlags.count(strName)) {
             if (nEq != std::string::npos)
                 throw UsageError(cl.strCommand, "option " + strName + " takes no value");
-            if (strName == "--update")
-                cl.bUpdate = true;
-            else if (strName == "--skip-variables")
-                cl.bSkipVariables = true;
-            else
-                applyFlag(cl, strName);
+            applyFlag(cl, strName);
         } else if (opts.setValued.count(strName)) {
             if (nEq != std::string::npos) {
                 applyValue(cl, strName, strArg.substr(nEq + 1));
@@ -174,12 +226,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
             throw UsageError(cl.strCommand, "unknown option '" + strArg + "' for " + cl.strCommand);
         }
     }
-    if (cl.bHelp)
+    if (cl.bHelp || cl.bVersion)
         return cl;
 
     // Step 4: the arguments.
-    if (cl.strCommand == "show" || cl.strCommand == "report")
-        checkFigureOptions(cl, vecPositional);
     if (vecPositional.size() < opts.nMinArgs) {
         if (cl.strCommand == "show")
             throw UsageError(cl.strCommand, "show needs the name of a group");
@@ -191,18 +241,49 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs) {
         cl.strGroup = vecPositional[0];
         if (vecPositional.size() > 1)
             cl.strTriangle = vecPositional[1];
+        if (cl.bPremiums + cl.bExposures + !cl.strTriangle.empty() > 1)
+            throw UsageError(cl.strCommand, "show takes one of TRIANGLE, --premiums and --exposures");
     } else {
         cl.vecPaths = vecPositional;
     }
+    if (cl.strCommand == "show" || cl.strCommand == "report")
+        checkFigureOptions(cl, vecPositional);
     if (cl.strCommand == "export" && cl.strOutDir.empty())
         throw UsageError(cl.strCommand, "export needs --out DIR");
+    if (cl.strFormat.empty())
+        cl.strFormat = cl.strCommand == "groups" ? "table" : "csv";
     return cl;
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> commandOptions() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> vec;
+    for (const auto& entry : commandTable()) {
+        std::vector<std::string> vecOptions(entry.second.setFlags.begin(), entry.second.setFlags.end());
+        vecOptions.insert(vecOptions.end(), entry.second.setValued.begin(), entry.second.setValued.end());
+        vecOptions.push_back("--help");
+        vecOptions.push_back("--version");
+        std::sort(vecOptions.begin(), vecOptions.end());
+        for (const auto& alias : shortOptions())
+            if (std::find(vecOptions.begin(), vecOptions.end(), alias.second) != vecOptions.end())
+                vecOptions.push_back(alias.first);
+        vec.emplace_back(entry.first, vecOptions);
+    }
+    return vec;
 }
 
 std::string helpText(const std::string& strCommand) {
     const std::string strDoc = std::string("  --db FILE        the document (an SQLite file); default ") +
                                kDefaultDocument + " in the current folder\n";
-    const std::string strPlugin = "  --plugin FILE    the importer plug-in; default diDURara.so beside tgimport\n";
+    const std::string strPlugin = "  --plugin FILE    the importer plug-in; default diDURara.so beside tgimport,\n"
+                                  "                   else PREFIX/lib/tgimport/ of an installed tgimport\n";
+    const std::string strCommon = "  -h, --help       this help\n"
+                                  "  -V, --version    the version of tgimport\n";
+    const std::string strFilters =
+        "  --company NUMBER the groups of this company number (may be repeated)\n"
+        "  --name TEXT      the groups of companies whose name (in the company directory)\n"
+        "                   holds TEXT, in any case\n"
+        "  --line CODE      the groups of this line of business (WC, PPA, CAL, ...)\n"
+        "  --shape SHAPE    20x10 or 10x10\n";
     if (strCommand == "list")
         return "Usage: tgimport list PATH... [--plugin FILE]\n"
                "\n"
@@ -213,10 +294,10 @@ std::string helpText(const std::string& strCommand) {
                "in name order. The set needs its company directory \"General Info.csv\" in the\n"
                "folder of the first file.\n"
                "\n" +
-               strPlugin;
+               strPlugin + strCommon;
     if (strCommand == "import")
         return "Usage: tgimport import PATH... [--db FILE] [--update] [--select NAME[=TARGET]]...\n"
-               "                       [--skip-variables] [--plugin FILE]\n"
+               "                       [--skip-variables] [--quiet | --verbose] [--plugin FILE]\n"
                "\n"
                "Imports a Schedule P file set into the document: for every company and line\n"
                "of business a 20x10 and a 10x10 triangle group, with their variables and the\n"
@@ -231,8 +312,10 @@ std::string helpText(const std::string& strCommand) {
                "  --select NAME[=TARGET]\n"
                "                   import only the group NAME (as 'tgimport list' shows it),\n"
                "                   under the name TARGET when given; may be repeated\n"
-               "  --skip-variables build no group variables\n" +
-               strPlugin +
+               "  --skip-variables build no group variables\n"
+               "  -q, --quiet      no progress: errors and the summary only\n"
+               "  -v, --verbose    also every group as it is saved\n" +
+               strPlugin + strCommon +
                "\n"
                "Ctrl-C stops the import after the group being built; the groups built so far\n"
                "are kept. A second Ctrl-C ends tgimport at once and leaves the document as it\n"
@@ -240,26 +323,40 @@ std::string helpText(const std::string& strCommand) {
                "\n"
                "Exit status: 0 imported, 1 the import failed, 2 wrong usage, 130 stopped.\n";
     if (strCommand == "groups")
-        return "Usage: tgimport groups [--db FILE]\n"
+        return "Usage: tgimport groups [--company NUMBER]... [--name TEXT] [--line CODE] [--shape SHAPE]\n"
+               "                       [--sort COLUMN] [--format table|csv|tsv|json] [--db FILE]\n"
                "\n"
-               "Lists the groups of the document: line of business, dimensions (accident\n"
-               "years by development years) and the key variables (loss ratio, earned\n"
-               "premium, reserves held, survival ratio), and the document's data source.\n"
+               "Lists the groups of the document: company, line of business, shape (accident\n"
+               "years by development years) and the key variables (loss ratio, earned premium,\n"
+               "reserves held, survival ratio, share of IBNR). The table fits the terminal;\n"
+               "csv, tsv and json give every column in full, one group a record.\n"
                "\n" +
-               strDoc;
+               strDoc + strFilters +
+               "  --sort COLUMN    order by COLUMN, descending with '-' before it (-loss_ratio):\n"
+               "                   " +
+               choiceList(sortColumns()) +
+               "\n"
+               "  --format FORMAT  table (the default), csv, tsv or json\n" +
+               strCommon;
     if (strCommand == "show")
-        return "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--csv]] [--db FILE]\n"
+        return "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--csv] | --premiums | --exposures] [--db FILE]\n"
                "\n"
                "Without TRIANGLE: the members of the group (triangles, premiums, exposures,\n"
                "modelling sets) and its variables. With TRIANGLE: the triangle as a table of\n"
                "accident years (rows) by development years (columns, 1 = the accident year\n"
                "itself); cells outside the triangle are blank.\n"
+               "\n"
+               "GROUP is the group's name, in any case, the ID that 'tgimport groups' shows, or\n"
+               "the start of one name; a name that fits none or several lists the nearest.\n"
                "\n" +
                strDoc +
                "  --ratios         also the age-to-age factors of the (cumulative) triangle,\n"
                "                   their averages beside the industry's and the chain ladder\n"
                "  --csv            the triangle as CSV for a pipe (with --ratios: its factors,\n"
-               "                   column j the factor from development j to j + 1)\n";
+               "                   column j the factor from development j to j + 1)\n"
+               "  --premiums       the group's premiums by accident year\n"
+               "  --exposures      the group's exposures by accident year\n" +
+               strCommon;
     if (strCommand == "report")
         return "Usage: tgimport report [GROUP...] [--line CODE [--line-groups]]... --out FILE.html\n"
                "                       [--force] [--db FILE]\n"
@@ -275,18 +372,28 @@ std::string helpText(const std::string& strCommand) {
                "  --line CODE      a line of business; may be repeated\n"
                "  --line-groups    a section for every group of each --line too\n"
                "  --out FILE.html  the report to write\n"
-               "  --force          write a report of more than 500 groups\n";
+               "  --force          write a report of more than 500 groups\n" +
+               strCommon;
     if (strCommand == "export")
-        return "Usage: tgimport export --out DIR [--format csv|json] [--db FILE]\n"
+        return "Usage: tgimport export --out DIR [--format csv|json|xlsx] [--force]\n"
+               "                       [--company NUMBER]... [--name TEXT] [--line CODE] [--shape SHAPE]\n"
+               "                       [--db FILE]\n"
                "\n"
-               "Writes the whole document into the folder DIR (created when missing).\n"
+               "Writes the document, or the groups the filters select, into the folder DIR\n"
+               "(created when missing).\n"
                "csv (the default): triangles.csv, variables.csv, premiums.csv,\n"
                "exposures.csv, modelling_sets.csv, and the development figures of the\n"
                "cumulative loss triangles in link_ratios.csv and ultimates.csv; json:\n"
-               "document.json with the same content. Development is the age in years, 1 for\n"
-               "the accident year itself.\n"
+               "document.json with the same content; xlsx: triangles.xlsx, a sheet per group\n"
+               "and a sheet of variables (at most " +
+               std::to_string(kXlsxMaxGroups) +
+               " groups without --force). Development is the\n"
+               "age in years, 1 for the accident year itself.\n"
                "\n" +
-               strDoc + "  --format csv|json\n  --out DIR\n";
+               strDoc + "  --out DIR\n  --format FORMAT  csv (the default), json or xlsx\n" +
+               "  --force          replace the files of an earlier export in DIR; write an\n"
+               "                   xlsx workbook of more groups\n" +
+               strFilters + strCommon;
     return std::string("Usage: tgimport COMMAND [OPTIONS]\n"
                        "\n"
                        "Imports Schedule P CSV file sets into a triangle document and shows it.\n"
@@ -296,11 +403,14 @@ std::string helpText(const std::string& strCommand) {
                        "  import PATH...          import a file set into the document\n"
                        "  groups                  the groups of the document\n"
                        "  show GROUP [TRIANGLE]   one group, or one of its triangles\n"
-                       "  export --out DIR        write the document as CSV or JSON\n"
+                       "  export --out DIR        write the document as CSV, JSON or an xlsx workbook\n"
                        "  report GROUP... --out FILE.html\n"
                        "                          an HTML report of groups or lines\n"
                        "\n"
-                       "The document is the SQLite file ") +
+                       "Options:\n") +
+           strCommon +
+           "\n"
+           "The document is the SQLite file " +
            kDefaultDocument +
            " in the current folder unless --db FILE names\n"
            "another. 'tgimport COMMAND --help' describes a command.\n";

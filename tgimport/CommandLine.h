@@ -30,6 +30,18 @@ struct Selection {
     std::string strText;   //!< the whole value, for a group name that holds '='
 };
 
+//! The groups a command works on (groups, export); an empty field selects all.
+struct GroupFilter {
+    std::vector<std::string> vecCompanies; //!< company numbers; a group of any of them
+    std::string strName;                   //!< part of the company's name, any case
+    std::string strLine;                   //!< line-of-business code, any case (WC)
+    std::string strShape;                  //!< 20x10 or 10x10
+    bool empty() const { return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty(); }
+};
+
+//! How much an import prints besides errors and its summary.
+enum class Verbosity { Quiet, Normal, Verbose };
+
 //! What the user asked for.
 struct CommandLine {
     std::string strCommand; //!< list, import, groups, show, export, report; empty with --help alone
@@ -37,19 +49,24 @@ struct CommandLine {
     bool bVersion = false;
     std::vector<std::string> vecPaths; //!< list, import: files and folders
     std::string strDocument = kDefaultDocument;
-    std::string strPlugin; //!< empty: diDURara.so beside the program
+    std::string strPlugin; //!< empty: the plug-in beside the program, else the installed one
     bool bUpdate = false;
     bool bSkipVariables = false;
+    Verbosity verbosity = Verbosity::Normal;
     std::vector<Selection> vecSelections;
     std::string strGroup;    //!< show
     std::string strTriangle; //!< show; empty: the whole group
-    std::string strFormat = "csv";
-    std::string strOutDir; //!< --out: export's folder, report's file
-    bool bRatios = false;  //!< show --ratios
-    bool bCsv = false;     //!< show --csv
+    bool bRatios = false;    //!< show --ratios
+    bool bCsv = false;       //!< show --csv
+    bool bPremiums = false;  //!< show
+    bool bExposures = false; //!< show
+    GroupFilter filter;      //!< groups, export
+    std::string strSort;     //!< groups: a column name, '-' before it for descending order
+    std::string strFormat;   //!< groups: table (default), csv, tsv, json; export: csv (default), json, xlsx
+    std::string strOutDir;   //!< --out: export's folder, report's file
     std::vector<std::string> vecGroups; //!< report
     std::vector<std::string> vecLines;  //!< report --line
-    bool bForce = false;                //!< report --force
+    bool bForce = false;                //!< export, report
     bool bLineGroups = false;           //!< report --line-groups
 };
 
@@ -60,5 +77,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& vecArgs);
 
 //! The help text of \p strCommand (the overview for an empty or unknown one).
 std::string helpText(const std::string& strCommand);
+
+//! The commands, and the options each takes (long names, then their short
+//! forms), as the bash completion offers them.
+std::vector<std::pair<std::string, std::vector<std::string>>> commandOptions();
 
 } // namespace tgimport

@@ -2,6 +2,9 @@
 #include "tgimport/ConsoleAborter.h"
 
 #include "host/ZkStringUtil.h"
+#include "tgimport/TextTable.h"
+
+#include <boost/filesystem.hpp>
 
 #include <unistd.h>
 
@@ -30,17 +33,6 @@ extern "C" void onInterrupt(int nSignal) {
     (void)nIgnored;
 }
 
-//! \p str cut to at most \p nColumns characters (UTF-8 aware: a multi-byte
-//! character counts once and is never split).
-std::string fitColumns(const std::string& str, int nColumns) {
-    int nCount = 0;
-    for (std::size_t k = 0; k < str.size(); ++k) {
-        if ((static_cast<unsigned char>(str[k]) & 0xC0) != 0x80 && nCount++ == nColumns)
-            return str.substr(0, k);
-    }
-    return str;
-}
-
 } // namespace
 
 InterruptGuard::InterruptGuard() {
@@ -58,29 +50,34 @@ bool InterruptGuard::interrupted() { return g_nInterrupts > 0; }
 
 void InterruptGuard::clear() { g_nInterrupts = 0; }
 
-ConsoleAborter::ConsoleAborter(std::FILE* pOut, bool bTerminal, int nWidth, Clock clock)
-    : m_pOut(pOut), m_bTerminal(bTerminal), m_nWidth(std::max(nWidth, 40)), m_clock(std::move(clock)) {}
-
-ConsoleAborter::~ConsoleAborter() { finish(); }
-
-void ConsoleAborter::ReportProgress1(int nPercent) {
-    m_line1.nPercent = std::clamp(nPercent, 0, 100);
-    m_line1.bUsed = true;
+ConsoleAborter::ConsoleAborter(std::FILE* pOut, Display display, bool bSaved, std::vector<DataFile> vecFiles,
+                               int nWidth, Clock clock, OpenFileProbe probe)
+    : m_pOut(pOut), m_display(display), m_bSaved(bSaved), m_vecFiles(std::move(vecFiles)),
+      m_nWidth(std::max(nWidth, 40)), m_clock(std::move(clock)), m_probe(std::move(probe)) {
+    for (const DataFile& file : m_vecFiles) {
+        m_vecBytesBefore.push_back(m_nTotalBytes);
+        m_nTotalBytes += file.nBytes;
+    }
+    if (!m_probe) {
+        m_probe = [this]() { return openDataFile(m_vecFiles); };
+    }
 }
 
-void ConsoleAborter::ReportProgress2(int nPercent) {
-    m_line2.nPercent = std::clamp(nPercent, 0, 100);
-    m_line2.bUsed = true;
-}
+ConsoleAborter::~ConsoleAborter() { finish(false); }
 
+void ConsoleAborter::ReportProgress1(int nPercent) { m_nReported = std::clamp(nPercent, 0, 100); }
+
+void ConsoleAborter::ReportProgress2(int nPercent) { m_nReported = std::clamp(nPercent, 0, 100); }
+
+// The importer reports the percentage first, then the text: the text completes a report.
 void ConsoleAborter::ChangeText1(const std::wstring& strText) {
-    m_line1.strText = zksysbase::ZkStringUtil::ConvertWStringToString(strText);
-    m_line1.bUsed = true;
+    m_strReported = zksysbase::ZkStringUtil::ConvertWStringToString(strText);
+    report(true);
 }
 
 void ConsoleAborter::ChangeText2(const std::wstring& strText) {
-    m_line2.strText = zksysbase::ZkStringUtil::ConvertWStringToString(strText);
-    m_line2.bUsed = true;
+    m_strReported = zksysbase::ZkStringUtil::ConvertWStringToString(strText);
+    report(false);
 }
 
 void ConsoleAborter::CheckForUserAbort() {
@@ -91,67 +88,158 @@ void ConsoleAborter::CheckForUserAbort() {
     draw(false);
 }
 
-std::string ConsoleAborter::bar(const Line& line) const {
-    const int nPercent = std::max(line.nPercent, 0);
+int ConsoleAborter::openDataFile(const std::vector<DataFile>& vecFiles) {
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const boost::filesystem::path target = boost::filesystem::read_symlink(it->path(), ec);
+        if (ec)
+            continue;
+        for (std::size_t k = 0; k < vecFiles.size(); ++k) {
+            if (boost::filesystem::equivalent(target, vecFiles[k].strPath, ec))
+                return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+void ConsoleAborter::report(bool bFirstLine) {
+    if (m_bFinished)
+        return;
+    const int nPercent = m_nReported;
+    if (!bFirstLine) {
+        // The relative ratios: a step of their own after the import.
+        if (m_nStep != 2)
+            endStep("Importing is completed");
+        m_nStep = 2;
+        m_bRatiosRan = m_bRatiosRan || m_strReported.rfind("Preparing", 0) != 0;
+        m_nPercent = nPercent;
+        m_strText = m_strReported;
+        draw(false);
+        return;
+    }
+    if (m_nStep == 2)
+        return;
+    if (m_strReported == "Importing is completed") {
+        endStep(m_strReported);
+        return;
+    }
+    m_nStep = 1;
+    if (m_vecFiles.empty()) {
+        m_nPercent = nPercent;
+        m_strText = m_strReported;
+        draw(false);
+        return;
+    }
+    // Which file: the percentage of a file only grows, so a report that falls
+    // back (or one after the end of a file) may be of the next one.
+    if (m_nFile < 0 || nPercent < m_nFilePercent || m_nFilePercent == 100) {
+        const int nOpen = m_probe();
+        if (nOpen >= 0)
+            m_nFile = std::max(m_nFile, nOpen);
+        else if (m_nFile < 0)
+            m_nFile = 0;
+        else if (nPercent < m_nFilePercent)
+            m_nFile = std::min(m_nFile + 1, static_cast<int>(m_vecFiles.size()) - 1);
+    }
+    m_nFilePercent = nPercent;
+    const std::size_t k = static_cast<std::size_t>(m_nFile);
+    const int nOverall =
+        m_nTotalBytes == 0 ? nPercent
+                           : static_cast<int>((m_vecBytesBefore[k] + m_vecFiles[k].nBytes * static_cast<std::uintmax_t>(nPercent) / 100) *
+                                              100 / m_nTotalBytes);
+    m_nPercent = std::max(m_nPercent, nOverall);
+    m_strText = "file " + std::to_string(m_nFile + 1) + " of " + std::to_string(m_vecFiles.size()) + ": " +
+                m_strReported;
+    draw(false);
+}
+
+void ConsoleAborter::endStep(const std::string& strText) {
+    if (m_nStep == 0 && strText.empty())
+        return;
+    m_nPercent = 100;
+    m_strText = strText;
+    draw(true);
+    if (m_display == Display::Terminal && m_bDrawn) {
+        std::fputs("\n", m_pOut);
+        std::fflush(m_pOut);
+        m_bDrawn = false;
+    }
+    m_nStep = 3; // between the steps
+    m_nPrintedPercent = -1;
+    m_nPrintedFile = -1;
+}
+
+std::string ConsoleAborter::bar() const {
     const int nCells = 20;
-    const int nFull = nPercent * nCells / 100;
+    const int nFull = m_nPercent * nCells / 100;
     std::string str = "[" + std::string(static_cast<std::size_t>(nFull), '#') +
                       std::string(static_cast<std::size_t>(nCells - nFull), '-') + "] ";
     char szPercent[16];
-    std::snprintf(szPercent, sizeof szPercent, "%3d%%  ", nPercent);
+    std::snprintf(szPercent, sizeof szPercent, "%3d%%  ", m_nPercent);
     str += szPercent;
-    return str + fitColumns(line.strText, m_nWidth - 1 - static_cast<int>(str.size()));
+    return str + fitColumns(m_strText, static_cast<std::size_t>(m_nWidth - 1) - str.size());
 }
 
 void ConsoleAborter::draw(bool bForce) {
-    if (m_bFinished)
+    if (m_bFinished || m_nStep == 0 || m_nStep == 3)
         return;
-    if (!m_bTerminal) {
-        printPlain(m_line1, "", bForce);
-        printPlain(m_line2, "  ", bForce);
+    if (m_display == Display::Plain) {
+        printPlain(bForce);
         return;
     }
-    if (!m_line1.bUsed && !m_line2.bUsed)
+    if (m_display != Display::Terminal)
         return;
     const auto tNow = m_clock();
-    const bool bPercentChanged =
-        m_line1.nPercent != m_line1.nPrintedPercent || m_line2.nPercent != m_line2.nPrintedPercent;
-    if (!bForce && m_bDrawn && !bPercentChanged && tNow - m_tDrawn < std::chrono::milliseconds(50))
+    if (!bForce && m_bDrawn && m_nPercent == m_nPrintedPercent && tNow - m_tDrawn < std::chrono::milliseconds(50))
         return;
-    // Two lines: back to the start of the first, then clear and write each.
-    std::string str = m_bDrawn ? "\r\033[1A" : "";
-    str += "\033[2K" + bar(m_line1) + "\n\r\033[2K" + (m_line2.bUsed ? bar(m_line2) : std::string());
+    const std::string str = "\r\033[2K" + bar();
     std::fputs(str.c_str(), m_pOut);
     std::fflush(m_pOut);
     m_bDrawn = true;
     m_tDrawn = tNow;
-    m_line1.nPrintedPercent = m_line1.nPercent;
-    m_line2.nPrintedPercent = m_line2.nPercent;
+    m_nPrintedPercent = m_nPercent;
 }
 
-void ConsoleAborter::printPlain(Line& line, const char* szPrefix, bool bForce) {
-    if (!line.bUsed || (line.nPercent == line.nPrintedPercent && line.strText == line.strPrintedText))
+void ConsoleAborter::printPlain(bool bForce) {
+    const bool bDue = m_nPrintedPercent < 0 || m_nPercent / 5 != m_nPrintedPercent / 5 || m_nFile != m_nPrintedFile ||
+                      (bForce && m_strText != m_strPrintedText);
+    if (!bDue)
         return;
-    const auto tNow = m_clock();
-    const bool bDue = line.nPercent != line.nPrintedPercent || tNow - line.tPrinted >= std::chrono::seconds(1);
-    if (!bDue && !bForce)
-        return;
-    std::fprintf(m_pOut, "%s[%3d%%] %s\n", szPrefix, std::max(line.nPercent, 0), line.strText.c_str());
+    std::fprintf(m_pOut, "%s[%3d%%] %s\n", m_nStep == 2 ? "  " : "", m_nPercent, m_strText.c_str());
     std::fflush(m_pOut);
-    line.nPrintedPercent = line.nPercent;
-    line.strPrintedText = line.strText;
-    line.tPrinted = tNow;
+    m_nPrintedPercent = m_nPercent;
+    m_nPrintedFile = m_nFile;
+    m_strPrintedText = m_strText;
 }
 
-void ConsoleAborter::finish() {
+void ConsoleAborter::noteSaved(const std::string& strGroup) {
+    if (!m_bSaved || m_bFinished)
+        return;
+    const bool bRedraw = m_display == Display::Terminal && m_bDrawn;
+    std::fprintf(m_pOut, "%ssaved %s\n", bRedraw ? "\r\033[2K" : "", strGroup.c_str());
+    std::fflush(m_pOut);
+    if (bRedraw)
+        draw(true);
+}
+
+void ConsoleAborter::finish(bool bCompleted) {
     if (m_bFinished)
         return;
-    draw(true);
-    if (m_bTerminal && m_bDrawn) {
+    if (bCompleted && (m_nStep == 1 || m_nStep == 2)) {
+        const bool bRatios = m_nStep == 2;
+        endStep(!bRatios ? "Importing is completed"
+                         : m_bRatiosRan ? "Relative ratios calculated" : "No relative ratios to calculate");
+    }
+    if (m_display == Display::Terminal && m_bDrawn) {
         std::fputs("\n", m_pOut);
         std::fflush(m_pOut);
     }
     m_bFinished = true;
+}
+
+bool SavedGroupEcho::OnGroupSaved(const standin::Group& group) {
+    m_aborter.noteSaved(zksysbase::ZkStringUtil::ConvertWStringToString(group.GetName()));
+    return m_target.OnGroupSaved(group);
 }
 
 } // namespace tgimport

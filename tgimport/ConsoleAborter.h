@@ -1,13 +1,17 @@
-// tgimport's progress display: the importer's two progress lines drawn on the
-// terminal, and Ctrl-C as the user's request to stop.
+// tgimport's progress display: the importer's progress reports shown as one
+// bar for the import of all data files and one for the relative ratios, and
+// Ctrl-C as the user's request to stop.
 #pragma once
 
 #include "host/DualAborter.h"
+#include "standin_host/StandIn.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tgimport {
 
@@ -28,57 +32,119 @@ public:
 
 //! The DualAborter that tgimport gives the importer.
 //!
-//! On a terminal both lines are a bar with percent and text, redrawn in place
-//! (at most every 50 ms, and whenever a percent changes). Elsewhere (a file,
-//! a pipe) a line is printed when its percent changes, or when its text
-//! changed and a second or more has passed since it was last printed.
+//! The import is shown in two steps. The first, "importing", is one percentage
+//! over all data files, weighted by their sizes: the importer reports how far
+//! it has read the current file, and the display works out which file that is
+//! (the data file the process has open when the report falls back, or reaches
+//! 100, else the next one). The second is the importer's pass over the
+//! relative ratios. Each step ends at 100% when the import completes.
+//!
+//! Display::Terminal draws the step as a bar with percent and text, redrawn in
+//! place (at most every 50 ms, and whenever the percent changes); a finished
+//! step stays on its line. Display::Plain prints a line whenever the percent
+//! passes a multiple of 5 or another file begins, and the end of each step.
+//! Display::Quiet prints nothing but the saved groups, when asked for them.
 class ConsoleAborter final : public zksysbase::DualAborter {
 public:
     typedef std::function<std::chrono::steady_clock::time_point()> Clock;
+    //! The index of the data file the process has open, -1 when none is.
+    typedef std::function<int()> OpenFileProbe;
+    enum class Display { Quiet, Plain, Terminal };
 
-    //! \p pOut is not owned. \p bTerminal chooses the in-place display; \p nWidth
-    //! is the terminal's width (texts are cut so that a line never wraps).
-    ConsoleAborter(std::FILE* pOut, bool bTerminal, int nWidth = 80, Clock clock = &std::chrono::steady_clock::now);
+    //! One data file of the import, in the order the importer reads them.
+    struct DataFile {
+        std::string strPath;
+        std::uintmax_t nBytes = 0;
+    };
+
+    //! \p pOut is not owned. \p nWidth is the terminal's width (texts are cut
+    //! so that a line never wraps). With \p bSaved every saved group gets a line.
+    //! With \p vecFiles empty the importer's percentages are shown as they
+    //! are (an import of selected groups counts groups, not bytes).
+    ConsoleAborter(std::FILE* pOut, Display display, bool bSaved, std::vector<DataFile> vecFiles, int nWidth = 80,
+                   Clock clock = &std::chrono::steady_clock::now, OpenFileProbe probe = OpenFileProbe());
     ~ConsoleAborter() override;
 
     void ReportProgress1(int nPercent) override;
     void ReportProgress2(int nPercent) override;
     void ChangeText1(const std::wstring& strText) override;
     void ChangeText2(const std::wstring& strText) override;
-    //! Takes a Ctrl-C (InterruptGuard) as the request to stop and draws the lines.
+    //! Takes a Ctrl-C (InterruptGuard) as the request to stop and draws the step.
     void CheckForUserAbort() override;
     bool IsAborted() const override { return m_bAborted; }
 
     //! Asks for an abort, as a Ctrl-C does.
     void requestAbort() { m_bAbortRequested = true; }
-    //! Draws the final state and leaves the cursor on a fresh line.
-    void finish();
+    //! A group was saved: a line of its own when saved groups are shown.
+    void noteSaved(const std::string& strGroup);
+    //! Ends the display: with \p bCompleted every step is drawn at 100%;
+    //! the cursor is left on a fresh line.
+    void finish(bool bCompleted);
+
+    //! The index of the data file of \p vecFiles that this process has open
+    //! (through /proc/self/fd); -1 when none is.
+    static int openDataFile(const std::vector<DataFile>& vecFiles);
 
 private:
-    struct Line {
-        int nPercent = -1;
-        std::string strText; //!< UTF-8
-        int nPrintedPercent = -1;
-        std::string strPrintedText;
-        std::chrono::steady_clock::time_point tPrinted{};
-        bool bUsed = false;
-    };
-
+    void report(bool bFirstLine);
     void draw(bool bForce);
-    void printPlain(Line& line, const char* szPrefix, bool bForce);
-    std::string bar(const Line& line) const;
+    //! With \p bForce (the end of a step) also a line for a new text.
+    void printPlain(bool bForce);
+    void endStep(const std::string& strText);
+    std::string bar() const;
 
     std::FILE* m_pOut;
-    bool m_bTerminal;
+    Display m_display;
+    bool m_bSaved;
+    std::vector<DataFile> m_vecFiles;
+    std::vector<std::uintmax_t> m_vecBytesBefore; //!< bytes of the files before each
+    std::uintmax_t m_nTotalBytes = 0;
     int m_nWidth;
     Clock m_clock;
-    Line m_line1;
-    Line m_line2;
-    bool m_bDrawn = false; //!< the terminal display is on screen
+    OpenFileProbe m_probe;
+
+    // What the importer reported last.
+    int m_nReported = -1;
+    std::string m_strReported;
+
+    // The step on display.
+    int m_nStep = 0;       //!< 0: none yet, 1: importing, 2: relative ratios
+    int m_nFile = -1;      //!< the data file being read (step 1)
+    int m_nFilePercent = -1;
+    int m_nPercent = 0;    //!< of the step
+    std::string m_strText; //!< UTF-8
+    bool m_bRatiosRan = false;
+
+    int m_nPrintedPercent = -1;
+    int m_nPrintedFile = -1;
+    std::string m_strPrintedText;
+    bool m_bDrawn = false; //!< the terminal's bar is on screen
     bool m_bFinished = false;
     std::chrono::steady_clock::time_point m_tDrawn{};
     bool m_bAbortRequested = false;
     bool m_bAborted = false;
+};
+
+//! A document observer that hands every call to \p target and tells \p aborter
+//! of each saved group (`import --verbose`).
+class SavedGroupEcho final : public standin::DocumentObserver {
+public:
+    SavedGroupEcho(standin::DocumentObserver& target, ConsoleAborter& aborter) : m_target(target), m_aborter(aborter) {}
+
+    bool OnGroupSaved(const standin::Group& group) override;
+    bool OnVariablesSet(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) override {
+        return m_target.OnVariablesSet(nGroupID, vecVars);
+    }
+    void OnBatchUpdate(bool bOn) override { m_target.OnBatchUpdate(bOn); }
+    void OnTriangleTypeCreated(const standin::TriangleTypeInfo& type) override { m_target.OnTriangleTypeCreated(type); }
+    void OnDocumentSource(const std::wstring& strSource) override { m_target.OnDocumentSource(strSource); }
+    void OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) override {
+        m_target.OnVarNodesChanged(vecNodes);
+    }
+
+private:
+    standin::DocumentObserver& m_target;
+    ConsoleAborter& m_aborter;
 };
 
 } // namespace tgimport

@@ -22,6 +22,8 @@ using zksysbase::ZkStringUtil;
 
 const char* const kCsvFiles[5] = {"triangles.csv", "variables.csv", "premiums.csv", "exposures.csv",
                                   "modelling_sets.csv"};
+const char* const kJsonFile = "document.json";
+const char* const kXlsxFile = "triangles.xlsx";
 
 std::string formatNumber(double d) {
     char szBuffer[64];
@@ -72,13 +74,6 @@ std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringT
 //! A JSON number; null for NaN and infinities, which JSON cannot hold.
 std::string jsonNumber(double d) { return std::isfinite(d) ? formatNumber(d) : "null"; }
 
-void makeFolder(const std::string& strDir) {
-    boost::system::error_code ec;
-    boost::filesystem::create_directories(strDir, ec);
-    if (!boost::filesystem::is_directory(strDir))
-        throw ExportError("cannot make the folder " + strDir + (ec ? ": " + ec.message() : std::string()));
-}
-
 //! The first accident year of a triangle: its own set's, else its group's.
 int firstYearOf(const zkdata::DoubleTriangle& data, const standin::Group& group) {
     const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
@@ -94,8 +89,45 @@ std::string memberName(const Handle& p) {
 
 } // namespace
 
-ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir) {
-    makeFolder(strDir);
+std::map<int, std::string> triangleTypeNames(docstore::DocumentStore& store) {
+    std::map<int, std::string> mapNames;
+    for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes())
+        mapNames[type.nID] = utf8(type.strName);
+    return mapNames;
+}
+
+std::string typeName(const std::map<int, std::string>& mapNames, int nType) {
+    const auto it = mapNames.find(nType);
+    return it == mapNames.end() ? std::to_string(nType) : it->second;
+}
+
+void prepareExportFolder(const std::string& strDir, bool bForce) {
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(strDir, ec);
+    if (!boost::filesystem::is_directory(strDir))
+        throw ExportError("cannot make the folder " + strDir + (ec ? ": " + ec.message() : std::string()));
+    std::vector<std::string> vecFiles(std::begin(kCsvFiles), std::end(kCsvFiles));
+    vecFiles.insert(vecFiles.end(), std::begin(kDevelopmentCsvFiles), std::end(kDevelopmentCsvFiles));
+    vecFiles.push_back(kJsonFile);
+    vecFiles.push_back(kXlsxFile);
+    std::string strFound;
+    for (const std::string& strFile : vecFiles) {
+        const boost::filesystem::path path = boost::filesystem::path(strDir) / strFile;
+        if (!boost::filesystem::exists(boost::filesystem::symlink_status(path, ec)))
+            continue;
+        if (!bForce) {
+            strFound += (strFound.empty() ? "" : ", ") + strFile;
+        } else if (!boost::filesystem::remove(path, ec) && ec) {
+            throw ExportError("cannot remove " + path.string() + ": " + ec.message());
+        }
+    }
+    if (!strFound.empty())
+        throw ExportError("the folder " + strDir + " holds an earlier export (" + strFound +
+                          "); add --force to replace it");
+}
+
+ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir,
+                       const std::vector<GroupRecord>& vecGroups) {
     const boost::filesystem::path dir(strDir);
     OutFile triangles(dir / kCsvFiles[0]);
     OutFile variables(dir / kCsvFiles[1]);
@@ -103,25 +135,33 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
     OutFile exposures(dir / kCsvFiles[3]);
     OutFile sets(dir / kCsvFiles[4]);
     DevelopmentCsv development(dir);
-    triangles.csvRow({"group", "triangle", "accident_year", "development", "evaluation_year", "value", "flag"});
-    variables.csvRow({"group", "position", "name", "value"});
+    // New columns go after the existing ones, so that readers of the older files keep working.
+    triangles.csvRow({"group", "triangle", "accident_year", "development", "evaluation_year", "value", "flag",
+                      "company_number", "line_of_business", "type", "form", "multiplier"});
+    variables.csvRow({"group", "position", "name", "value", "band", "number"});
     premiums.csvRow({"group", "name", "accident_year", "value"});
     exposures.csvRow({"group", "name", "accident_year", "value"});
     sets.csvRow({"group", "name", "triangle", "linked_triangle", "exposure", "premiums"});
 
+    const std::map<int, std::string> mapTypes = triangleTypeNames(store);
     ExportCounts counts;
-    for (unsigned nID : store.groupIDs()) {
+    for (const GroupRecord& record : vecGroups) {
+        const unsigned nID = record.nID;
         const standin::GroupSmPtr pGroup = store.loadGroup(nID);
         if (!pGroup)
             continue;
         ++counts.nGroups;
         const std::string strGroup = utf8(pGroup->GetName());
         const int nFirstYear = pGroup->GetDimensions()->GetFirstYear();
+        const std::string strLine = record.strLineCode.empty() ? record.strLine : record.strLineCode;
         development.writeGroup(*pGroup);
 
         for (const zkdata::DataTriangleSmPtr& pTriangle : pGroup->Triangles()) {
             ++counts.nTriangles;
             const std::string strName = memberName(pTriangle);
+            const std::string strType = typeName(mapTypes, pTriangle->GetTriangleType());
+            const char* szForm = pTriangle->IsIncremental() ? "incremental" : "cumulative";
+            const std::string strMultiplier = formatNumber(pTriangle->GetMultiplier());
             const zkdata::DoubleTriangle& data = pTriangle->GetData();
             const int nYear0 = firstYearOf(data, *pGroup);
             for (int i = 0; i < data.GetOriginCount(); ++i) {
@@ -131,14 +171,20 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
                     const zksysbase::DoubleCell& cell = row[j];
                     triangles.csvRow({strGroup, strName, strYear, std::to_string(j + 1),
                                       std::to_string(nYear0 + i + j), formatNumber(cell.GetValue()),
-                                      cell.GetFlag() ? "1" : "0"});
+                                      cell.GetFlag() ? "1" : "0", record.strCompanyNumber, strLine, strType, szForm,
+                                      strMultiplier});
                     ++counts.nCells;
                 }
             }
         }
         const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
-        for (std::size_t k = 0; k < vecVars.size(); ++k)
-            variables.csvRow({strGroup, std::to_string(k + 1), utf8(vecVars[k].GetName()), utf8(vecVars[k].GetText())});
+        for (std::size_t k = 0; k < vecVars.size(); ++k) {
+            const std::string strValue = utf8(vecVars[k].GetText());
+            BandedValue banded;
+            const bool bBanded = splitBandedValue(strValue, banded);
+            variables.csvRow({strGroup, std::to_string(k + 1), utf8(vecVars[k].GetName()), strValue,
+                              bBanded ? banded.strBand : std::string(), bBanded ? banded.strNumber : std::string()});
+        }
         for (const zkdata::PremiumsObjectSmPtr& pPremiums : pGroup->PremiumsList()) {
             const std::string strName = memberName(pPremiums);
             const std::vector<double> vecValues = pPremiums->GetValues(0);
@@ -168,9 +214,9 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
     return counts;
 }
 
-ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDir) {
-    makeFolder(strDir);
-    OutFile out(boost::filesystem::path(strDir) / "document.json");
+ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDir,
+                        const std::vector<GroupRecord>& vecGroups) {
+    OutFile out(boost::filesystem::path(strDir) / kJsonFile);
     ExportCounts counts;
 
     std::map<int, std::string> mapTypeNames;
@@ -195,7 +241,8 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
     auto ref = [](const std::string& strName) { return strName.empty() ? std::string("null") : jsonString(strName); };
 
     bool bFirstGroup = true;
-    for (unsigned nID : store.groupIDs()) {
+    for (const GroupRecord& record : vecGroups) {
+        const unsigned nID = record.nID;
         const standin::GroupSmPtr pGroup = store.loadGroup(nID);
         if (!pGroup)
             continue;

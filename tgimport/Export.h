@@ -1,12 +1,14 @@
-// Writing a whole document as CSV files or as one JSON document.
+// Writing a document's groups as CSV files or as one JSON document.
 #pragma once
 
 #include "document_store/DocumentStore.h"
+#include "tgimport/GroupList.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tgimport {
 
@@ -35,16 +37,30 @@ struct ExportCounts {
 
 //! The files of a CSV export.
 extern const char* const kCsvFiles[5];
+//! The file of a JSON export.
+extern const char* const kJsonFile;
+//! The workbook of an xlsx export.
+extern const char* const kXlsxFile;
 //! Version of the JSON layout (its "format_version").
 constexpr int kJsonFormatVersion = 1;
+//! The most groups an xlsx export writes without --force (a sheet each).
+constexpr std::size_t kXlsxMaxGroups = 500;
+
+//! Makes the folder \p strDir when missing. When it holds files of an earlier
+//! export (of any format), refuses it, or with \p bForce removes those files
+//! (and only those), so that the folder holds one export.
+//! \warning throws ExportError.
+void prepareExportFolder(const std::string& strDir, bool bForce);
 
 //! Writes triangles.csv, variables.csv, premiums.csv, exposures.csv and
-//! modelling_sets.csv into \p strDir (made when missing).
+//! modelling_sets.csv of the groups \p vecGroups into the folder \p strDir.
 //! \warning throws ExportError, docstore::StoreError.
-ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir);
+ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir,
+                       const std::vector<GroupRecord>& vecGroups);
 
-//! Writes document.json into \p strDir (made when missing).
+//! Writes document.json of the groups \p vecGroups into the folder \p strDir.
 //! \warning throws ExportError, docstore::StoreError.
-ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDir);
+ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDir,
+                        const std::vector<GroupRecord>& vecGroups);
 
 } // namespace tgimport

@@ -53,13 +53,20 @@ std::string companyDirectoryOf(const std::string& strFirstFile) {
     return strFolder.empty() ? std::string(ambest::kCompanyDirectoryName) : strFolder + "/" + ambest::kCompanyDirectoryName;
 }
 
-std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, const std::locale& loc) {
+std::vector<std::string> dataFilesOf(const std::vector<std::string>& vecFiles, const std::locale& loc) {
     using zksysbase::ZkStringUtil;
+    std::vector<std::string> vecData;
     for (const std::string& strPath : vecFiles) {
         const std::string strName = fs::path(strPath).filename().string();
-        if (ZkStringUtil::CaseInsensitiveEquality(strName, ambest::kLineLookupName, -1, loc) ||
-            ZkStringUtil::CaseInsensitiveEquality(strName, ambest::kCompanyDirectoryName, -1, loc))
-            continue;
+        if (!ZkStringUtil::CaseInsensitiveEquality(strName, ambest::kLineLookupName, -1, loc) &&
+            !ZkStringUtil::CaseInsensitiveEquality(strName, ambest::kCompanyDirectoryName, -1, loc))
+            vecData.push_back(strPath);
+    }
+    return vecData;
+}
+
+std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, const std::locale& loc) {
+    for (const std::string& strPath : dataFilesOf(vecFiles, loc)) {
         // The size first: it fails for a folder or a pipe, which opening
         // would accept (and, for a pipe, wait on).
         boost::system::error_code ec;

@@ -28,11 +28,14 @@ std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPat
 //! working folder for a bare file name), spelt as the importer spells it.
 std::string companyDirectoryOf(const std::string& strFirstFile);
 
+//! The data files of \p vecFiles, in order: all but the company directory and
+//! the line lookup ("General Info.csv", "line lookup.csv", names compared
+//! without case under \p loc), which the importer passes over.
+std::vector<std::string> dataFilesOf(const std::vector<std::string>& vecFiles, const std::locale& loc);
+
 //! The first data file of \p vecFiles that the importer could not open (its
 //! size unknown, or no opening for reading), in list order; empty when every
-//! one opens. The company directory and the line lookup ("General Info.csv",
-//! "line lookup.csv", names compared without case under \p loc) are not data
-//! files and are passed over, as the importer passes them over.
+//! one opens (see dataFilesOf).
 std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, const std::locale& loc);
 
 } // namespace tgimport

@@ -18,7 +18,12 @@ std::string defaultPluginPath() {
     if (nLen <= 0)
         return "diDURara.so";
     szExe[nLen] = '\0';
-    return (boost::filesystem::path(szExe).parent_path() / "diDURara.so").string();
+    const boost::filesystem::path dir = boost::filesystem::path(szExe).parent_path();
+    const boost::filesystem::path beside = dir / "diDURara.so";
+    boost::system::error_code ec;
+    if (boost::filesystem::exists(beside, ec))
+        return beside.string();
+    return (dir / TG_INSTALLED_PLUGIN).lexically_normal().string();
 }
 
 Plugin::Plugin(const std::string& strPath) : m_strPath(strPath) {

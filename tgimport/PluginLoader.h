@@ -21,7 +21,8 @@ public:
 //! The factory every importer plug-in exports.
 extern const char* const kFactorySymbol;
 
-//! The plug-in file beside the running program (found through /proc/self/exe).
+//! The plug-in file beside the running program (found through /proc/self/exe),
+//! else where an installation puts it: PREFIX/lib/tgimport/ for PREFIX/bin/tgimport.
 std::string defaultPluginPath();
 
 //! A loaded plug-in library and the importer made by its factory.

@@ -15,10 +15,11 @@ namespace {
 std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
 
 //! The figures of the named triangle, refused when it is incremental.
-TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strGroup, const std::string& strTriangle) {
-    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strGroup, strTriangle);
+TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle) {
+    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
     if (pTriangle->IsIncremental())
-        throw RatiosError("the triangle '" + strTriangle + "' of '" + strGroup +
+        throw RatiosError("the triangle '" + strTriangle + "' of '" +
+                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) +
                           "' is incremental; development figures need a cumulative triangle such as PL(C) or IL(C)");
     return triangleFigures(*loaded.pGroup, *pTriangle);
 }
@@ -54,9 +55,9 @@ std::string displayFactor(const std::optional<double>& d) {
 
 std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle) {
     const LoadedGroup loaded = loadByName(store, strGroup);
-    const TriangleFigures figures = figuresOf(loaded, strGroup, strTriangle);
+    const TriangleFigures figures = figuresOf(loaded, strTriangle);
     const development::DevelopmentFigures& dev = figures.figures;
-    std::string strOut = triangleReport(store, strGroup, strTriangle);
+    std::string strOut = triangleReport(store, loaded.nID, strTriangle);
 
     // The industry's figures of the same triangle, when the document has them.
     const std::pair<unsigned, std::string> industry = industryOf(store, loaded.nID);
@@ -77,7 +78,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
     for (int j = 1; j <= nLinks; ++j)
         vecHeader.push_back(linkHeader(j));
     const std::vector<bool> vecRight(static_cast<std::size_t>(nLinks) + 1, true);
-    Table factors(vecHeader, vecRight);
+    TextTable factors(vecHeader, vecRight);
     for (std::size_t i = 0; i < dev.vecFactors.size(); ++i) {
         std::vector<std::string> vecRow{std::to_string(figures.nFirstYear + static_cast<int>(i))};
         for (const std::optional<double>& factor : dev.vecFactors[i])
@@ -90,7 +91,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
     vecHeader[0] = "Average";
     std::vector<bool> vecLabelLeft = vecRight;
     vecLabelLeft[0] = false;
-    Table averages(vecHeader, vecLabelLeft);
+    TextTable averages(vecHeader, vecLabelLeft);
     auto addRow = [&](const std::string& strLabel, const std::vector<development::LinkRatio>& vecLinks,
                       std::optional<double> development::LinkRatio::*pField) {
         std::vector<std::string> vecRow{strLabel};
@@ -127,7 +128,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
         industryLadder = development::chainLadder(figures.vecRows, industryFigures->figures.vecLinkRatios);
         vecLadderHeader.insert(vecLadderHeader.end(), {"Industry to ultimate", "Industry ultimate", "Industry reserve"});
     }
-    Table ladder(vecLadderHeader, std::vector<bool>(vecLadderHeader.size(), true));
+    TextTable ladder(vecLadderHeader, std::vector<bool>(vecLadderHeader.size(), true));
     const development::ChainLadder& own = dev.chainLadder;
     for (std::size_t i = 0; i < own.vecYears.size(); ++i) {
         const development::AccidentYear& year = own.vecYears[i];
@@ -158,7 +159,7 @@ std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGr
     std::string strOut = "accident_year";
     if (!bRatios) {
         // The cells as stored, the blank fields outside the triangle's shape.
-        const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strGroup, strTriangle);
+        const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
         const TriangleFigures figures = triangleFigures(*loaded.pGroup, *pTriangle);
         for (int j = 1; j <= figures.nDevelopments; ++j)
             strOut += "," + std::to_string(j);
@@ -174,7 +175,7 @@ std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGr
         return strOut;
     }
     // The factors; column j is the factor from development j to j + 1.
-    const TriangleFigures figures = figuresOf(loaded, strGroup, strTriangle);
+    const TriangleFigures figures = figuresOf(loaded, strTriangle);
     const int nLinks = static_cast<int>(figures.figures.vecLinkRatios.size());
     for (int j = 1; j <= nLinks; ++j)
         strOut += "," + std::to_string(j);

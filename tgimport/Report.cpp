@@ -1,9 +1,8 @@
 // Text tables of a document.
 #include "tgimport/Report.h"
 
-#include "tgimport/TextTable.h"
-
 #include "host/ZkStringUtil.h"
+#include "tgimport/TextTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +19,6 @@ namespace {
 
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
-const zkfoundation::TGVariable* findVariable(const std::vector<zkfoundation::TGVariable>& vecVars,
-                                             const wchar_t* szName) {
-    for (const zkfoundation::TGVariable& var : vecVars)
-        if (var.GetName() == szName)
-            return &var;
-    return nullptr;
-}
-
-std::string figureOf(const std::vector<zkfoundation::TGVariable>& vecVars, const wchar_t* szName) {
-    const zkfoundation::TGVariable* pVar = findVariable(vecVars, szName);
-    return pVar ? variableFigure(utf8(pVar->GetText())) : std::string("-");
-}
-
 std::string years(int nFirst, int nCount) { return std::to_string(nFirst) + "-" + std::to_string(nFirst + nCount - 1); }
 
 std::string nameOf(zkdata::DataObjectProt* pObject) { return pObject ? utf8(pObject->GetName()) : std::string(); }
@@ -41,6 +27,48 @@ template <class Handle>
 std::string memberName(const Handle& p) {
     return !p ? std::string("-") : nameOf(p->GetDataObject());
 }
+
+//! Group \p nID, which resolveGroup found.
+standin::GroupSmPtr loadGroup(docstore::DocumentStore& store, unsigned nID) {
+    standin::GroupSmPtr pGroup = store.loadGroup(nID);
+    if (!pGroup)
+        throw NotFoundError("the document " + store.path() + " has no group of ID " + std::to_string(nID));
+    return pGroup;
+}
+
+std::string lowerAscii(std::string str) {
+    for (char& c : str)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return str;
+}
+
+//! Edit distance (insertions, deletions, replacements of bytes) of \p a and \p b.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> vecRow(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        vecRow[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t nDiagonal = vecRow[0];
+        vecRow[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t nAbove = vecRow[j];
+            vecRow[j] = std::min({vecRow[j] + 1, vecRow[j - 1] + 1, nDiagonal + (a[i - 1] != b[j - 1])});
+            nDiagonal = nAbove;
+        }
+    }
+    return vecRow[b.size()];
+}
+
+//! A, B or C (and N more).
+std::string nameList(const std::vector<std::string>& vecNames, std::size_t nMore) {
+    std::string str;
+    for (std::size_t k = 0; k < vecNames.size(); ++k)
+        str += (k == 0 ? "" : k + 1 == vecNames.size() && !nMore ? " or " : ", ") + vecNames[k];
+    return nMore ? str + " (and " + std::to_string(nMore) + " more)" : str;
+}
+
+constexpr std::size_t kCandidates = 5;
 
 std::string valueRow(const std::vector<double>& vecValues, double& dTotal) {
     dTotal = 0;
@@ -54,20 +82,72 @@ std::string valueRow(const std::vector<double>& vecValues, double& dTotal) {
 
 } // namespace
 
+unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery) {
+    if (const unsigned nID = store.findGroup(strQuery))
+        return nID;
+    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries(std::vector<std::string>());
+    const std::string strLower = lowerAscii(strQuery);
+    auto fitting = [&](auto fits) {
+        std::vector<const docstore::GroupSummary*> vec;
+        for (const docstore::GroupSummary& group : vecGroups)
+            if (fits(group))
+                vec.push_back(&group);
+        return vec;
+    };
+    auto ambiguous = [&](const std::vector<const docstore::GroupSummary*>& vec, const char* szHow) {
+        std::vector<std::string> vecNames;
+        for (std::size_t k = 0; k < vec.size() && k < kCandidates; ++k)
+            vecNames.push_back("'" + vec[k]->strName + "' (ID " + std::to_string(vec[k]->nID) + ")");
+        return NotFoundError("'" + strQuery + "' " + szHow + " " + std::to_string(vec.size()) + " groups of the document " +
+                             store.path() + ": " + nameList(vecNames, vec.size() - vecNames.size()) +
+                             "; give the whole name or the ID");
+    };
+
+    // In another letter case, then by ID, then by the start of a name.
+    const auto vecCase = fitting([&](const docstore::GroupSummary& g) { return lowerAscii(g.strName) == strLower; });
+    if (vecCase.size() == 1)
+        return vecCase[0]->nID;
+    if (vecCase.size() > 1)
+        throw ambiguous(vecCase, "names");
+    if (!strQuery.empty() && strQuery.size() < 10 && strQuery.find_first_not_of("0123456789") == std::string::npos) {
+        const unsigned long nID = std::stoul(strQuery);
+        const auto vecID = fitting([&](const docstore::GroupSummary& g) { return g.nID == nID; });
+        if (!vecID.empty())
+            return vecID[0]->nID;
+    }
+    const auto vecPrefix =
+        fitting([&](const docstore::GroupSummary& g) { return lowerAscii(g.strName).rfind(strLower, 0) == 0; });
+    if (vecPrefix.size() == 1)
+        return vecPrefix[0]->nID;
+    if (vecPrefix.size() > 1)
+        throw ambiguous(vecPrefix, "starts the names of");
+
+    // None: the nearest names, by edit distance without case.
+    std::vector<std::pair<std::size_t, const docstore::GroupSummary*>> vecNearest;
+    for (const docstore::GroupSummary& group : vecGroups)
+        vecNearest.emplace_back(editDistance(strLower, lowerAscii(group.strName)), &group);
+    const std::size_t nShown = std::min(kCandidates, vecNearest.size());
+    std::partial_sort(vecNearest.begin(), vecNearest.begin() + static_cast<std::ptrdiff_t>(nShown), vecNearest.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second->nID < b.second->nID); });
+    std::vector<std::string> vecNames;
+    for (std::size_t k = 0; k < nShown; ++k)
+        vecNames.push_back("'" + vecNearest[k].second->strName + "'");
+    std::string strText = "the document " + store.path() + " has no group '" + strQuery + "'";
+    strText += vecNames.empty() ? std::string(" (it has no groups)") : "; the nearest: " + nameList(vecNames, 0);
+    throw NotFoundError(strText);
+}
+
 LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup) {
     LoadedGroup loaded;
-    loaded.nID = store.findGroup(strGroup);
-    if (loaded.nID)
-        loaded.pGroup = store.loadGroup(loaded.nID);
-    if (!loaded.pGroup)
-        throw NotFoundError("the document " + store.path() + " has no group '" + strGroup + "' (see 'tgimport groups')");
+    loaded.nID = resolveGroup(store, strGroup);
+    loaded.pGroup = loadGroup(store, loaded.nID);
     return loaded;
 }
 
-zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strGroup,
-                                       const std::string& strTriangle) {
+zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle) {
     const zkdata::DataTriangleSmPtr pTriangle =
         loaded.pGroup->GetTriangle(ZkStringUtil::ConvertStringToWString(strTriangle));
+    const std::string strGroup = utf8(loaded.pGroup->GetName());
     if (!pTriangle)
         throw NotFoundError("the group '" + strGroup + "' has no triangle '" + strTriangle + "' (see 'tgimport show \"" +
                             strGroup + "\"')");
@@ -92,38 +172,16 @@ std::string displayNumber(double d) {
     return szBuffer;
 }
 
-std::string groupsReport(docstore::DocumentStore& store) {
-    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries();
-    const std::string strSource = utf8(store.documentSource());
-    std::string strOut = "Document " + store.path() + ": " + std::to_string(vecGroups.size()) +
-                         (vecGroups.size() == 1 ? " group" : " groups") +
-                         (strSource.empty() ? std::string() : ", data source " + strSource) + "\n";
-    if (vecGroups.empty())
-        return strOut;
-    Table table({"ID", "Group", "Line of business", "Accident years", "Dev.", "Loss ratio", "Earned premium",
-                 "Reserves held", "Survival ratio", "% IBNR"},
-                {true, false, false, false, true, true, true, true, true, true});
-    for (const docstore::GroupSummary& group : vecGroups) {
-        const zkfoundation::TGVariable* pLine = findVariable(group.vecVariables, L"Line of Business");
-        table.add({std::to_string(group.nID), group.strName, pLine ? utf8(pLine->GetText()) : std::string("-"),
-                   years(group.nFirstYear, group.nOrigins), std::to_string(group.nDevelopments),
-                   figureOf(group.vecVariables, L"Loss Ratio"), figureOf(group.vecVariables, L"Total Earned Premium"),
-                   figureOf(group.vecVariables, L"Reserves Held"), figureOf(group.vecVariables, L"Survival Ratio"),
-                   figureOf(group.vecVariables, L"% IBNR")});
-    }
-    return strOut + "\n" + table.str();
-}
-
-std::string groupReport(docstore::DocumentStore& store, const std::string& strGroup) {
-    const LoadedGroup loaded = loadByName(store, strGroup);
-    const standin::Group& group = *loaded.pGroup;
+std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
+    const standin::GroupSmPtr pGroup = loadGroup(store, nID);
+    const standin::Group& group = *pGroup;
     const zkfoundation::DimensionSetSmPtr pDims = group.GetDimensions();
     std::map<int, std::string> mapTypes;
     for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes())
         mapTypes[type.nID] = utf8(type.strName);
 
     std::ostringstream oss;
-    oss << "Group " << strGroup << " (id " << loaded.nID << ")\n"
+    oss << "Group " << utf8(group.GetName()) << " (id " << nID << ")\n"
         << "Accident years " << years(pDims->GetFirstYear(), pDims->GetLastOrigin() + 1) << " ("
         << pDims->GetLastOrigin() + 1 << "), development years 1-" << pDims->GetLastDevelopment() + 1 << ", currency "
         << group.GetCurrencyID() << "\n";
@@ -131,7 +189,7 @@ std::string groupReport(docstore::DocumentStore& store, const std::string& strGr
     const auto vecTriangles = group.Triangles();
     oss << "\nTriangles (" << vecTriangles.size() << "):\n";
     if (!vecTriangles.empty()) {
-        Table table({"Name", "Type", "Form", "Multiplier", "Cells"}, {false, false, false, true, true});
+        TextTable table({"Name", "Type", "Form", "Multiplier", "Cells"}, {false, false, false, true, true});
         for (const zkdata::DataTriangleSmPtr& pTriangle : vecTriangles) {
             const zkdata::DoubleTriangle& data = pTriangle->GetData();
             std::size_t nCells = 0;
@@ -148,7 +206,7 @@ std::string groupReport(docstore::DocumentStore& store, const std::string& strGr
     const auto vecPremiums = group.PremiumsList();
     oss << "\nPremiums (" << vecPremiums.size() << "):\n";
     if (!vecPremiums.empty()) {
-        Table table({"Name", "Multiplier", "Total", "Values by accident year"}, {false, true, true, false});
+        TextTable table({"Name", "Multiplier", "Total", "Values by accident year"}, {false, true, true, false});
         for (const zkdata::PremiumsObjectSmPtr& pPremiums : vecPremiums) {
             double dTotal = 0;
             const std::string strValues = valueRow(pPremiums->GetValues(0), dTotal);
@@ -160,7 +218,7 @@ std::string groupReport(docstore::DocumentStore& store, const std::string& strGr
     const auto vecExposures = group.Exposures();
     oss << "\nExposures (" << vecExposures.size() << "):\n";
     if (!vecExposures.empty()) {
-        Table table({"Name", "Total", "Values by accident year"}, {false, true, false});
+        TextTable table({"Name", "Total", "Values by accident year"}, {false, true, false});
         for (const zkdata::ExposureObjectSmPtr& pExposure : vecExposures) {
             double dTotal = 0;
             const std::string strValues = valueRow(pExposure->GetValues(0), dTotal);
@@ -171,16 +229,16 @@ std::string groupReport(docstore::DocumentStore& store, const std::string& strGr
     const auto vecSets = group.ModellingSets();
     oss << "\nModelling sets (" << vecSets.size() << "):\n";
     if (!vecSets.empty()) {
-        Table table({"Name", "Triangle", "Linked triangle", "Exposure", "Premiums"});
+        TextTable table({"Name", "Triangle", "Linked triangle", "Exposure", "Premiums"});
         for (const zkdata::ModellingSetSmPtr& pSet : vecSets)
             table.add({memberName(pSet), memberName(pSet->GetTriangle()), memberName(pSet->GetLinkedTriangle()),
                        memberName(pSet->GetExposure()), memberName(pSet->GetPremiums())});
         oss << table.str();
     }
-    const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(loaded.nID);
+    const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
     oss << "\nVariables (" << vecVars.size() << "):\n";
     if (!vecVars.empty()) {
-        Table table({"#", "Name", "Value"}, {true, false, false});
+        TextTable table({"#", "Name", "Value"}, {true, false, false});
         for (std::size_t k = 0; k < vecVars.size(); ++k)
             table.add({std::to_string(k + 1), utf8(vecVars[k].GetName()), utf8(vecVars[k].GetText())});
         oss << table.str();
@@ -188,13 +246,14 @@ std::string groupReport(docstore::DocumentStore& store, const std::string& strGr
     return oss.str();
 }
 
-std::string triangleReport(docstore::DocumentStore& store, const std::string& strGroup,
-                           const std::string& strTriangle) {
-    const LoadedGroup loaded = loadByName(store, strGroup);
-    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strGroup, strTriangle);
+std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle) {
+    const LoadedGroup loaded{loadGroup(store, nID), nID};
+    const standin::GroupSmPtr& pGroup = loaded.pGroup;
+    const std::string strGroup = utf8(pGroup->GetName());
+    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
     const zkdata::DoubleTriangle& data = pTriangle->GetData();
     const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
-    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : loaded.pGroup->GetDimensions();
+    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : pGroup->GetDimensions();
     std::string strType = std::to_string(pTriangle->GetTriangleType());
     for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes())
         if (type.nID == pTriangle->GetTriangleType())
@@ -211,7 +270,7 @@ std::string triangleReport(docstore::DocumentStore& store, const std::string& st
     std::vector<std::string> vecHeader{"Accident year"};
     for (int j = 0; j < nDevelopments; ++j)
         vecHeader.push_back(std::to_string(j + 1));
-    Table table(vecHeader, std::vector<bool>(static_cast<std::size_t>(nDevelopments) + 1, true));
+    TextTable table(vecHeader, std::vector<bool>(static_cast<std::size_t>(nDevelopments) + 1, true));
     bool bAnyClear = false;
     for (int i = 0; i < data.GetOriginCount(); ++i) {
         const auto& row = data.Row(i);
@@ -230,6 +289,51 @@ std::string triangleReport(docstore::DocumentStore& store, const std::string& st
     oss << table.str("");
     if (bAnyClear)
         oss << "\n* cell with its flag clear (derived beyond the last reported development)\n";
+    return oss.str();
+}
+
+std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums) {
+    const standin::GroupSmPtr pGroup = loadGroup(store, nID);
+    const zkfoundation::DimensionSetSmPtr pDims = pGroup->GetDimensions();
+    std::vector<std::string> vecHeader{"Accident year"};
+    std::vector<std::vector<double>> vecColumns;
+    std::string strMultipliers;
+    if (bPremiums) {
+        for (const zkdata::PremiumsObjectSmPtr& pPremiums : pGroup->PremiumsList()) {
+            vecHeader.push_back(memberName(pPremiums));
+            vecColumns.push_back(pPremiums->GetValues(0));
+            strMultipliers += (strMultipliers.empty() ? "" : ", ") + vecHeader.back() + " " +
+                              displayNumber(pPremiums->GetMultiplier());
+        }
+    } else {
+        for (const zkdata::ExposureObjectSmPtr& pExposure : pGroup->Exposures()) {
+            vecHeader.push_back(memberName(pExposure));
+            vecColumns.push_back(pExposure->GetValues(0));
+        }
+    }
+    std::ostringstream oss;
+    oss << utf8(pGroup->GetName()) << " / " << (bPremiums ? "premiums" : "exposures") << " (" << vecColumns.size()
+        << (strMultipliers.empty() ? std::string() : "; multiplier " + strMultipliers) << ")\n";
+    if (vecColumns.empty())
+        return oss.str();
+    std::size_t nRows = 0;
+    for (const std::vector<double>& vec : vecColumns)
+        nRows = std::max(nRows, vec.size());
+    TextTable table(vecHeader, std::vector<bool>(vecHeader.size(), true));
+    std::vector<double> vecTotals(vecColumns.size(), 0.0);
+    for (std::size_t i = 0; i < nRows; ++i) {
+        std::vector<std::string> vecRow{std::to_string(pDims->GetFirstYear() + static_cast<int>(i))};
+        for (std::size_t c = 0; c < vecColumns.size(); ++c) {
+            vecRow.push_back(i < vecColumns[c].size() ? displayNumber(vecColumns[c][i]) : std::string());
+            vecTotals[c] += i < vecColumns[c].size() ? vecColumns[c][i] : 0.0;
+        }
+        table.add(vecRow);
+    }
+    std::vector<std::string> vecTotalRow{"Total"};
+    for (double d : vecTotals)
+        vecTotalRow.push_back(displayNumber(d));
+    table.add(vecTotalRow);
+    oss << "\n" << table.str("");
     return oss.str();
 }
 

@@ -1,4 +1,4 @@
-// The texts of `groups` and `show`: a document's groups, one group, one triangle.
+// The texts of `show`: one group, one triangle, a group's premiums or exposures.
 #pragma once
 
 #include "document_store/DocumentStore.h"
@@ -20,13 +20,11 @@ struct LoadedGroup {
     unsigned nID = 0;
 };
 
-//! The group named \p strGroup (UTF-8). \warning throws NotFoundError.
+//! The group \p strGroup names, as resolveGroup finds it. \warning throws NotFoundError.
 LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup);
 
-//! The triangle \p strTriangle of \p loaded, the group the user named \p strGroup.
-//! \warning throws NotFoundError.
-zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strGroup,
-                                       const std::string& strTriangle);
+//! The triangle \p strTriangle of \p loaded. \warning throws NotFoundError.
+zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle);
 
 //! The number part of a variable text: what follows its last backslash
 //! ("60<LR<=65\62.50" gives "62.50"); the whole text when it has none.
@@ -36,16 +34,22 @@ std::string variableFigure(const std::string& strText);
 //! with two (four significant digits below 1).
 std::string displayNumber(double d);
 
-//! Every group with its line, dimensions and key variables, and the document's source.
-std::string groupsReport(docstore::DocumentStore& store);
+//! The id of the group that \p strQuery (UTF-8) names: the group of that
+//! exact name; else the one of that name in another letter case; else the
+//! group of that ID (as `groups` shows it); else the one group whose name
+//! starts with it, in any case.
+//! \warning throws NotFoundError when none or several fit, naming the nearest.
+unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery);
 
-//! The members and variables of the group named \p strGroup (UTF-8).
-//! \warning throws NotFoundError.
-std::string groupReport(docstore::DocumentStore& store, const std::string& strGroup);
+//! The members and variables of group \p nID.
+std::string groupReport(docstore::DocumentStore& store, unsigned nID);
 
-//! The triangle \p strTriangle of the group \p strGroup as a table of accident
-//! years by development years. \warning throws NotFoundError.
-std::string triangleReport(docstore::DocumentStore& store, const std::string& strGroup,
-                           const std::string& strTriangle);
+//! The triangle \p strTriangle of group \p nID as a table of accident years by
+//! development years. \warning throws NotFoundError.
+std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle);
+
+//! The premiums (\p bPremiums) or the exposures of group \p nID, a column
+//! each, by accident year.
+std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums);
 
 } // namespace tgimport

@@ -1,53 +1,28 @@
-// Plain-text tables of the show and groups commands.
+// A table of text cells laid out in aligned columns for the terminal.
 #pragma once
 
-#include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tgimport {
 
 //! Characters (not bytes) of a UTF-8 text.
-inline std::size_t columns(const std::string& str) {
-    std::size_t n = 0;
-    for (unsigned char c : str)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
+std::size_t columns(const std::string& str);
 
-//! A table of text cells; columns flagged in \p vecRight are right-aligned.
-class Table {
+//! \p str cut to at most \p nColumns characters (UTF-8 aware: a multi-byte
+//! character counts once and is never split).
+std::string fitColumns(const std::string& str, std::size_t nColumns);
+
+//! Rows of text cells under a header; columns flagged right-aligned are padded on the left.
+class TextTable {
 public:
-    explicit Table(std::vector<std::string> vecHeader, std::vector<bool> vecRight = {})
-        : m_vecRight(std::move(vecRight)) {
-        m_vecRows.push_back(std::move(vecHeader));
-        m_vecRight.resize(m_vecRows[0].size(), false);
-    }
-    void add(std::vector<std::string> vecRow) {
-        vecRow.resize(m_vecRows[0].size());
-        m_vecRows.push_back(std::move(vecRow));
-    }
-    std::string str(const std::string& strIndent = "  ") const {
-        std::vector<std::size_t> vecWidth(m_vecRows[0].size(), 0);
-        for (const auto& row : m_vecRows)
-            for (std::size_t c = 0; c < row.size(); ++c)
-                vecWidth[c] = std::max(vecWidth[c], columns(row[c]));
-        std::string strOut;
-        for (const auto& row : m_vecRows) {
-            std::string strLine = strIndent;
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                const std::string strPad(vecWidth[c] - columns(row[c]), ' ');
-                if (c)
-                    strLine += "  ";
-                strLine += m_vecRight[c] ? strPad + row[c] : row[c] + strPad;
-            }
-            while (!strLine.empty() && strLine.back() == ' ')
-                strLine.pop_back();
-            strOut += strLine + "\n";
-        }
-        return strOut;
-    }
+    explicit TextTable(std::vector<std::string> vecHeader, std::vector<bool> vecRight = {});
+    void add(std::vector<std::string> vecRow);
+    //! The table, each line starting with \p strIndent, columns two blanks apart.
+    //! With \p nWidth (0: no limit) the lines fit that many characters: column
+    //! \p nShrink is cut first (to no fewer than 16 characters, cut texts
+    //! ending in '~'), then columns are left out from the right.
+    std::string str(const std::string& strIndent = "  ", std::size_t nWidth = 0, std::size_t nShrink = 0) const;
 
 private:
     std::vector<std::vector<std::string>> m_vecRows;

@@ -8,12 +8,15 @@
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
 #include "tgimport/Failure.h"
+#include "tgimport/GroupList.h"
 #include "tgimport/HtmlReport.h"
 #include "tgimport/InputPaths.h"
 #include "tgimport/LocaleCheck.h"
 #include "tgimport/PluginLoader.h"
 #include "tgimport/Ratios.h"
 #include "tgimport/Report.h"
+
+#include <boost/filesystem.hpp>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -167,11 +170,42 @@ std::vector<Selection> resolveSelections(const std::vector<Selection>& vecGiven,
     return vecResolved;
 }
 
+//! The user's locale, with which the importer compares file names.
+const std::locale& userLocale() {
+    static const std::locale s_userLocale("");
+    return s_userLocale;
+}
+
 int terminalWidth() {
     struct winsize size;
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
+}
+
+//! The progress display of an import of \p vecFiles on the standard error.
+zksysbase::SmartRefCountedPtr<ConsoleAborter> makeProgress(const CommandLine& cl,
+                                                            const std::vector<std::string>& vecFiles) {
+    // A selection's progress counts its groups; else the display weighs the data files by size.
+    std::vector<ConsoleAborter::DataFile> vecData;
+    if (cl.vecSelections.empty()) {
+        for (const std::string& strPath : dataFilesOf(vecFiles, userLocale())) {
+            boost::system::error_code ec;
+            const std::uintmax_t nBytes = boost::filesystem::file_size(strPath, ec);
+            vecData.push_back({strPath, ec ? 0 : nBytes});
+        }
+    }
+    const ConsoleAborter::Display display = cl.verbosity == Verbosity::Quiet ? ConsoleAborter::Display::Quiet
+                                            : ::isatty(STDERR_FILENO)      ? ConsoleAborter::Display::Terminal
+                                                                           : ConsoleAborter::Display::Plain;
+    return standin::MakeObject<ConsoleAborter>(stderr, display, cl.verbosity == Verbosity::Verbose, vecData,
+                                               terminalWidth());
+}
+
+//! \p str without the line ends it starts with (the importer's summary starts with one).
+std::string withoutLeadingBlankLines(const std::string& str) {
+    const std::size_t nStart = str.find_first_not_of("\r\n");
+    return nStart == std::string::npos ? std::string() : str.substr(nStart);
 }
 
 int runImport(const CommandLine& cl) {
@@ -200,8 +234,7 @@ int runImport(const CommandLine& cl) {
         return kExitFailed;
     }
     if (bLightCheck && strCheck.empty()) {
-        static const std::locale s_userLocale("");
-        const std::string strUnopenable = firstUnopenableDataFile(vecFiles, s_userLocale);
+        const std::string strUnopenable = firstUnopenableDataFile(vecFiles, userLocale());
         if (!strUnopenable.empty())
             strCheck = "Failed to open " + strUnopenable;
         importer.setBatchFiles(vecFiles);
@@ -246,9 +279,10 @@ int runImport(const CommandLine& cl) {
     // the importer leaves the document as it was. The store writes the groups
     // on a thread of its own while the importer builds the next ones; a write
     // that fails shows in observerError once the import has run.
-    const bool bTerminal = ::isatty(STDERR_FILENO) != 0;
-    const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter =
-        standin::MakeObject<ConsoleAborter>(stderr, bTerminal, terminalWidth());
+    const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter = makeProgress(cl, vecFiles);
+    SavedGroupEcho echo(store, *pAborter);
+    if (cl.verbosity == Verbosity::Verbose)
+        pManager->SetObserver(&echo);
     std::vector<bool> vecImported(vecRequested.size(), false);
     std::vector<unsigned> vecImportedIDs;
     std::wstring strMessage;
@@ -263,8 +297,9 @@ int runImport(const CommandLine& cl) {
         } catch (...) {
             strFailure = describeCurrentException();
         }
-        pAborter->finish();
+        pAborter->finish(bOk && strFailure.empty());
     }
+    pManager->SetObserver(&store);
     if (strFailure.empty() && !store.observerError().empty())
         strFailure = "the document could not be written: " + store.observerError();
     if (!strFailure.empty()) {
@@ -287,7 +322,7 @@ int runImport(const CommandLine& cl) {
     const std::wstring strLog = importer.getLogFile();
     const bool bStopped = !bOk && pAborter->IsAborted();
     if (bOk) {
-        std::printf("%s\n", utf8(strMessage).c_str());
+        std::printf("%s\n", withoutLeadingBlankLines(utf8(strMessage)).c_str());
     } else {
         error((bStopped ? "import stopped: " : "import failed: ") + utf8(strMessage));
         if (!vecImportedIDs.empty())
@@ -306,25 +341,61 @@ int runImport(const CommandLine& cl) {
 int runGroups(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
-    writeOut(groupsReport(store));
+    std::size_t nTotal = 0;
+    std::vector<GroupRecord> vecGroups = selectGroups(store, cl.filter, nTotal);
+    sortGroups(vecGroups, cl.strSort);
+    if (cl.strFormat != "table") {
+        writeOut(formatGroups(vecGroups, cl.strFormat, 0));
+        return 0;
+    }
+    const std::string strSource = utf8(store.documentSource());
+    std::string strOut = "Document " + store.path() + ": " +
+                         (cl.filter.empty() ? std::string() : std::to_string(vecGroups.size()) + " of ") +
+                         std::to_string(nTotal) + (nTotal == 1 ? " group" : " groups") +
+                         (strSource.empty() ? std::string() : ", data source " + strSource) + "\n";
+    if (!vecGroups.empty()) {
+        struct winsize size;
+        const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+        strOut += "\n" + formatGroups(vecGroups, cl.strFormat, bTerminal ? size.ws_col : 0);
+    }
+    writeOut(strOut);
     return 0;
 }
 
 int runShow(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
-    const std::string strText = cl.strTriangle.empty() ? groupReport(store, cl.strGroup)
-                                : cl.bCsv                ? triangleCsv(store, cl.strGroup, cl.strTriangle, cl.bRatios)
-                                : cl.bRatios             ? ratiosReport(store, cl.strGroup, cl.strTriangle)
-                                                         : triangleReport(store, cl.strGroup, cl.strTriangle);
-    writeOut(strText);
+    // (The figures find the group as resolveGroup does.)
+    if (cl.bCsv) {
+        writeOut(triangleCsv(store, cl.strGroup, cl.strTriangle, cl.bRatios));
+        return 0;
+    }
+    if (cl.bRatios) {
+        writeOut(ratiosReport(store, cl.strGroup, cl.strTriangle));
+        return 0;
+    }
+    const unsigned nID = resolveGroup(store, cl.strGroup);
+    if (cl.bPremiums || cl.bExposures)
+        writeOut(valuesReport(store, nID, cl.bPremiums));
+    else if (cl.strTriangle.empty())
+        writeOut(groupReport(store, nID));
+    else
+        writeOut(triangleReport(store, nID, cl.strTriangle));
     return 0;
 }
 
 int runExport(const CommandLine& cl) {
     docstore::DocumentStore store(cl.strDocument, docstore::kReadOnly);
     const docstore::ReadSnapshot snapshot(store);
-    const ExportCounts counts = cl.strFormat == "json" ? exportJson(store, cl.strOutDir) : exportCsv(store, cl.strOutDir);
+    std::size_t nTotal = 0;
+    const std::vector<GroupRecord> vecGroups = selectGroups(store, cl.filter, nTotal);
+    if (vecGroups.empty() && !cl.filter.empty()) {
+        error("no group of the document " + cl.strDocument + " fits the filters (see 'tgimport groups')");
+        return kExitFailed;
+    }
+    prepareExportFolder(cl.strOutDir, cl.bForce);
+    const ExportCounts counts = cl.strFormat == "json" ? exportJson(store, cl.strOutDir, vecGroups)
+                                                       : exportCsv(store, cl.strOutDir, vecGroups);
     std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,
                 counts.nCells, cl.strOutDir.c_str());
     return 0;
@@ -351,7 +422,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (cl.bVersion) {
-        std::printf("tgimport 1.0\n");
+        std::printf("tgimport %s\n", TG_VERSION);
         return 0;
     }
     if (cl.bHelp) {

@@ -4,6 +4,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -160,7 +161,8 @@ TEST_F(CliTest, ImportThenReadTheDocumentBack) {
         Doc doc(m_dir / "doc.tgdb");
         EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(doc.value("SELECT value FROM document_info WHERE key = 'source'"), "20131231");
-        const std::string strCreated = r.strOut.substr(1, r.strOut.find(' ', 1) - 1);
+        // The summary is the first line (no blank line before it).
+        const std::string strCreated = r.strOut.substr(0, r.strOut.find(' '));
         EXPECT_EQ(doc.value("SELECT count(*) FROM groups"), strCreated);
         // Every group has its triangles and its variables.
         EXPECT_EQ(doc.value("SELECT count(*) FROM groups g WHERE NOT EXISTS "
@@ -212,14 +214,19 @@ TEST_F(CliTest, ImportThenReadTheDocumentBack) {
     const Result csv = run({"export", "--db", "doc.tgdb", "--out", "csv"});
     ASSERT_EQ(csv.nStatus, 0) << csv.strErr;
     const std::string strTriangles = readFile(m_dir / "csv" / "triangles.csv");
-    EXPECT_EQ(strTriangles.substr(0, 69), "group,triangle,accident_year,development,evaluation_year,value,flag\r\n");
-    EXPECT_TRUE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2004,1,2004,72450,1\r\n"));
+    EXPECT_EQ(strTriangles.substr(0, strTriangles.find('\n') + 1),
+              "group,triangle,accident_year,development,evaluation_year,value,flag,company_number,line_of_business,"
+              "type,form,multiplier\r\n");
+    EXPECT_TRUE(contains(strTriangles,
+                         "\r\nTotal_99200_WC_10x10,PL(C),2004,1,2004,72450,1,99200,WC,Paid losses,cumulative,1000\r\n"));
     EXPECT_TRUE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2013,1,2013,"));
     EXPECT_FALSE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2013,2,"));
     const std::string strVariables = readFile(m_dir / "csv" / "variables.csv");
-    EXPECT_EQ(strVariables.substr(0, 27), "group,position,name,value\r\n");
-    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,2,Company Name,Industry Aggregate\r\n")) << strVariables;
-    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,13,Dimensions,10x10\r\n"));
+    EXPECT_EQ(strVariables.substr(0, 39), "group,position,name,value,band,number\r\n");
+    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,2,Company Name,Industry Aggregate,,\r\n")) << strVariables;
+    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,13,Dimensions,10x10,,\r\n"));
+    // A banded value: its band and its number in columns of their own.
+    EXPECT_TRUE(contains(strVariables, "\r\nTotal_99200_WC_10x10,8,Loss Ratio,75<LR<=80\\76.17,75<LR<=80,76.17\r\n"));
     EXPECT_EQ(readFile(m_dir / "csv" / "premiums.csv").substr(0, 32), "group,name,accident_year,value\r\n");
     EXPECT_EQ(readFile(m_dir / "csv" / "modelling_sets.csv").substr(0, 55),
               "group,name,triangle,linked_triangle,exposure,premiums\r\n");
@@ -649,6 +656,172 @@ TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
                                              : "tgimport: " + std::to_string(nGroups) +
                                                    " groups built before that are kept in triangles.tgdb\n";
     EXPECT_TRUE(contains(r.strErr, strKept)) << r.strErr;
+}
+
+//! The sample imported once into sample.tgdb of the test's folder.
+class ReadCommandsTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        const Result r = run({"import", kSample, "--db", "sample.tgdb", "--quiet"});
+        ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    }
+    //! The groups `groups ARGS --format json` lists, by name.
+    std::vector<std::string> listed(std::vector<std::string> vecArgs) const {
+        vecArgs.insert(vecArgs.begin(), "groups");
+        for (const char* sz : {"--db", "sample.tgdb", "--format", "json"})
+            vecArgs.push_back(sz);
+        const Result r = run(vecArgs);
+        EXPECT_EQ(r.nStatus, 0) << r.strErr;
+        std::vector<std::string> vecNames;
+        for (const nlohmann::json& group : nlohmann::json::parse(r.strOut))
+            vecNames.push_back(group.at("group").get<std::string>());
+        return vecNames;
+    }
+};
+
+TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
+    const std::vector<std::string> vecAllstate{"Allstate Ins Co Grp_86_WC_20x10", "Allstate Ins Co Grp_86_WC_10x10",
+                                               "Allstate Ins Co Grp_86_PLOcc_20x10", "Allstate Ins Co Grp_86_PLOcc_10x10"};
+    struct Case {
+        std::vector<std::string> vecArgs;
+        std::vector<std::string> vecGroups;
+    };
+    const Case cases[] = {
+        // filters                                   groups, in this order
+        {{"--company", "86"}, vecAllstate},
+        {{"--name", "ALLSTATE"}, vecAllstate},
+        {{"--company", "86", "--company", "655", "--line", "wc", "--shape", "10x10"},
+         {"Allstate Ins Co Grp_86_WC_10x10", "FM Global_655_WC_10x10"}},
+        {{"--company", "86", "--sort", "-ibnr_share"},
+         {"Allstate Ins Co Grp_86_PLOcc_20x10", "Allstate Ins Co Grp_86_PLOcc_10x10", "Allstate Ins Co Grp_86_WC_20x10",
+          "Allstate Ins Co Grp_86_WC_10x10"}},
+        {{"--company", "86", "--sort", "group"},
+         {"Allstate Ins Co Grp_86_PLOcc_10x10", "Allstate Ins Co Grp_86_PLOcc_20x10", "Allstate Ins Co Grp_86_WC_10x10",
+          "Allstate Ins Co Grp_86_WC_20x10"}},
+        {{"--company", "1"}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listed(c.vecArgs), c.vecGroups) << c.vecArgs[0] << " " << c.vecArgs[1];
+
+    // The directory's name finds every group of a company, however its group names were shortened.
+    const std::vector<std::string> vecYasuda = listed({"--name", "yasuda fire & marine ins co of"});
+    ASSERT_EQ(vecYasuda.size(), 10u);
+    EXPECT_EQ(vecYasuda[4], "Yasuda Fire & Marine Ins Co Of Am_11126_WC_20x10");
+    EXPECT_EQ(vecYasuda[6], "Yasuda Fire & Marine Ins Co Of_11126_OLOcc_20x10");
+
+    // Full texts and numbers in the machine formats; the figures are the
+    // group's variables (FM Global has no survival ratio and no IBNR share).
+    const Result json = run({"groups", "--db", "sample.tgdb", "--company", "86", "--line", "PLOcc", "--shape", "20x10",
+                             "--format", "json"});
+    const nlohmann::json group = nlohmann::json::parse(json.strOut).at(0);
+    EXPECT_EQ(group.at("line_of_business"), "R1-Products Liability -- Occurrence");
+    EXPECT_EQ(group.at("company_number"), 86);
+    EXPECT_EQ(group.at("loss_ratio"), 77.3);
+    EXPECT_EQ(group.at("earned_premium"), 301788);
+    const Result csv = run({"groups", "--db", "sample.tgdb", "--company", "655", "--shape", "20x10", "--format", "csv"});
+    EXPECT_EQ(csv.strOut,
+              "id,group,company_number,company_name,line,line_of_business,shape,first_year,accident_years,"
+              "development_years,loss_ratio,earned_premium,reserves_held,survival_ratio,ibnr_share\r\n" +
+                  Doc(m_dir / "sample.tgdb").value("SELECT id FROM groups WHERE name = 'FM Global_655_WC_20x10'") +
+                  ",FM Global_655_WC_20x10,655,FM Global,WC,D-Workers Compensation,20x10,1994,20,10,"
+                  "0.13,762,0,,\r\n")
+        << csv.strErr;
+    const Result tsv = run({"groups", "--db", "sample.tgdb", "--company", "655", "--format", "tsv"});
+    EXPECT_TRUE(contains(tsv.strOut, "\tFM Global\tWC\tD-Workers Compensation\t10x10\t2004\t10\t10\t")) << tsv.strOut;
+    const Result table = run({"groups", "--db", "sample.tgdb", "--line", "WC"});
+    EXPECT_EQ(table.strOut.substr(0, table.strOut.find('\n')), "Document sample.tgdb: 10 of 44 groups, data source 20131231");
+
+    const Result bad = run({"groups", "--db", "sample.tgdb", "--sort", "colour"});
+    EXPECT_EQ(bad.nStatus, 2);
+    EXPECT_TRUE(contains(bad.strErr, "tgimport: --sort must be one of id, group, ")) << bad.strErr;
+}
+
+TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdOrPrefix) {
+    const std::string strID = Doc(m_dir / "sample.tgdb").value("SELECT id FROM groups WHERE name = 'FM Global_655_WC_10x10'");
+    struct Case {
+        std::string strQuery;
+        int nStatus;
+        std::string strText; // the first line of the standard output, or the standard error
+    };
+    const Case cases[] = {
+        // query                      status  first line or error
+        {"FM Global_655_WC_10x10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {"fm global_655_wc_10X10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {strID, 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {"fm global_655_WC_1", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {"FM Global", 1,
+         "tgimport: 'FM Global' starts the names of 2 groups of the document sample.tgdb: 'FM Global_655_WC_20x10' (ID " +
+             std::to_string(std::stoi(strID) - 1) + ") or 'FM Global_655_WC_10x10' (ID " + strID +
+             "); give the whole name or the ID\n"},
+        {"FM Globl_655_WC_10x10", 1,
+         "tgimport: the document sample.tgdb has no group 'FM Globl_655_WC_10x10'; the nearest: 'FM Global_655_WC_10x10', "
+         "'FM Global_655_WC_20x10', 'Total_99200_WC_10x10', 'Total_99200_WC_20x10' or 'Total_99200_PPA_10x10'\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run({"show", c.strQuery, "--db", "sample.tgdb"});
+        EXPECT_EQ(r.nStatus, c.nStatus) << c.strQuery;
+        EXPECT_EQ(c.nStatus == 0 ? r.strOut.substr(0, r.strOut.find('\n')) : r.strErr, c.strText) << c.strQuery;
+    }
+}
+
+TEST_F(ReadCommandsTest, ShowPremiumsAndExposuresAsTables) {
+    // Earned premium of Allstate (86), line 4, accident year 2004: the row
+    // "86,4,2004,,3,394742" of CAS Schedule1.
+    const Result premiums = run({"show", "Allstate Ins Co Grp_86_WC_10x10", "--premiums", "--db", "sample.tgdb"});
+    ASSERT_EQ(premiums.nStatus, 0) << premiums.strErr;
+    EXPECT_TRUE(contains(premiums.strOut,
+                         "Allstate Ins Co Grp_86_WC_10x10 / premiums (2; multiplier EP 1000, Ultimate Held 1000)\n"))
+        << premiums.strOut;
+    std::istringstream first(premiums.strOut.substr(premiums.strOut.find("\n         2004")));
+    std::string strYear, strEP;
+    first >> strYear >> strEP;
+    EXPECT_EQ(strEP, "394742");
+    const Result exposures = run({"show", "FM Global_655_WC_10x10", "--exposures", "--db", "sample.tgdb"});
+    ASSERT_EQ(exposures.nStatus, 0) << exposures.strErr;
+    std::istringstream iss(exposures.strOut);
+    std::string strLine;
+    std::vector<std::string> vecLines;
+    while (std::getline(iss, strLine))
+        vecLines.push_back(strLine);
+    ASSERT_EQ(vecLines.size(), 14u) << exposures.strOut; // title, blank, header, ten years, total
+    EXPECT_EQ(vecLines[2], "Accident year  Exp_EP");
+    EXPECT_EQ(vecLines[3].substr(0, 13), "         2004");
+    EXPECT_EQ(vecLines[13].substr(0, 13), "        Total");
+}
+
+TEST_F(ReadCommandsTest, ExportSelectsGroupsAndKeepsAnEarlierExport) {
+    const Result r = run({"export", "--db", "sample.tgdb", "--out", "out", "--company", "655", "--shape", "10x10"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut, "Exported 1 groups (11 triangles, 605 cells) to out\n");
+    const std::string strTriangles = readFile(m_dir / "out" / "triangles.csv");
+    EXPECT_EQ(std::count(strTriangles.begin(), strTriangles.end(), '\n'), 606);
+    EXPECT_FALSE(contains(strTriangles, "Allstate"));
+    EXPECT_TRUE(contains(strTriangles, "\r\nFM Global_655_WC_10x10,PL(C),2004,1,2004,"));
+
+    // An earlier export is refused, then replaced whole with --force.
+    std::ofstream((m_dir / "out" / "notes.txt").string()) << "mine\n";
+    const Result again = run({"export", "--db", "sample.tgdb", "--out", "out", "--format", "json"});
+    EXPECT_EQ(again.nStatus, 1);
+    EXPECT_EQ(again.strErr, "tgimport: the folder out holds an earlier export (triangles.csv, variables.csv, "
+                            "premiums.csv, exposures.csv, modelling_sets.csv, link_ratios.csv, ultimates.csv); add --force "
+                            "to replace it\n");
+    const Result forced = run({"export", "--db", "sample.tgdb", "--out", "out", "--format", "json", "--force",
+                               "--company", "655"});
+    ASSERT_EQ(forced.nStatus, 0) << forced.strErr;
+    std::vector<std::string> vecFiles;
+    for (fs::directory_iterator it(m_dir / "out"); it != fs::directory_iterator(); ++it)
+        vecFiles.push_back(it->path().filename().string());
+    std::sort(vecFiles.begin(), vecFiles.end());
+    EXPECT_EQ(vecFiles, (std::vector<std::string>{"document.json", "notes.txt"}));
+    const nlohmann::json doc = nlohmann::json::parse(readFile(m_dir / "out" / "document.json"));
+    ASSERT_EQ(doc.at("groups").size(), 2u);
+    EXPECT_EQ(doc.at("groups").at(0).at("name"), "FM Global_655_WC_20x10");
+
+    const Result none = run({"export", "--db", "sample.tgdb", "--out", "none", "--company", "1"});
+    EXPECT_EQ(none.nStatus, 1);
+    EXPECT_EQ(none.strErr, "tgimport: no group of the document sample.tgdb fits the filters (see 'tgimport groups')\n");
+    EXPECT_FALSE(fs::exists(m_dir / "none"));
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
 #include "tgimport/Failure.h"
+#include "tgimport/GroupList.h"
 #include "tgimport/InputPaths.h"
+#include "tgimport/TextTable.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/token_functions.hpp>
@@ -67,7 +69,7 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {{"show"}, "show", "show needs the name of a group"},
         {{"show", "G", "T", "extra"}, "show", "unexpected argument 'extra'"},
         {{"export"}, "export", "export needs --out DIR"},
-        {{"export", "--out", "d", "--format", "xml"}, "export", "--format must be csv or json, not 'xml'"},
+        {{"export", "--out", "d", "--format", "xml"}, "export", "--format must be csv, json or xlsx, not 'xml'"},
     };
     for (const Case& c : cases) {
         try {
@@ -78,6 +80,96 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
             EXPECT_EQ(e.command(), c.szCommand) << c.szMessage;
         }
     }
+}
+
+TEST(CommandLine, FiltersFormatsAndVerbosity) {
+    const CommandLine groups = parseCommandLine({"groups", "--company", "86", "--company=655", "--name", "all state",
+                                                 "--line", "WC", "--shape", "10x10", "--sort", "-loss_ratio"});
+    EXPECT_EQ(groups.filter.vecCompanies, (std::vector<std::string>{"86", "655"}));
+    EXPECT_EQ(groups.filter.strName, "all state");
+    EXPECT_EQ(groups.filter.strLine, "WC");
+    EXPECT_EQ(groups.filter.strShape, "10x10");
+    EXPECT_EQ(groups.strSort, "-loss_ratio");
+    EXPECT_EQ(groups.strFormat, "table");
+    EXPECT_EQ(parseCommandLine({"export", "--out", "d"}).strFormat, "csv");
+    EXPECT_TRUE(parseCommandLine({"export", "--out", "d", "--force", "--format", "xlsx"}).bForce);
+    EXPECT_EQ(parseCommandLine({"import", "a", "-q"}).verbosity, Verbosity::Quiet);
+    EXPECT_EQ(parseCommandLine({"import", "a", "--verbose"}).verbosity, Verbosity::Verbose);
+    EXPECT_TRUE(parseCommandLine({"show", "G", "--premiums"}).bPremiums);
+    EXPECT_TRUE(parseCommandLine({"-V"}).bVersion);
+    EXPECT_TRUE(parseCommandLine({"groups", "--version"}).bVersion);
+
+    struct Case {
+        std::vector<std::string> vecArgs;
+        const char* szMessage;
+    };
+    const Case cases[] = {
+        // arguments                                   message
+        {{"groups", "--format", "xlsx"}, "--format must be table, csv, tsv or json, not 'xlsx'"},
+        {{"groups", "--company", "A1"}, "--company needs a company number, not 'A1'"},
+        {{"groups", "--shape", "5x5"}, "--shape must be 20x10 or 10x10, not '5x5'"},
+        {{"show", "G", "PL(C)", "--premiums"}, "show takes one of TRIANGLE, --premiums and --exposures"},
+        {{"show", "G", "--force"}, "unknown option '--force' for show"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseCommandLine(c.vecArgs);
+            ADD_FAILURE() << "accepted: " << c.szMessage;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.szMessage);
+        }
+    }
+}
+
+TEST(CommandLine, EveryHelpNamesVersionAndEveryCommandHasCompletion) {
+    for (const char* szCommand : {"", "list", "import", "groups", "show", "export", "report"})
+        EXPECT_NE(helpText(szCommand).find("-V, --version"), std::string::npos) << szCommand;
+    const auto vecCommands = commandOptions();
+    ASSERT_EQ(vecCommands.size(), 6u);
+    for (const auto& command : vecCommands)
+        EXPECT_NE(std::find(command.second.begin(), command.second.end(), "--help"), command.second.end());
+}
+
+TEST(GroupList, BandAndNumberOfAVariableValue) {
+    struct Case {
+        const char* szText;
+        bool bBanded;
+        const char* szBand;
+        const char* szNumber;
+    };
+    const Case cases[] = {
+        // text                    banded  band          number
+        {"75<LR<=80\\77.16", true, "75<LR<=80", "77.16"},
+        {"TEP>1000000\\2238741", true, "TEP>1000000", "2238741"},
+        {"75<LR<=80\\77,16", true, "75<LR<=80", "77.16"}, // a locale's decimal comma
+        {"RH<=0\\-12", true, "RH<=0", "-12"},
+        {"Allstate Ins Co Grp", false, "", ""},
+        {"a\\b", false, "", ""},
+        {"band\\", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        BandedValue value;
+        EXPECT_EQ(splitBandedValue(c.szText, value), c.bBanded) << c.szText;
+        EXPECT_EQ(value.strBand, c.szBand) << c.szText;
+        EXPECT_EQ(value.strNumber, c.szNumber) << c.szText;
+    }
+}
+
+TEST(TextTable, FitsAWidthByCuttingOneColumnThenLeavingColumnsOut) {
+    TextTable table({"ID", "Group", "Loss ratio", "% IBNR"}, {true, false, true, true});
+    table.add({"1", "Allstate Ins Co Grp_86_WC_20x10", "77.16", "41.70"});
+    table.add({"12", "FM Global_655_WC_10x10", "0.13", "-"});
+    EXPECT_EQ(table.str("  "), "  ID  Group                            Loss ratio  % IBNR\n"
+                               "   1  Allstate Ins Co Grp_86_WC_20x10       77.16   41.70\n"
+                               "  12  FM Global_655_WC_10x10                 0.13       -\n");
+    // 57 characters; 50 cut the group to 24.
+    EXPECT_EQ(table.str("  ", 50, 1), "  ID  Group                     Loss ratio  % IBNR\n"
+                                      "   1  Allstate Ins Co Grp_86_~       77.16   41.70\n"
+                                      "  12  FM Global_655_WC_10x10          0.13       -\n");
+    // Cut to 16 characters the group is not enough: the last column goes.
+    EXPECT_EQ(table.str("  ", 36, 1), "  ID  Group             Loss ratio\n"
+                                      "   1  Allstate Ins Co~       77.16\n"
+                                      "  12  FM Global_655_W~        0.13\n");
 }
 
 TEST(CommandLine, HelpNamesTheDefaultDocument) {
@@ -131,65 +223,128 @@ std::string readAll(std::FILE* pFile) {
     return str;
 }
 
-TEST(ConsoleAborter, PlainLinesOnlyWhenThePercentChangesOrASecondPassed) {
+//! The importer's progress reports, as its reportProgress makes them.
+struct Reporter {
+    ConsoleAborter& aborter;
+    void first(int nPercent, const wchar_t* szText) {
+        aborter.ReportProgress1(nPercent);
+        aborter.ChangeText1(szText);
+        aborter.CheckForUserAbort();
+    }
+    void second(int nPercent, const wchar_t* szText) {
+        aborter.ReportProgress2(nPercent);
+        aborter.ChangeText2(szText);
+        aborter.CheckForUserAbort();
+    }
+};
+
+TEST(ConsoleAborter, PlainLinesOfOneBarOverAllFilesThenTheRatios) {
     std::FILE* pFile = std::tmpfile();
     ASSERT_TRUE(pFile);
+    FakeClock clock;
+    int nOpen = 0; // the data file the fake process has open
+    {
+        // 100 and 300 bytes: the first file is a quarter of the import.
+        ConsoleAborter aborter(pFile, ConsoleAborter::Display::Plain, false, {{"a.csv", 100}, {"b.csv", 300}}, 80,
+                               clock.fn(), [&] { return nOpen; });
+        Reporter r{aborter};
+        r.first(20, L"A_20x10");                      // 20% of the first file: 5% of all
+        r.first(20, L"A_10x10");                      // same percent: no line
+        r.first(100, L"B_20x10");                     // the end of the first file: 25%
+        r.first(100, L"B_10x10");                     // still the first file (it is open)
+        nOpen = 1;
+        r.first(10, L"C_20x10");                      // falls back: the file now open, (100 + 30) / 400
+        r.first(12, L"C_10x10");                      // 33%: no line
+        r.first(100, L"D_20x10");
+        r.first(100, L"Importing is completed");
+        r.second(0, L"Preparing to calculate relative ratios");
+        r.second(40, L"Calculating relative ratios: 10 out of 25");
+        r.second(80, L"Calculating relative ratios: 20 out of 25");
+        aborter.finish(true);                          // the ratios end at 100%
+    }
+    EXPECT_EQ(readAll(pFile), "[  5%] file 1 of 2: A_20x10\n"
+                              "[ 25%] file 1 of 2: B_20x10\n"
+                              "[ 32%] file 2 of 2: C_20x10\n"
+                              "[100%] file 2 of 2: D_20x10\n"
+                              "[100%] Importing is completed\n"
+                              "  [  0%] Preparing to calculate relative ratios\n"
+                              "  [ 40%] Calculating relative ratios: 10 out of 25\n"
+                              "  [ 80%] Calculating relative ratios: 20 out of 25\n"
+                              "  [100%] Relative ratios calculated\n");
+    std::fclose(pFile);
+}
+
+TEST(ConsoleAborter, WithoutTheOpenFileAFallBackIsTheNextFile) {
+    std::FILE* pFile = std::tmpfile();
     FakeClock clock;
     {
-        ConsoleAborter aborter(pFile, false, 80, clock.fn());
-        auto report = [&](int nPercent, const wchar_t* szText) {
-            aborter.ReportProgress1(nPercent);
-            aborter.ChangeText1(szText);
-            aborter.CheckForUserAbort();
-            EXPECT_FALSE(aborter.IsAborted());
-        };
-        report(0, L"A_20x10");                                // first report: printed
-        report(0, L"B_20x10");                                // same percent, same second: not
-        clock.t += std::chrono::milliseconds(1500);
-        report(0, L"C_20x10");                                // a second later: printed
-        report(1, L"D_20x10");                                // percent changed: printed
-        report(1, L"E_20x10");                                // not
-        aborter.ReportProgress2(0);
-        aborter.ChangeText2(L"Preparing to calculate relative ratios");
-        aborter.CheckForUserAbort();                          // second line: printed, indented
-        aborter.finish();                                     // the last text of line 1: printed
+        ConsoleAborter aborter(pFile, ConsoleAborter::Display::Plain, false, {{"a.csv", 100}, {"b.csv", 100}}, 80,
+                               clock.fn(), [] { return -1; });
+        Reporter r{aborter};
+        r.first(50, L"A_20x10");
+        r.first(30, L"B_20x10");
+        aborter.finish(false); // stopped: the bar stays where it was
     }
-    EXPECT_EQ(readAll(pFile), "[  0%] A_20x10\n"
-                              "[  0%] C_20x10\n"
-                              "[  1%] D_20x10\n"
-                              "  [  0%] Preparing to calculate relative ratios\n"
-                              "[  1%] E_20x10\n");
+    EXPECT_EQ(readAll(pFile), "[ 25%] file 1 of 2: A_20x10\n"
+                              "[ 65%] file 2 of 2: B_20x10\n");
     std::fclose(pFile);
 }
 
-TEST(ConsoleAborter, TerminalRedrawsBothLinesInPlace) {
+TEST(ConsoleAborter, TerminalRedrawsOneBarAndKeepsFinishedSteps) {
     std::FILE* pFile = std::tmpfile();
     ASSERT_TRUE(pFile);
     FakeClock clock;
-    ConsoleAborter aborter(pFile, true, 60, clock.fn());
-    aborter.ReportProgress1(50);
-    aborter.ChangeText1(L"Acme Ins Co_12345_HOFO_20x10 and a text too long for the line");
-    aborter.CheckForUserAbort();
-    aborter.ReportProgress1(100);
-    aborter.CheckForUserAbort();
-    aborter.finish();
+    ConsoleAborter aborter(pFile, ConsoleAborter::Display::Terminal, true, {}, 60, clock.fn());
+    Reporter r{aborter};
+    r.first(50, L"Acme Ins Co_12345_HOFO_20x10 and a text too long for the line");
+    aborter.noteSaved("Acme Ins Co_12345_HOFO_20x10");
+    r.first(100, L"Importing is completed");
+    r.second(0, L"Preparing to calculate relative ratios");
+    aborter.finish(true);
     const std::string strOut = readAll(pFile);
-    EXPECT_EQ(strOut.substr(0, 4 + 29), "\033[2K[##########----------]  50%  ");
-    EXPECT_NE(strOut.find("\r\033[1A\033[2K[####################] 100%  "), std::string::npos);
+    EXPECT_EQ(strOut.substr(0, 5 + 29), "\r\033[2K[##########----------]  50%  ");
     // The text is cut so that the line (59 columns) never wraps.
-    EXPECT_NE(strOut.find("Acme Ins Co_12345_HOFO_20x10 a\n"), std::string::npos);
+    EXPECT_NE(strOut.find("]  50%  Acme Ins Co_12345_HOFO_20x10 a\r"), std::string::npos) << strOut;
+    // A saved group gets a line of its own above the bar, which is drawn again.
+    EXPECT_NE(strOut.find("\r\033[2Ksaved Acme Ins Co_12345_HOFO_20x10\n\r\033[2K[##########"), std::string::npos)
+        << strOut;
+    // Each step ends at 100% on a line of its own.
+    EXPECT_NE(strOut.find("\r\033[2K[####################] 100%  Importing is completed\n"), std::string::npos) << strOut;
+    const std::string strLast = "\r\033[2K[####################] 100%  No relative ratios to calculat\n";
+    EXPECT_EQ(strOut.substr(strOut.size() - strLast.size()), strLast) << strOut;
     std::fclose(pFile);
 }
 
-TEST(ConsoleAborter, AbortIsSeenAtTheNextCheck) {
+TEST(ConsoleAborter, QuietPrintsNothingAndAbortIsSeenAtTheNextCheck) {
     std::FILE* pFile = std::tmpfile();
-    ConsoleAborter aborter(pFile, false);
-    aborter.requestAbort();
-    EXPECT_FALSE(aborter.IsAborted());
-    aborter.CheckForUserAbort();
-    EXPECT_TRUE(aborter.IsAborted());
-    aborter.finish();
+    {
+        ConsoleAborter aborter(pFile, ConsoleAborter::Display::Quiet, false, {{"a.csv", 10}});
+        Reporter r{aborter};
+        r.first(10, L"A_20x10");
+        aborter.requestAbort();
+        EXPECT_FALSE(aborter.IsAborted());
+        aborter.CheckForUserAbort();
+        EXPECT_TRUE(aborter.IsAborted());
+        aborter.noteSaved("A_20x10");
+        aborter.finish(false);
+    }
+    EXPECT_EQ(readAll(pFile), "");
     std::fclose(pFile);
+}
+
+TEST(ConsoleAborter, FindsTheDataFileTheProcessHasOpen) {
+    const boost::filesystem::path dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path();
+    boost::filesystem::create_directories(dir);
+    const std::vector<ConsoleAborter::DataFile> vecFiles{{(dir / "a.csv").string(), 1}, {(dir / "b.csv").string(), 1}};
+    for (const auto& file : vecFiles)
+        std::ofstream(file.strPath) << "x\n";
+    EXPECT_EQ(ConsoleAborter::openDataFile(vecFiles), -1);
+    {
+        std::ifstream in(vecFiles[1].strPath);
+        EXPECT_EQ(ConsoleAborter::openDataFile(vecFiles), 1);
+    }
+    EXPECT_EQ(ConsoleAborter::openDataFile(vecFiles), -1);
+    boost::filesystem::remove_all(dir);
 }
 
 TEST(InterruptGuard, FirstCtrlCAsksSecondEnds) {
