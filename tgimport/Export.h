@@ -1,4 +1,4 @@
-// Writing a document's groups as CSV files or as one JSON document.
+// Writing a document's groups as CSV files, one JSON document or an xlsx workbook.
 #pragma once
 
 #include "document_store/DocumentStore.h"
@@ -62,5 +62,18 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
 //! \warning throws ExportError, docstore::StoreError.
 ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDir,
                         const std::vector<GroupRecord>& vecGroups);
+
+//! Writes triangles.xlsx of the groups \p vecGroups into the folder \p strDir:
+//! a sheet "Variables" (group, position, name, value, band, number), then a
+//! sheet per group, named by its ID and the start of its name, with the
+//! group's name and each triangle as a block: its name, type, form and
+//! multiplier above a table of accident years by developments (a cell whose
+//! flag is clear in italics). \warning throws ExportError, docstore::StoreError.
+ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDir,
+                        const std::vector<GroupRecord>& vecGroups);
+
+//! Refuses a workbook of more than kXlsxMaxGroups groups unless \p bForce.
+//! \warning throws ExportError.
+void checkWorkbookSize(std::size_t nGroups, bool bForce);
 
 } // namespace tgimport

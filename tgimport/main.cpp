@@ -393,9 +393,12 @@ int runExport(const CommandLine& cl) {
         error("no group of the document " + cl.strDocument + " fits the filters (see 'tgimport groups')");
         return kExitFailed;
     }
+    if (cl.strFormat == "xlsx")
+        checkWorkbookSize(vecGroups.size(), cl.bForce);
     prepareExportFolder(cl.strOutDir, cl.bForce);
-    const ExportCounts counts = cl.strFormat == "json" ? exportJson(store, cl.strOutDir, vecGroups)
-                                                       : exportCsv(store, cl.strOutDir, vecGroups);
+    const ExportCounts counts = cl.strFormat == "json"   ? exportJson(store, cl.strOutDir, vecGroups)
+                                : cl.strFormat == "xlsx" ? exportXlsx(store, cl.strOutDir, vecGroups)
+                                                         : exportCsv(store, cl.strOutDir, vecGroups);
     std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,
                 counts.nCells, cl.strOutDir.c_str());
     return 0;

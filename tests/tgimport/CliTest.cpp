@@ -824,4 +824,60 @@ TEST_F(ReadCommandsTest, ExportSelectsGroupsAndKeepsAnEarlierExport) {
     EXPECT_FALSE(fs::exists(m_dir / "none"));
 }
 
+//! The CSV records of \p strText (no field of the sample holds a comma or a
+//! quote), each cut to its first \p nFields fields.
+std::vector<std::vector<std::string>> csvRecords(const std::string& strText, std::size_t nFields) {
+    std::vector<std::vector<std::string>> vecRecords;
+    std::istringstream iss(strText);
+    std::string strLine;
+    while (std::getline(iss, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        std::vector<std::string> vecFields;
+        std::size_t nStart = 0;
+        for (;;) {
+            const std::size_t nComma = strLine.find(',', nStart);
+            vecFields.push_back(strLine.substr(nStart, nComma - nStart));
+            if (nComma == std::string::npos)
+                break;
+            nStart = nComma + 1;
+        }
+        vecFields.resize(std::min(nFields, vecFields.size()));
+        vecRecords.push_back(vecFields);
+    }
+    return vecRecords;
+}
+
+// The workbook is read back by openpyxl (Debian's python3-openpyxl, through
+// xlsx_cells.py) and compared with the CSV export of the same groups.
+TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
+    const Result xlsx = run({"export", "--db", "sample.tgdb", "--out", "xlsx", "--format", "xlsx", "--company", "86"});
+    ASSERT_EQ(xlsx.nStatus, 0) << xlsx.strErr;
+    // 11 triangles a group; 155 cells a 20x10 triangle (10 rows of 10, then 10 down to 1), 55 a 10x10 one.
+    EXPECT_EQ(xlsx.strOut, "Exported 4 groups (44 triangles, 4620 cells) to xlsx\n");
+    ASSERT_EQ(run({"export", "--db", "sample.tgdb", "--out", "csv", "--company", "86"}).nStatus, 0);
+    const std::string strCommand = "/usr/bin/python3 " + std::string(TG_SOURCE_DIR) + "/tests/tgimport/xlsx_cells.py '" +
+                                   (m_dir / "xlsx" / "triangles.xlsx").string() + "' '" + (m_dir / "cells.csv").string() +
+                                   "' '" + (m_dir / "variables.csv").string() + "'";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
+
+    // Every cell with its flag, in the CSV export's order.
+    auto vecExpected = csvRecords(readFile(m_dir / "csv" / "triangles.csv"), 7);
+    vecExpected.erase(vecExpected.begin()); // the header
+    const auto vecCells = csvRecords(readFile(m_dir / "cells.csv"), 7);
+    EXPECT_EQ(vecCells.size(), vecExpected.size());
+    EXPECT_TRUE(vecCells == vecExpected);
+    // The variables, the band and the number in columns of their own (the number as a number).
+    const auto vecVars = csvRecords(readFile(m_dir / "variables.csv"), 6);
+    const auto vecCsvVars = csvRecords(readFile(m_dir / "csv" / "variables.csv"), 6);
+    ASSERT_EQ(vecVars.size(), vecCsvVars.size());
+    for (std::size_t k = 0; k < vecVars.size(); ++k) {
+        EXPECT_EQ(std::vector<std::string>(vecVars[k].begin(), vecVars[k].begin() + 5),
+                  std::vector<std::string>(vecCsvVars[k].begin(), vecCsvVars[k].begin() + 5));
+        if (k > 0 && vecCsvVars[k].size() == 6 && !vecCsvVars[k][5].empty()) {
+            EXPECT_DOUBLE_EQ(std::stod(vecVars[k].at(5)), std::stod(vecCsvVars[k][5])) << vecCsvVars[k][2];
+        }
+    }
+}
+
 } // namespace

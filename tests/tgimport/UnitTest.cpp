@@ -155,6 +155,18 @@ TEST(GroupList, BandAndNumberOfAVariableValue) {
     }
 }
 
+TEST(ExportFormats, AWorkbookOfManyGroupsNeedsForce) {
+    EXPECT_NO_THROW(checkWorkbookSize(kXlsxMaxGroups, false));
+    EXPECT_NO_THROW(checkWorkbookSize(kXlsxMaxGroups + 1, true));
+    try {
+        checkWorkbookSize(2092, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const ExportError& e) {
+        EXPECT_STREQ(e.what(), "a workbook of 2092 groups (a sheet each) is more than 500; select fewer with "
+                               "--company, --name, --line or --shape, or add --force");
+    }
+}
+
 TEST(TextTable, FitsAWidthByCuttingOneColumnThenLeavingColumnsOut) {
     TextTable table({"ID", "Group", "Loss ratio", "% IBNR"}, {true, false, true, true});
     table.add({"1", "Allstate Ins Co Grp_86_WC_20x10", "77.16", "41.70"});
