@@ -5,6 +5,7 @@
 #include "tgimport/GroupList.h"
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ std::string csvField(std::string_view str);
 
 //! \p str as a JSON string literal, quotes included.
 std::string jsonString(std::string_view str);
+
+//! The names of the document's triangle types (UTF-8), by id.
+std::map<int, std::string> triangleTypeNames(docstore::DocumentStore& store);
+//! The name of type \p nType in \p mapNames; its number when it has none.
+std::string typeName(const std::map<int, std::string>& mapNames, int nType);
 
 //! What an export wrote.
 struct ExportCounts {

@@ -18,13 +18,6 @@ using zksysbase::ZkStringUtil;
 
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
-std::string lowerAscii(std::string str) {
-    for (char& c : str)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return str;
-}
-
 //! The variables a record is made of, in the order of the fields they fill.
 const std::vector<std::string> kRecordVariables = {"Company Number", "Company Name",   "Line of Business",
                                                    "Loss Ratio",     "Total Earned Premium", "Reserves Held",
@@ -143,6 +136,13 @@ std::string formatJson(const std::vector<GroupRecord>& vecGroups) {
 }
 
 } // namespace
+
+std::string lowerAscii(std::string str) {
+    for (char& c : str)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return str;
+}
 
 bool splitBandedValue(const std::string& strText, BandedValue& value) {
     const std::size_t nSlash = strText.rfind('\\');

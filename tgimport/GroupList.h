@@ -10,6 +10,10 @@
 
 namespace tgimport {
 
+//! \p str with the letters A to Z in lower case (group and company names are
+//! compared without case this way; other characters stay as they are).
+std::string lowerAscii(std::string str);
+
 //! A variable value of the band-and-number form, "75<LR<=80\77.16": the band
 //! ("75<LR<=80") and the number with a decimal point ("77.16").
 struct BandedValue {

@@ -2,6 +2,8 @@
 #include "tgimport/Report.h"
 
 #include "host/ZkStringUtil.h"
+#include "tgimport/Export.h"
+#include "tgimport/GroupList.h"
 #include "tgimport/TextTable.h"
 
 #include <algorithm>
@@ -34,13 +36,6 @@ standin::GroupSmPtr loadGroup(docstore::DocumentStore& store, unsigned nID) {
     if (!pGroup)
         throw NotFoundError("the document " + store.path() + " has no group of ID " + std::to_string(nID));
     return pGroup;
-}
-
-std::string lowerAscii(std::string str) {
-    for (char& c : str)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return str;
 }
 
 //! Edit distance (insertions, deletions, replacements of bytes) of \p a and \p b.
@@ -176,9 +171,7 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
     const standin::GroupSmPtr pGroup = loadGroup(store, nID);
     const standin::Group& group = *pGroup;
     const zkfoundation::DimensionSetSmPtr pDims = group.GetDimensions();
-    std::map<int, std::string> mapTypes;
-    for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes())
-        mapTypes[type.nID] = utf8(type.strName);
+    const std::map<int, std::string> mapTypes = triangleTypeNames(store);
 
     std::ostringstream oss;
     oss << "Group " << utf8(group.GetName()) << " (id " << nID << ")\n"
@@ -195,9 +188,7 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
             std::size_t nCells = 0;
             for (int i = 0; i < data.GetOriginCount(); ++i)
                 nCells += data.Row(i).size();
-            const auto itType = mapTypes.find(pTriangle->GetTriangleType());
-            table.add({memberName(pTriangle),
-                       itType != mapTypes.end() ? itType->second : std::to_string(pTriangle->GetTriangleType()),
+            table.add({memberName(pTriangle), typeName(mapTypes, pTriangle->GetTriangleType()),
                        pTriangle->IsIncremental() ? "incremental" : "cumulative",
                        displayNumber(pTriangle->GetMultiplier()), std::to_string(nCells)});
         }
@@ -254,10 +245,7 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
     const zkdata::DoubleTriangle& data = pTriangle->GetData();
     const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
     const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : pGroup->GetDimensions();
-    std::string strType = std::to_string(pTriangle->GetTriangleType());
-    for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes())
-        if (type.nID == pTriangle->GetTriangleType())
-            strType = utf8(type.strName);
+    const std::string strType = typeName(triangleTypeNames(store), pTriangle->GetTriangleType());
 
     std::ostringstream oss;
     oss << strGroup << " / " << strTriangle << " (" << strType << ", "

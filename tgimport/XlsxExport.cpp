@@ -112,10 +112,9 @@ void writeGroupSheet(Workbook& book, const standin::Group& group, const GroupRec
         const zkdata::DoubleTriangle& data = pTriangle->GetData();
         const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
         const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
-        const auto itType = mapTypes.find(pTriangle->GetTriangleType());
         // The block's heading: name, type, form, multiplier.
         book.text(0, pTriangle->GetDataObject() ? utf8(pTriangle->GetDataObject()->GetName()) : std::string(), true);
-        book.text(1, itType == mapTypes.end() ? std::to_string(pTriangle->GetTriangleType()) : itType->second);
+        book.text(1, typeName(mapTypes, pTriangle->GetTriangleType()));
         book.text(2, pTriangle->IsIncremental() ? "incremental" : "cumulative");
         book.text(3, "multiplier");
         book.number(4, pTriangle->GetMultiplier());
@@ -151,9 +150,7 @@ void checkWorkbookSize(std::size_t nGroups, bool bForce) {
 ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDir,
                         const std::vector<GroupRecord>& vecGroups) {
     Workbook book((boost::filesystem::path(strDir) / kXlsxFile).string());
-    std::map<int, std::string> mapTypes;
-    for (const standin::TriangleTypeInfo& type : store.loadTriangleTypes())
-        mapTypes[type.nID] = utf8(type.strName);
+    const std::map<int, std::string> mapTypes = triangleTypeNames(store);
 
     // The variables first, a row each; in constant-memory mode a sheet is
     // written whole before the next begins.
