@@ -108,7 +108,7 @@ void ConsoleAborter::report(bool bFirstLine) {
     const int nPercent = m_nReported;
     if (!bFirstLine) {
         // The relative ratios: a step of their own after the import.
-        if (m_nStep != 2)
+        if (m_nStep == 1)
             endStep("Importing is completed");
         m_nStep = 2;
         m_bRatiosRan = m_bRatiosRan || m_strReported.rfind("Preparing", 0) != 0;
@@ -143,10 +143,9 @@ void ConsoleAborter::report(bool bFirstLine) {
     }
     m_nFilePercent = nPercent;
     const std::size_t k = static_cast<std::size_t>(m_nFile);
-    const int nOverall =
-        m_nTotalBytes == 0 ? nPercent
-                           : static_cast<int>((m_vecBytesBefore[k] + m_vecFiles[k].nBytes * static_cast<std::uintmax_t>(nPercent) / 100) *
-                                              100 / m_nTotalBytes);
+    const std::uintmax_t nBytesRead =
+        m_vecBytesBefore[k] + m_vecFiles[k].nBytes * static_cast<std::uintmax_t>(nPercent) / 100;
+    const int nOverall = m_nTotalBytes == 0 ? nPercent : static_cast<int>(nBytesRead * 100 / m_nTotalBytes);
     m_nPercent = std::max(m_nPercent, nOverall);
     m_strText = "file " + std::to_string(m_nFile + 1) + " of " + std::to_string(m_vecFiles.size()) + ": " +
                 m_strReported;
@@ -154,8 +153,6 @@ void ConsoleAborter::report(bool bFirstLine) {
 }
 
 void ConsoleAborter::endStep(const std::string& strText) {
-    if (m_nStep == 0 && strText.empty())
-        return;
     m_nPercent = 100;
     m_strText = strText;
     draw(true);
