@@ -70,6 +70,11 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {{"show", "G", "T", "extra"}, "show", "unexpected argument 'extra'"},
         {{"export"}, "export", "export needs --out DIR"},
         {{"export", "--out", "d", "--format", "xml"}, "export", "--format must be csv, json or xlsx, not 'xml'"},
+        {{"groups", "--format", "xlsx"}, "groups", "--format must be table, csv, tsv or json, not 'xlsx'"},
+        {{"groups", "--company", "A1"}, "groups", "--company needs a company number, not 'A1'"},
+        {{"groups", "--shape", "5x5"}, "groups", "--shape must be 20x10 or 10x10, not '5x5'"},
+        {{"show", "G", "PL(C)", "--premiums"}, "show", "show takes one of TRIANGLE, --premiums and --exposures"},
+        {{"show", "G", "--force"}, "show", "unknown option '--force' for show"},
     };
     for (const Case& c : cases) {
         try {
@@ -98,27 +103,6 @@ TEST(CommandLine, FiltersFormatsAndVerbosity) {
     EXPECT_TRUE(parseCommandLine({"show", "G", "--premiums"}).bPremiums);
     EXPECT_TRUE(parseCommandLine({"-V"}).bVersion);
     EXPECT_TRUE(parseCommandLine({"groups", "--version"}).bVersion);
-
-    struct Case {
-        std::vector<std::string> vecArgs;
-        const char* szMessage;
-    };
-    const Case cases[] = {
-        // arguments                                   message
-        {{"groups", "--format", "xlsx"}, "--format must be table, csv, tsv or json, not 'xlsx'"},
-        {{"groups", "--company", "A1"}, "--company needs a company number, not 'A1'"},
-        {{"groups", "--shape", "5x5"}, "--shape must be 20x10 or 10x10, not '5x5'"},
-        {{"show", "G", "PL(C)", "--premiums"}, "show takes one of TRIANGLE, --premiums and --exposures"},
-        {{"show", "G", "--force"}, "unknown option '--force' for show"},
-    };
-    for (const Case& c : cases) {
-        try {
-            parseCommandLine(c.vecArgs);
-            ADD_FAILURE() << "accepted: " << c.szMessage;
-        } catch (const UsageError& e) {
-            EXPECT_EQ(std::string(e.what()), c.szMessage);
-        }
-    }
 }
 
 TEST(CommandLine, EveryHelpNamesVersionAndEveryCommandHasCompletion) {
