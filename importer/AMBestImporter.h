@@ -91,7 +91,8 @@ protected:
     //! fixed files, lists the data files and finds the newest date word.
     bool scanFileNames(Batch& batch);
     //! Reads one data file block by block; \return where its last block left the batch.
-    BlockEnd importFile(Batch& batch, const std::string& strPath, const std::string& strGeneralInfo);
+    BlockEnd importFile(Batch& batch, class BlockReadAhead& readAhead, const std::string& strPath,
+                        const std::string& strGeneralInfo);
     //! Decides for a new block: known line, company in the directory, names wanted.
     void startBlock(Batch& batch, Block& block, class CompanyDirectory& directory, std::string_view company,
                     int nLOBOrdinal);

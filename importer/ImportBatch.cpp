@@ -3,9 +3,9 @@
 // ratios and every way a batch ends.
 #include "importer/AMBestImporter.h"
 
+#include "importer/BlockReadAhead.h"
 #include "host/ZkStringUtil.h"
 #include "input/BlockReader.h"
-#include "input/NumberParse.h"
 #include "reference/GroupNames.h"
 #include "reference/Vocabulary.h"
 
@@ -96,8 +96,9 @@ struct AMBestImporter::Batch {
     std::wstring strFileList;
     //! The date word of the newest data file, the document's source.
     std::string strNewestWord;
-    //! The reader of the current data file, for the progress percentage.
-    const BlockReader* pReader = nullptr;
+    //! The percentage read of the current data file when the current block
+    //! ended, for the progress.
+    double dPercentRead = 0.0;
 };
 
 //! The current block of a data file and what the driver decided for it.
@@ -118,12 +119,6 @@ struct AMBestImporter::Block {
     bool bCompanyFound = false;
     std::string strLastCompany;
     std::string strCompanyName;
-    //! The current run: a run of a known type keeps its triangle as the last
-    //! entry of m_vecTriangles while it is read (bPending); the entry is
-    //! dropped again when the run ends without data.
-    bool bRunRecognised = false;
-    bool bRunHasData = false;
-    bool bRunPending = false;
 };
 
 bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNames,
@@ -169,7 +164,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
     // -- the two shapes and their template triangles ---------------------------------
     Batch batch{vecRequestedNames, vecTargetNames, vecImported, vecImportedIDs, BatchProgress(*m_pTGManager, pAborter),
                 strMessage, bSkipVariables, bAllowUpdate, DoubleTriangle(), DoubleTriangle(), std::wstring(),
-                std::string(), nullptr};
+                std::string(), 0.0};
     m_pDimensionSet20x10 = makeShape(kShape20x10);
     batch.template20x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet20x10)->GetData();
     m_pDimensionSet10x10 = makeShape(kShape10x10);
@@ -185,11 +180,12 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
     }
     m_pTGManager->SetBatchUpdate(true);
 
-    // -- the data files ---------------------------------------------------
+    // -- the data files, read and parsed ahead on a thread of their own -------------
     m_vecTriangles.reserve(32);
+    BlockReadAhead readAhead(m_vecBatchFiles, m_catalogue, kYears);
     for (std::size_t nFile = 0; nFile < m_vecBatchFiles.size(); ++nFile) {
         const std::string strPath = m_vecBatchFiles[nFile];
-        const BlockEnd outcome = importFile(batch, strPath, strGeneralInfo);
+        const BlockEnd outcome = importFile(batch, readAhead, strPath, strGeneralInfo);
         if (outcome == BlockEnd::Done)
             continue;
         if (outcome == BlockEnd::Aborted) {
@@ -243,8 +239,8 @@ bool AMBestImporter::scanFileNames(Batch& batch) {
     return true;
 }
 
-AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, const std::string& strPath,
-                                                    const std::string& strGeneralInfo) {
+AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead& readAhead,
+                                                    const std::string& strPath, const std::string& strGeneralInfo) {
     // -- the company directory and its header, read anew for every file -------------
     CSVReader directoryFile(strGeneralInfo.c_str());
     if (!directoryFile.open()) {
@@ -262,60 +258,36 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, const std::str
         m_record.m_vecGeneralInfoHeader.push_back(strHeader);
     }
 
-    // -- the data file, less its header ---------------------------------------------
-    CSVReader data(strPath.c_str());
-    if (!data.open()) {
+    // -- the data file, as the reading thread opened it -----------------------------
+    if (!readAhead.openNextFile()) {
         batch.strMessage = L"Failed to open " + wide(strPath);
         return BlockEnd::Unopened;
     }
-    BlockReader reader(data, kDataFields);
-    reader.skipHeader();
-    batch.pReader = &reader;
 
-    // -- block by block, run by run ---------------------------------------------------
+    // -- block by block: a block ends the one before ---------------------------------
     Block block;
     BlockEnd outcome = BlockEnd::Done;
-    while (reader.nextRow()) {
-        if (reader.startsBlock()) {
-            outcome = endBlock(batch, block);
-            if (outcome != BlockEnd::Done)
-                break;
-            startBlock(batch, block, directory, reader.company(), reader.lobOrdinal());
-        }
+    while (const ReadBlock* pRead = readAhead.nextBlock()) {
+        outcome = endBlock(batch, block);
+        if (outcome != BlockEnd::Done)
+            break;
+        batch.dPercentRead = pRead->dPercentAtEnd;
+        startBlock(batch, block, directory, pRead->strCompany, pRead->nLOBOrdinal);
         if (block.bIgnored)
             continue;
-        if (reader.startsRun()) {
-            // A pending triangle without data goes again.
-            if (block.bRunPending && !block.bRunHasData)
-                m_vecTriangles.pop_back();
-            block.bRunPending = false;
-            block.bRunHasData = false;
-            block.bRunRecognised = false;
-            unsigned nCode = 0;
-            const TrTypeDetails* pType = parseUnsigned(reader.typeCode(), nCode) ? m_catalogue.find(nCode) : nullptr;
-            if (pType != nullptr) {
-                m_vecTriangles.emplace_back(*pType, batch.template20x10);
-                block.bRunRecognised = true;
-                block.bRunPending = true;
+        // A run of a known type with data gives a triangle; its cells are set in file order.
+        for (const ReadRun& run : pRead->vecRuns) {
+            m_vecTriangles.emplace_back(*run.pType, batch.template20x10);
+            zkdata::DoubleTriangle& triangle = m_vecTriangles.back().triangle;
+            for (std::size_t n = run.nFirstCell; n < run.nFirstCell + run.nCells; ++n) {
+                const ReadCell& cell = pRead->vecCells[n];
+                triangle.SetCell(cell.nOrigin, cell.nDevelopment, zksysbase::DoubleCell(cell.dValue));
             }
         }
-        if (!block.bRunRecognised)
-            continue;
-        TriangleAndTrTypeDetails& entry = m_vecTriangles.back();
-        int nOrigin = 0;
-        int nDevelopment = 0;
-        double dValue = 0.0;
-        const RowFigure figure = reader.readFigure(entry.nTypeID == -1, kYears, nOrigin, nDevelopment, dValue);
-        if (figure == RowFigure::None)
-            continue;
-        block.bRunHasData = true;
-        block.bHasData = true;
-        if (figure == RowFigure::Cell)
-            entry.triangle.SetCell(nOrigin, nDevelopment, zksysbase::DoubleCell(dValue));
+        block.bHasData = !pRead->vecRuns.empty();
     }
     if (outcome == BlockEnd::Done)
         outcome = endBlock(batch, block);
-    batch.pReader = nullptr;
     return outcome;
 }
 
@@ -327,9 +299,6 @@ void AMBestImporter::startBlock(Batch& batch, Block& block, CompanyDirectory& di
     block.bIgnored = true;
     block.bHasData = false;
     block.bIndustry = false;
-    block.bRunRecognised = false;
-    block.bRunHasData = false;
-    block.bRunPending = false;
     m_vecTriangles.clear();
 
     // -- a known line and a company of the directory ---------------------------------
@@ -382,13 +351,10 @@ AMBestImporter::BlockEnd AMBestImporter::endBlock(Batch& batch, Block& block) {
     auto percent = [&]() {
         if (!batch.vecRequestedNames.empty())
             return static_cast<int>(batch.vecImportedIDs.size() * 100 / batch.vecRequestedNames.size());
-        return static_cast<int>(batch.pReader->percentRead());
+        return static_cast<int>(batch.dPercentRead);
     };
     if (!batch.progress.reportProgress(percent(), block.strName20x10, true))
         return BlockEnd::Aborted;
-    if (block.bRunPending && !block.bRunHasData)
-        m_vecTriangles.pop_back();
-    block.bRunPending = false;
     const std::size_t nTriangles = m_vecTriangles.size();
 
     if (block.bWant20x10 && !buildGroup(batch, block, true))
