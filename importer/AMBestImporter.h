@@ -8,13 +8,14 @@
 //   importer/AMBestImporter.cpp     construction and the small queries
 //   importer/ImportBatch.cpp        importBatch: the batch driver
 //   importer/CheckBatchFiles.cpp    checkBatchFiles
-//   importer/ImportLog.cpp          the import log
+//   importer/ImportLog.cpp          the import log (a class of its own)
 #pragma once
 
 #include "groupbuild/GroupBuilder.h"
 #include "host/DataModel.h"
 #include "host/DualAborter.h"
 #include "host/TGImporter.h"
+#include "importer/ImportLog.h"
 #include "postprocess/RelativeRatios.h"
 #include "reference/LinesOfBusiness.h"
 #include "reference/TriangleTypes.h"
@@ -22,7 +23,6 @@
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,32 +51,6 @@ public:
                      std::vector<unsigned>& vecImportedIDs, DualAborterSmPtr pAborter, std::wstring& strMessage,
                      bool bSkipVariables, bool bReserved1, bool bReserved2, bool bAllowUpdate) override;
     int defaultQueryB(int nQuery) const override;
-
-    // -- import log ---------------------------------------------------------
-    // Public so that the log can be tested alone; the host only sees the
-    // virtual interface.
-
-    //! Creates the log for \p strFirstDataFile and writes its header.
-    //! \return false when the file cannot be created.
-    //! \warning throws std::runtime_error when there is no temporary folder.
-    bool openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText);
-    //! The line of a block whose company is not in the directory.
-    void logMissingCompany(const std::string& strCompanyNumber);
-    //! A group line: the name and " created", " updated" or " skipped".
-    void logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome);
-    //! The summary of the four counters.
-    std::wstring makeSummary();
-    //! Writes the closing text and closes the log.
-    void closeLog(const std::wstring& strMessage, bool bNormalEnd);
-
-    //! The counters of the last batch.
-    struct Counters {
-        int m_nCreated = 0;
-        int m_nUpdated = 0;
-        int m_nSkipped = 0;
-        int m_nMissingInGeneralInfo = 0;
-    };
-    Counters& counters() { return m_counters; }
 
 protected:
     // The stages and the state of a batch are protected so that tests reach
@@ -110,15 +84,14 @@ protected:
     DimensionSetSmPtr m_pDimensionSet20x10;
     DimensionSetSmPtr m_pDimensionSet10x10;
     std::wstring m_strErrorMessage;
-    Counters m_counters;
+    ImportCounters m_counters;
     //! The current company's directory record, for the variables.
     DirectoryRecord m_record;
     //! The triangles of the current block, one for each run of a known type.
     std::vector<TriangleAndTrTypeDetails> m_vecTriangles;
     IndustryRatios m_industry;
     std::vector<ImportedGroup> m_vecImportedGroups;
-    NumberStreams m_streams;
-    std::wofstream m_logFile;
+    ImportLog m_log;
 };
 
 } // namespace ambest

@@ -129,7 +129,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
     // -- reset the results of an earlier batch ------------------------------------
     m_strErrorMessage.clear();
     strMessage.clear();
-    m_counters = Counters();
+    m_counters = ImportCounters();
     m_strLogFile.clear();
     vecImported.assign(vecRequestedNames.size(), false);
     vecImportedIDs.clear();
@@ -174,10 +174,11 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
         return false;
 
     // -- the log and the batch-update bracket ------------------------------
-    if (!openLog(m_vecBatchFiles.front(), batch.strFileList)) {
+    if (!m_log.openLog(m_vecBatchFiles.front(), batch.strFileList)) {
         strMessage = L"Failed to create a log file";
         return false;
     }
+    m_strLogFile = m_log.path();
     m_pTGManager->SetBatchUpdate(true);
 
     // -- the data files, read and parsed ahead on a thread of their own -------------
@@ -200,7 +201,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
                 m_pTGManager->NotifyChange(kGroupsChanged);
             m_pTGManager->SetBatchUpdate(false);
         }
-        closeLog(strMessage, false);
+        m_log.closeLog(strMessage, false);
         return false;
     }
     return finishBatch(batch);
@@ -310,7 +311,7 @@ void AMBestImporter::startBlock(Batch& batch, Block& block, CompanyDirectory& di
         // is logged and rewinds it.
         if (!directory.findForward(block.strCompany, block.strCompanyName)) {
             ++m_counters.m_nMissingInGeneralInfo;
-            logMissingCompany(block.strCompany);
+            m_log.logMissingCompany(block.strCompany);
             return;
         }
         block.strLastCompany = block.strCompany;
@@ -403,7 +404,7 @@ bool AMBestImporter::buildGroup(Batch& batch, Block& block, bool b20x10) {
         ++m_counters.m_nSkipped;
         break;
     }
-    logGroup(input.strGroupName, outcomeText(result.eOutcome));
+    m_log.logGroup(input.strGroupName, outcomeText(result.eOutcome));
 
     // The industry's ratios of a line come from its 20x10 group when that is built.
     if (block.bIndustry && (b20x10 || !block.bWant20x10))
@@ -435,8 +436,8 @@ bool AMBestImporter::finishBatch(Batch& batch) {
     m_pTGManager->SetBatchUpdate(false);
     if (m_pTGManager->GetDocumentState() == 1 && bResult)
         m_pTGManager->SetDocumentSource(wide(batch.strNewestWord));
-    batch.strMessage = m_strErrorMessage + makeSummary();
-    closeLog(batch.strMessage, true);
+    batch.strMessage = m_strErrorMessage + m_log.makeSummary(m_counters);
+    m_log.closeLog(batch.strMessage, true);
     return bResult;
 }
 

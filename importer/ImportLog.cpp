@@ -1,6 +1,6 @@
 // The import log: a plain-text file in the user's temporary folder with a
 // header, one line per group and missing company, and the batch's message.
-#include "importer/AMBestImporter.h"
+#include "importer/ImportLog.h"
 
 #include "host/ZkStringUtil.h"
 #include "importer/Platform.h"
@@ -36,18 +36,20 @@ std::locale logLocale() {
 
 } // namespace
 
-bool AMBestImporter::openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText) {
-    // 1. The temporary folder.
+bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText) {
+    m_strPath.clear();
+
+    // -- the temporary folder --
     std::string strFolder;
     if (!platform::getTempFolder(strFolder))
         throw std::runtime_error("failed to obtain the temporary directory");
 
-    // 2. The file name, with today's date taken once for name and header.
+    // -- the file name, with today's date taken once for name and header --
     const boost::gregorian::date today = boost::gregorian::day_clock::local_day();
     const std::string strFileName =
         strFolder + baseNameOf(strFirstDataFile) + " imported on " + boost::gregorian::to_iso_string(today) + ".txt";
 
-    // 3. Open afresh: a log left open, or a failed state left by an earlier
+    // -- open afresh: a log left open, or a failed state left by an earlier
     //    batch, does not carry over.
     if (m_logFile.is_open())
         m_logFile.close();
@@ -60,10 +62,10 @@ bool AMBestImporter::openLog(const std::string& strFirstDataFile, const std::wst
         return false;
     }
 
-    // 5. The path for getLogFile.
-    m_strLogFile = zksysbase::ZkStringUtil::ConvertStringToWString(strFileName);
+    // -- the path, for the host's getLogFile --
+    m_strPath = zksysbase::ZkStringUtil::ConvertStringToWString(strFileName);
 
-    // 6., 7. The header.
+    // -- the header: the files, the date and the user --
     const std::wstring strUser = zksysbase::ZkStringUtil::ConvertStringToWString(platform::getUserName());
     const std::wstring strDate =
         zksysbase::ZkStringUtil::ConvertStringToWString(boost::gregorian::to_iso_extended_string(today));
@@ -73,26 +75,26 @@ bool AMBestImporter::openLog(const std::string& strFirstDataFile, const std::wst
     return true;
 }
 
-void AMBestImporter::logMissingCompany(const std::string& strCompanyNumber) {
+void ImportLog::logMissingCompany(const std::string& strCompanyNumber) {
     m_logFile << zksysbase::ZkStringUtil::ConvertStringToWString(strCompanyNumber) << L" missing in "
               << kCompanyDirectoryName << std::endl;
 }
 
-void AMBestImporter::logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome) {
+void ImportLog::logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome) {
     m_logFile << strGroupName << szOutcome << std::endl;
 }
 
-std::wstring AMBestImporter::makeSummary() {
+std::wstring ImportLog::makeSummary(const ImportCounters& counters) {
     struct Line {
         int nCount;
         const wchar_t* szText;
     };
     const Line aLines[] = {
-        {m_counters.m_nCreated, L" triangle group%1% %2% created."},
-        {m_counters.m_nUpdated, L" triangle group%1% %2% updated."},
-        {m_counters.m_nMissingInGeneralInfo,
+        {counters.m_nCreated, L" triangle group%1% %2% created."},
+        {counters.m_nUpdated, L" triangle group%1% %2% updated."},
+        {counters.m_nMissingInGeneralInfo,
          L" triangle group%1% %2% not imported because their entry was missing in the General Info.csv."},
-        {m_counters.m_nSkipped, L" triangle group%1% %2% skipped because the paid losses triangle is either missing or does "
+        {counters.m_nSkipped, L" triangle group%1% %2% skipped because the paid losses triangle is either missing or does "
                      L"not contain any positive values."},
     };
 
@@ -109,7 +111,7 @@ std::wstring AMBestImporter::makeSummary() {
     return wossGrouped.str();
 }
 
-void AMBestImporter::closeLog(const std::wstring& strMessage, bool bNormalEnd) {
+void ImportLog::closeLog(const std::wstring& strMessage, bool bNormalEnd) {
     m_logFile << std::endl;
     if (!bNormalEnd)
         m_logFile << std::endl;

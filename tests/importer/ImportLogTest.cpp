@@ -1,6 +1,7 @@
 // The import log and the platform services behind it: the temporary folder,
 // the user name, the file name, the header, the lines, the summary and the
 // closing text.
+#include "importer/ImportLog.h"
 #include "importer/Platform.h"
 #include "tests/importer/ImporterTestSupport.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 class ImportLogTest : public ::testing::Test {
 protected:
-    ImportLogTest() : m_tmpdir("TMPDIR", m_temp.path().string().c_str()), m_pManager(standin::MakeManager()),
-                      m_importer(m_pManager) {}
+    ImportLogTest() : m_tmpdir("TMPDIR", m_temp.path().string().c_str()) {}
 
     //! Where the log of a first data file with base name \p strBase goes today.
     std::string LogPath(const std::string& strBase) const {
@@ -24,21 +24,21 @@ protected:
 
     TempFolder m_temp;
     ScopedEnv m_tmpdir;
-    standin::ManagerSmPtr m_pManager;
-    ImporterProbe m_importer;
+    ambest::ImportLog m_log;
+    ambest::ImportCounters m_counters;
 };
 
 TEST_F(ImportLogTest, WholeLogOfANormalEnd) {
-    ASSERT_TRUE(m_importer.openLog("/data/set/Sample P 20131231.csv",
+    ASSERT_TRUE(m_log.openLog("/data/set/Sample P 20131231.csv",
                                    L"'/data/set/C P 20131231.csv', '/data/set/Sample P 20131231.csv'"));
-    EXPECT_EQ(Wide(LogPath("Sample P 20131231")), m_importer.getLogFile());
+    EXPECT_EQ(Wide(LogPath("Sample P 20131231")), m_log.path());
 
-    m_importer.logGroup(L"Acme Ins Co_12345_HOFO_20x10", L" created");
-    m_importer.logMissingCompany("777");
-    m_importer.m_counters.m_nCreated = 1;
-    m_importer.m_counters.m_nSkipped = 2;
-    m_importer.closeLog(m_importer.makeSummary(), true);
-    EXPECT_FALSE(m_importer.m_logFile.is_open());
+    m_log.logGroup(L"Acme Ins Co_12345_HOFO_20x10", L" created");
+    m_log.logMissingCompany("777");
+    m_counters.m_nCreated = 1;
+    m_counters.m_nSkipped = 2;
+    m_log.closeLog(m_log.makeSummary(m_counters), true);
+    EXPECT_FALSE(m_log.isOpen());
 
     const std::string strExpected =
         "TORVA-NOVA Schedule P 11.03 imported '/data/set/C P 20131231.csv', '/data/set/Sample P 20131231.csv' on " +
@@ -55,9 +55,9 @@ TEST_F(ImportLogTest, WholeLogOfANormalEnd) {
 }
 
 TEST_F(ImportLogTest, FailureEndWritesTwoLineEndsBeforeTheMessage) {
-    ASSERT_TRUE(m_importer.openLog("x/A B 20131231.csv", L"'x/A B 20131231.csv'"));
-    m_importer.logGroup(L"G_20x10", L" skipped");
-    m_importer.closeLog(L"Failed to open General Info.csv", false);
+    ASSERT_TRUE(m_log.openLog("x/A B 20131231.csv", L"'x/A B 20131231.csv'"));
+    m_log.logGroup(L"G_20x10", L" skipped");
+    m_log.closeLog(L"Failed to open General Info.csv", false);
     const std::string strLog = ReadFile(LogPath("A B 20131231"));
     const std::string strTail = "G_20x10 skipped\n\n\nFailed to open General Info.csv";
     ASSERT_GE(strLog.size(), strTail.size());
@@ -65,10 +65,10 @@ TEST_F(ImportLogTest, FailureEndWritesTwoLineEndsBeforeTheMessage) {
 }
 
 TEST_F(ImportLogTest, TextOutsideAsciiArrivesWholeAsUtf8) {
-    ASSERT_TRUE(m_importer.openLog("A B 20131231.csv", L"'Caf\u00e9 B 20131231.csv'"));
-    m_importer.logGroup(L"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale_300_WC_20x10", L" created");
-    m_importer.logMissingCompany("\xC3\x9C" "123"); // a company number with a U-umlaut, in UTF-8
-    m_importer.closeLog(L"done \u20ac", true);
+    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", L"'Caf\u00e9 B 20131231.csv'"));
+    m_log.logGroup(L"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale_300_WC_20x10", L" created");
+    m_log.logMissingCompany("\xC3\x9C" "123"); // a company number with a U-umlaut, in UTF-8
+    m_log.closeLog(L"done \u20ac", true);
     const std::string strLog = ReadFile(LogPath("A B 20131231"));
     EXPECT_NE(std::string::npos, strLog.find(" imported 'Caf\xC3\xA9 B 20131231.csv' on "));
     const std::string strTail = "\n\nSoci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale_300_WC_20x10 created\n"
@@ -95,11 +95,11 @@ TEST_F(ImportLogTest, SummaryHasOneLinePerCounterThatIsNotZero) {
         {0, 12, 0, 0, "\n12 triangle groups were updated."},
     };
     for (const Case& c : aCases) {
-        m_importer.m_counters.m_nCreated = c.nCreated;
-        m_importer.m_counters.m_nUpdated = c.nUpdated;
-        m_importer.m_counters.m_nMissingInGeneralInfo = c.nMissing;
-        m_importer.m_counters.m_nSkipped = c.nSkipped;
-        EXPECT_EQ(c.szSummary, Narrow(m_importer.makeSummary()))
+        m_counters.m_nCreated = c.nCreated;
+        m_counters.m_nUpdated = c.nUpdated;
+        m_counters.m_nMissingInGeneralInfo = c.nMissing;
+        m_counters.m_nSkipped = c.nSkipped;
+        EXPECT_EQ(c.szSummary, Narrow(m_log.makeSummary(m_counters)))
             << c.nCreated << " " << c.nUpdated << " " << c.nMissing << " " << c.nSkipped;
     }
 }
@@ -110,34 +110,34 @@ TEST_F(ImportLogTest, NoTemporaryFolderRaises) {
     for (const std::string& strTmpDir : {m_temp.file("no such folder"), strFile}) {
         ScopedEnv tmpdir("TMPDIR", strTmpDir.c_str());
         try {
-            m_importer.openLog("A B 20131231.csv", L"'A B 20131231.csv'");
+            m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'");
             ADD_FAILURE() << "no error for TMPDIR=" << strTmpDir;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ("failed to obtain the temporary directory", e.what());
         }
-        EXPECT_TRUE(m_importer.getLogFile().empty());
+        EXPECT_TRUE(m_log.path().empty());
     }
 }
 
 TEST_F(ImportLogTest, LogThatCannotBeCreatedAnswersFalseAndTheNextOpensNormally) {
     // A folder in the place of the log file: the file cannot be created.
     boost::filesystem::create_directory(LogPath("A B 20131231"));
-    EXPECT_FALSE(m_importer.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
-    EXPECT_TRUE(m_importer.getLogFile().empty());
+    EXPECT_FALSE(m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
+    EXPECT_TRUE(m_log.path().empty());
 
-    ASSERT_TRUE(m_importer.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
-    m_importer.closeLog(L"end", true);
+    ASSERT_TRUE(m_log.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
+    m_log.closeLog(L"end", true);
     const std::string strLog = ReadFile(LogPath("C D 20131231"));
     EXPECT_EQ(0u, strLog.find("TORVA-NOVA Schedule P 11.03 imported 'C D 20131231.csv' on "));
     EXPECT_EQ("\n\n\nend", strLog.substr(strLog.size() - 6));
 }
 
 TEST_F(ImportLogTest, ReopeningOverwritesTheLogOfTheSameDay) {
-    ASSERT_TRUE(m_importer.openLog("A B 20131231.csv", L"'first'"));
-    m_importer.logGroup(L"Old", L" created");
+    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", L"'first'"));
+    m_log.logGroup(L"Old", L" created");
     // Left open on purpose: the next opening closes it first.
-    ASSERT_TRUE(m_importer.openLog("A B 20131231.csv", L"'second'"));
-    m_importer.closeLog(L"end", true);
+    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", L"'second'"));
+    m_log.closeLog(L"end", true);
     const std::string strLog = ReadFile(LogPath("A B 20131231"));
     EXPECT_EQ(std::string::npos, strLog.find("Old"));
     EXPECT_NE(std::string::npos, strLog.find("'second'"));
@@ -213,12 +213,12 @@ TEST_F(ImportLogTest, LogNeverFollowsASymbolicLink) {
     const std::string strTarget = m_temp.file("target");
     WriteFile(strTarget, "kept\n");
     ASSERT_EQ(0, ::symlink(strTarget.c_str(), LogPath("A B 20131231").c_str()));
-    EXPECT_FALSE(m_importer.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
+    EXPECT_FALSE(m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
     EXPECT_EQ("kept\n", ReadFile(strTarget));
     // A log of the same day left before is overwritten as usual.
     WriteFile(LogPath("C D 20131231"), "old log\n");
-    ASSERT_TRUE(m_importer.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
-    m_importer.closeLog(L"end", true);
+    ASSERT_TRUE(m_log.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
+    m_log.closeLog(L"end", true);
     EXPECT_EQ(std::string::npos, ReadFile(LogPath("C D 20131231")).find("old log"));
 }
 

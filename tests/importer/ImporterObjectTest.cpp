@@ -24,7 +24,7 @@ TEST(ImporterObject, FreshImporterHasEmptyStateAndTheGrossNames) {
     EXPECT_EQ(0, importer.m_counters.m_nSkipped);
     EXPECT_EQ(0, importer.m_counters.m_nMissingInGeneralInfo);
     EXPECT_TRUE(importer.m_strErrorMessage.empty());
-    EXPECT_FALSE(importer.m_logFile.is_open());
+    EXPECT_FALSE(importer.m_log.isOpen());
     EXPECT_TRUE(importer.getLogFile().empty());
 
     const std::vector<std::wstring> vecExpected = {
@@ -100,70 +100,69 @@ TEST(NumberPunctuation, GroupingTextsOfTheStandardForms) {
 // The user's locale is made once per process, so each locale runs the
 // DISABLED_ tests below in a child process of its own (RunChildTest).
 
-std::string Fixed2(ImporterProbe& importer, double d) {
-    importer.m_streams.m_ossFixed2.str("");
-    importer.m_streams.m_ossFixed2 << d;
-    return importer.m_streams.m_ossFixed2.str();
+std::string Fixed2(ambest::NumberStreams& streams, double d) {
+    streams.m_ossFixed2.str("");
+    streams.m_ossFixed2 << d;
+    return streams.m_ossFixed2.str();
 }
-std::string Fixed0(ImporterProbe& importer, double d) {
-    importer.m_streams.m_ossFixed0.str("");
-    importer.m_streams.m_ossFixed0 << d;
-    return importer.m_streams.m_ossFixed0.str();
+std::string Fixed0(ambest::NumberStreams& streams, double d) {
+    streams.m_ossFixed0.str("");
+    streams.m_ossFixed0 << d;
+    return streams.m_ossFixed0.str();
 }
-std::string Grouped(ImporterProbe& importer, long n) {
-    importer.m_streams.m_wossGrouped.str(L"");
-    importer.m_streams.m_wossGrouped << n;
-    return Narrow(importer.m_streams.m_wossGrouped.str());
+std::string Grouped(ambest::NumberStreams& streams, long n) {
+    streams.m_wossGrouped.str(L"");
+    streams.m_wossGrouped << n;
+    return Narrow(streams.m_wossGrouped.str());
 }
-double ReadNumber(ImporterProbe& importer, const std::wstring& strText) {
-    importer.m_streams.m_wissNumber.clear();
-    importer.m_streams.m_wissNumber.str(strText);
+double ReadNumber(ambest::NumberStreams& streams, const std::wstring& strText) {
+    streams.m_wissNumber.clear();
+    streams.m_wissNumber.str(strText);
     double d = std::nan("");
-    importer.m_streams.m_wissNumber >> d;
+    streams.m_wissNumber >> d;
     return d;
 }
 
 TEST(LocaleChild, DISABLED_German) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
-    EXPECT_EQ("1234,50", Fixed2(importer, 1234.5));
-    EXPECT_EQ("1234567,89", Fixed2(importer, 1234567.891)); // never grouped
-    EXPECT_EQ("1235", Fixed0(importer, 1234.56));
-    EXPECT_EQ("1.234.567", Grouped(importer, 1234567));
-    EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62,35"));
-    importer.m_counters.m_nCreated = 1234;
-    EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(importer.makeSummary()));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("1234,56", Fixed2(streams, 1234.56));
+    EXPECT_EQ("1234,50", Fixed2(streams, 1234.5));
+    EXPECT_EQ("1234567,89", Fixed2(streams, 1234567.891)); // never grouped
+    EXPECT_EQ("1235", Fixed0(streams, 1234.56));
+    EXPECT_EQ("1.234.567", Grouped(streams, 1234567));
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(streams, L"62,35"));
+    ambest::ImportCounters counters;
+    counters.m_nCreated = 1234;
+    EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(ambest::ImportLog().makeSummary(counters)));
 }
 
 TEST(LocaleChild, DISABLED_Indian) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("12,34,567", Grouped(importer, 1234567));
-    EXPECT_EQ("1234.56", Fixed2(importer, 1234.56));
-    EXPECT_EQ("1235", Fixed0(importer, 1234.56));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("12,34,567", Grouped(streams, 1234567));
+    EXPECT_EQ("1234.56", Fixed2(streams, 1234.56));
+    EXPECT_EQ("1235", Fixed0(streams, 1234.56));
 }
 
 TEST(LocaleChild, DISABLED_UnitedStates) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("1,234,567", Grouped(importer, 1234567));
-    EXPECT_EQ("1234567.89", Fixed2(importer, 1234567.891));
-    EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62.35"));
-    importer.m_counters.m_nCreated = 1234;
-    EXPECT_EQ("\n1,234 triangle groups were created.", Narrow(importer.makeSummary()));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("1,234,567", Grouped(streams, 1234567));
+    EXPECT_EQ("1234567.89", Fixed2(streams, 1234567.891));
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(streams, L"62.35"));
+    ambest::ImportCounters counters;
+    counters.m_nCreated = 1234;
+    EXPECT_EQ("\n1,234 triangle groups were created.", Narrow(ambest::ImportLog().makeSummary(counters)));
 }
 
 TEST(LocaleChild, DISABLED_Classic) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("1234567", Grouped(importer, 1234567)); // no grouping in the C locale
-    EXPECT_EQ("1234.56", Fixed2(importer, 1234.56));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("1234567", Grouped(streams, 1234567)); // no grouping in the C locale
+    EXPECT_EQ("1234.56", Fixed2(streams, 1234.56));
 }
 
 TEST(LocaleChild, DISABLED_NotInstalled) {
     standin::ManagerSmPtr pManager = standin::MakeManager();
     EXPECT_THROW(ImporterProbe importer(pManager), std::runtime_error);
+    EXPECT_THROW(ambest::NumberStreams streams, std::runtime_error);
 }
 
 TEST(UserLocale, StreamsTakeTheUsersPunctuation) {

@@ -38,11 +38,10 @@ public:
     using AMBestImporter::m_counters;
     using AMBestImporter::m_industry;
     using AMBestImporter::m_lines;
-    using AMBestImporter::m_logFile;
+    using AMBestImporter::m_log;
     using AMBestImporter::m_pDimensionSet10x10;
     using AMBestImporter::m_pDimensionSet20x10;
     using AMBestImporter::m_record;
-    using AMBestImporter::m_streams;
     using AMBestImporter::m_strErrorMessage;
     using AMBestImporter::m_vecImportedGroups;
     using AMBestImporter::m_vecTriangles;

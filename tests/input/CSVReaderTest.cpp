@@ -1,5 +1,5 @@
-// The CSV reader on inline text: both splits, line ends, the byte count,
-// rewinding, and stripQuotes.
+// The CSV reader on inline text, each case over a file and over the text in
+// memory: both splits, line ends, the byte count, rewinding, and stripQuotes.
 #include "input/CSVReader.h"
 
 #include <boost/filesystem.hpp>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -40,10 +41,11 @@ private:
     boost::filesystem::path m_path;
 };
 
-//! Every line of \p strContent as the plain split gives it, until the first 0.
-std::vector<std::string> readAllLines(const std::string& strPath) {
-    CSVReader reader(strPath.c_str());
-    EXPECT_TRUE(reader.open());
+//! Where a reader's bytes come from.
+enum class Source { File, Text };
+
+//! Every line of \p reader as the plain split gives it, until the first 0.
+std::vector<std::string> readAllLines(CSVReader& reader) {
     std::vector<std::string> vecLines;
     std::vector<std::string> row;
     while (reader.readRow(row, 1) != 0)
@@ -58,20 +60,36 @@ struct SplitCase {
     std::vector<std::string> vecFields; // all nCount slots
 };
 
-class CSVReaderTest : public ::testing::Test {
+class CSVReaderTest : public ::testing::TestWithParam<Source> {
 protected:
-    //! A reader on a file holding \p strLine and a line end.
+    //! An open reader of \p strContent: a file of that content (named
+    //! \p strName) or the text itself, as the test's parameter says.
+    std::unique_ptr<CSVReader> makeReader(const std::string& strContent, const std::string& strName = "data.csv") {
+        std::unique_ptr<CSVReader> pReader(GetParam() == Source::File
+                                               ? new CSVReader(m_folder.write(strName, strContent).c_str())
+                                               : new CSVReader(CSVReader::overText(strContent)));
+        EXPECT_TRUE(pReader->open());
+        return pReader;
+    }
+    std::vector<std::string> readAllLines(const std::string& strContent) {
+        return ::readAllLines(*makeReader(strContent));
+    }
+    //! A reader holding \p strLine and a line end.
     int split(const std::string& strLine, int nCount, bool bQuoted, std::vector<std::string>& row) {
-        const std::string strPath = m_folder.write("line.csv", strLine + "\n");
-        CSVReader reader(strPath.c_str());
-        EXPECT_TRUE(reader.open());
-        return bQuoted ? reader.readQuotedRow(row, nCount) : reader.readRow(row, nCount);
+        const std::unique_ptr<CSVReader> pReader = makeReader(strLine + "\n", "line.csv");
+        return bQuoted ? pReader->readQuotedRow(row, nCount) : pReader->readRow(row, nCount);
     }
 
     TempFolder m_folder;
 };
 
-TEST_F(CSVReaderTest, PlainSplitTakesEveryCommaAndNothingElse) {
+std::string sourceName(const ::testing::TestParamInfo<Source>& param) {
+    return param.param == Source::File ? "File" : "Text";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndText, CSVReaderTest, ::testing::Values(Source::File, Source::Text), sourceName);
+
+TEST_P(CSVReaderTest, PlainSplitTakesEveryCommaAndNothingElse) {
     const SplitCase cases[] = {
         // line              count  returned  fields (every slot)
         {"a,,c", 3, 3, {"a", "", "c"}},
@@ -94,7 +112,7 @@ TEST_F(CSVReaderTest, PlainSplitTakesEveryCommaAndNothingElse) {
     }
 }
 
-TEST_F(CSVReaderTest, PlainSplitAgreesWithGetlineAtCommas) {
+TEST_P(CSVReaderTest, PlainSplitAgreesWithGetlineAtCommas) {
     // The split that the data files were first read with: getline into each
     // slot from a stream holding the line. Generated lines from a fixed seed.
     // Lengths reach past the reader's eight-byte steps and short-copy limit.
@@ -111,8 +129,8 @@ TEST_F(CSVReaderTest, PlainSplitAgreesWithGetlineAtCommas) {
             c = strAlphabet[pick(generator)];
         strContent += strLine + "\n";
     }
-    CSVReader reader(m_folder.write("generated.csv", strContent).c_str());
-    ASSERT_TRUE(reader.open());
+    const std::unique_ptr<CSVReader> pReader = makeReader(strContent, "generated.csv");
+    CSVReader& csv = *pReader;
     std::vector<std::string> row;
     for (const std::string& strLine : vecLines) {
         const int nCount = count(generator);
@@ -125,12 +143,12 @@ TEST_F(CSVReaderTest, PlainSplitAgreesWithGetlineAtCommas) {
                 break;
             }
         }
-        ASSERT_EQ(reader.readRow(row, nCount), nExpected) << "line '" << strLine << "', count " << nCount;
+        ASSERT_EQ(csv.readRow(row, nCount), nExpected) << "line '" << strLine << "', count " << nCount;
         ASSERT_EQ(row, vecExpected) << "line '" << strLine << "', count " << nCount;
     }
 }
 
-TEST_F(CSVReaderTest, QuotedSplitFollowsTheEscapedListRules) {
+TEST_P(CSVReaderTest, QuotedSplitFollowsTheEscapedListRules) {
     const SplitCase cases[] = {
         // line                    count  returned  fields (every slot)
         {"a,b,", 3, 3, {"a", "b", ""}},
@@ -153,7 +171,7 @@ TEST_F(CSVReaderTest, QuotedSplitFollowsTheEscapedListRules) {
     }
 }
 
-TEST_F(CSVReaderTest, QuotedSplitRaisesMalformedEscapesUpToTheTokenAfterTheLast) {
+TEST_P(CSVReaderTest, QuotedSplitRaisesMalformedEscapesUpToTheTokenAfterTheLast) {
     struct ErrorCase {
         const char* szLine;
         int nCount;
@@ -182,20 +200,20 @@ TEST_F(CSVReaderTest, QuotedSplitRaisesMalformedEscapesUpToTheTokenAfterTheLast)
     }
 }
 
-TEST_F(CSVReaderTest, LineEndsLfAndCrlfReadTheSame) {
+TEST_P(CSVReaderTest, LineEndsLfAndCrlfReadTheSame) {
     const std::vector<std::string> vecExpected = {"Company Number,Line", "86,4", "655,1"};
-    EXPECT_EQ(readAllLines(m_folder.write("lf.csv", "Company Number,Line\n86,4\n655,1\n")), vecExpected);
-    EXPECT_EQ(readAllLines(m_folder.write("crlf.csv", "Company Number,Line\r\n86,4\r\n655,1\r\n")), vecExpected);
+    EXPECT_EQ(readAllLines("Company Number,Line\n86,4\n655,1\n"), vecExpected);
+    EXPECT_EQ(readAllLines("Company Number,Line\r\n86,4\r\n655,1\r\n"), vecExpected);
     // The last line without a line end is a line like the others.
-    EXPECT_EQ(readAllLines(m_folder.write("open-end.csv", "Company Number,Line\r\n86,4\r\n655,1")), vecExpected);
+    EXPECT_EQ(readAllLines("Company Number,Line\r\n86,4\r\n655,1"), vecExpected);
     // Only a carriage return right before the line feed belongs to the line end.
-    EXPECT_EQ(readAllLines(m_folder.write("cr.csv", "a\rb\r\r\nc\r")),
+    EXPECT_EQ(readAllLines("a\rb\r\r\nc\r"),
               (std::vector<std::string>{"a\rb\r", "c\r"}));
 }
 
-TEST_F(CSVReaderTest, EmptyLineEndsTheDataLikeTheEndOfTheFile) {
-    CSVReader reader(m_folder.write("gap.csv", "head\n1,2\n\n3,4\n").c_str());
-    ASSERT_TRUE(reader.open());
+TEST_P(CSVReaderTest, EmptyLineEndsTheDataLikeTheEndOfTheFile) {
+    const std::unique_ptr<CSVReader> pReader = makeReader("head\n1,2\n\n3,4\n");
+    CSVReader& reader = *pReader;
     std::vector<std::string> row;
     EXPECT_EQ(reader.readRow(row, 0), 0); // the header, consumed
     EXPECT_EQ(reader.currentLine(), "head");
@@ -212,9 +230,9 @@ TEST_F(CSVReaderTest, EmptyLineEndsTheDataLikeTheEndOfTheFile) {
     EXPECT_EQ(reader.currentLine(), "3,4");
 }
 
-TEST_F(CSVReaderTest, ReuseLineSplitsTheCurrentLineAgain) {
-    CSVReader reader(m_folder.write("dir.csv", "86,\"Acme Ins Co\",\"0\",\"2\"\nnext\n").c_str());
-    ASSERT_TRUE(reader.open());
+TEST_P(CSVReaderTest, ReuseLineSplitsTheCurrentLineAgain) {
+    const std::unique_ptr<CSVReader> pReader = makeReader("86,\"Acme Ins Co\",\"0\",\"2\"\nnext\n");
+    CSVReader& reader = *pReader;
     std::vector<std::string> row;
     EXPECT_EQ(reader.readQuotedRow(row, 2), 2);
     EXPECT_EQ(reader.readQuotedRow(row, 5, true), 4);
@@ -225,10 +243,10 @@ TEST_F(CSVReaderTest, ReuseLineSplitsTheCurrentLineAgain) {
     EXPECT_EQ(row[0], "next");
 }
 
-TEST_F(CSVReaderTest, ByteCountAndPercentRead) {
+TEST_P(CSVReaderTest, ByteCountAndPercentRead) {
     // Lines of 6, 2 and 5 characters: 7 + 3 + 6 = 16 bytes with LF line ends.
-    CSVReader lf(m_folder.write("lf.csv", "head,x\nab\nabcde\n").c_str());
-    ASSERT_TRUE(lf.open());
+    const std::unique_ptr<CSVReader> pLf = makeReader("head,x\nab\nabcde\n");
+    CSVReader& lf = *pLf;
     std::vector<std::string> row;
     lf.readRow(row, 0);
     EXPECT_DOUBLE_EQ(lf.percentRead(), 7 * 100.0 / 16);
@@ -237,16 +255,16 @@ TEST_F(CSVReaderTest, ByteCountAndPercentRead) {
     EXPECT_EQ(lf.percentRead(), 100.0);
 
     // CRLF: 8 + 4 + 7 = 19 bytes on disk, but each line counts its length plus one.
-    CSVReader crlf(m_folder.write("crlf.csv", "head,x\r\nab\r\nabcde\r\n").c_str());
-    ASSERT_TRUE(crlf.open());
+    const std::unique_ptr<CSVReader> pCrlf = makeReader("head,x\r\nab\r\nabcde\r\n");
+    CSVReader& crlf = *pCrlf;
     while (crlf.readRow(row, 1) != 0) {
     }
     EXPECT_DOUBLE_EQ(crlf.percentRead(), 16 * 100.0 / 19);
 }
 
-TEST_F(CSVReaderTest, RewindAfterTheEndStartsAgainAtTheFirstLine) {
-    CSVReader reader(m_folder.write("r.csv", "first\nsecond\n").c_str());
-    ASSERT_TRUE(reader.open());
+TEST_P(CSVReaderTest, RewindAfterTheEndStartsAgainAtTheFirstLine) {
+    const std::unique_ptr<CSVReader> pReader = makeReader("first\nsecond\n");
+    CSVReader& reader = *pReader;
     std::vector<std::string> row;
     while (reader.readRow(row, 1) != 0) {
     }
@@ -261,7 +279,7 @@ TEST_F(CSVReaderTest, RewindAfterTheEndStartsAgainAtTheFirstLine) {
     EXPECT_EQ(row[0], "first");
 }
 
-TEST_F(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
+TEST_P(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
     CSVReader missing((m_folder.path() + "/missing.csv").c_str());
     EXPECT_FALSE(missing.open());
     std::vector<std::string> row;
@@ -272,8 +290,9 @@ TEST_F(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
     CSVReader folder(m_folder.path().c_str());
     EXPECT_FALSE(folder.open());
 
-    CSVReader twice(m_folder.write("t.csv", "a\nb\n").c_str());
-    EXPECT_TRUE(twice.open());
+    // A second open fails and leaves the reader unreadable until a rewind.
+    const std::unique_ptr<CSVReader> pTwice = makeReader("a\nb\n", "t.csv");
+    CSVReader& twice = *pTwice;
     EXPECT_FALSE(twice.open());
     EXPECT_EQ(twice.readRow(row, 1), 0);
     twice.rewind();
@@ -281,13 +300,12 @@ TEST_F(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
     EXPECT_EQ(row[0], "a");
 }
 
-TEST_F(CSVReaderTest, LinesLongerThanTheReadBlockStayWhole) {
+TEST_P(CSVReaderTest, LinesLongerThanTheReadBlockStayWhole) {
     // A line end whose carriage return and line feed fall into different
     // blocks, then lines of several blocks each.
     const std::string strFirst((1u << 20) - 1, 'x');
     const std::string strLong(3u << 20, 'y');
-    const std::string strPath = m_folder.write("long.csv", strFirst + "\r\n" + strLong + "\n" + strLong + ",z");
-    const std::vector<std::string> vecLines = readAllLines(strPath);
+    const std::vector<std::string> vecLines = readAllLines(strFirst + "\r\n" + strLong + "\n" + strLong + ",z");
     ASSERT_EQ(vecLines.size(), 3u);
     EXPECT_EQ(vecLines[0], strFirst);
     EXPECT_EQ(vecLines[1], strLong);
@@ -316,12 +334,12 @@ TEST(StripQuotesTest, RemovesOneQuoteAtEachEnd) {
 
 namespace {
 
-TEST_F(CSVReaderTest, ByteOrderMarkAtTheStartIsNotPartOfTheFirstLine) {
+TEST_P(CSVReaderTest, ByteOrderMarkAtTheStartIsNotPartOfTheFirstLine) {
     // A spreadsheet's UTF-8 export: the mark would otherwise stick to the
     // first header name, or to the first company number of a directory.
     const std::string strMark = "\xEF\xBB\xBF";
-    CSVReader reader(m_folder.write("bom.csv", strMark + "\"Company Number\",x\n" + strMark + "86,y\n").c_str());
-    ASSERT_TRUE(reader.open());
+    const std::unique_ptr<CSVReader> pReader = makeReader(strMark + "\"Company Number\",x\n" + strMark + "86,y\n");
+    CSVReader& reader = *pReader;
     std::vector<std::string> row;
     ASSERT_EQ(reader.readQuotedRow(row, 2), 2);
     EXPECT_EQ(row[0], "Company Number");

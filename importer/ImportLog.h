@@ -1,0 +1,52 @@
+// The import log: a plain-text file in the user's temporary folder with a
+// header, one line per group and missing company, and the batch's message.
+#pragma once
+
+#include "reference/UserLocale.h"
+
+#include <fstream>
+#include <string>
+
+namespace ambest {
+
+//! What a batch did, for the summary.
+struct ImportCounters {
+    int m_nCreated = 0;
+    int m_nUpdated = 0;
+    int m_nSkipped = 0;
+    int m_nMissingInGeneralInfo = 0;
+};
+
+//! The log of one batch at a time.
+class ImportLog {
+public:
+    //! \warning throws std::runtime_error when the user's locale is not installed.
+    ImportLog() = default;
+
+    //! Creates the log for \p strFirstDataFile ("BASE imported on YYYYMMDD.txt",
+    //! BASE its name less the extension) and writes its header; a log left
+    //! open is closed first. It is never opened through a symbolic link.
+    //! \return false when the file cannot be created.
+    //! \warning throws std::runtime_error when there is no temporary folder.
+    bool openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText);
+    //! The path of the log the last openLog created; empty when it created none.
+    const std::wstring& path() const { return m_strPath; }
+    bool isOpen() const { return m_logFile.is_open(); }
+
+    //! The line of a block whose company is not in the directory.
+    void logMissingCompany(const std::string& strCompanyNumber);
+    //! A group line: the name and " created", " updated" or " skipped".
+    void logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome);
+    //! The summary of the four counters: one line for each that is not 0,
+    //! the counts with the user's grouping.
+    std::wstring makeSummary(const ImportCounters& counters);
+    //! Writes the closing text and closes the log.
+    void closeLog(const std::wstring& strMessage, bool bNormalEnd);
+
+private:
+    std::wofstream m_logFile;
+    std::wstring m_strPath;
+    NumberStreams m_streams;
+};
+
+} // namespace ambest

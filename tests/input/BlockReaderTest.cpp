@@ -1,0 +1,170 @@
+// The block reader and the company directory on inline rows: where blocks
+// and runs start, which fields of a row count, and the directory's search.
+#include "input/BlockReader.h"
+
+#include <boost/token_functions.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ambest::BlockReader;
+using ambest::CompanyDirectory;
+using ambest::CSVReader;
+using ambest::RowFigure;
+
+const ambest::YearRange kYears = {1994, 2013, 9};
+
+//! One row as the block reader saw it: "B" when it starts a block, "R" when
+//! it starts a run, then company, line ordinal and type code.
+std::vector<std::string> walk(const std::string& strRows, int nFields) {
+    CSVReader data = CSVReader::overText("Company,Line,AY,EY,Type,Value\n" + strRows);
+    EXPECT_TRUE(data.open());
+    BlockReader reader(data, nFields);
+    reader.skipHeader();
+    std::vector<std::string> vecRows;
+    while (reader.nextRow()) {
+        std::string strRow = reader.startsBlock() ? "B" : (reader.startsRun() ? "R" : "-");
+        strRow += " " + std::string(reader.company()) + " " + std::to_string(reader.lobOrdinal());
+        if (nFields > 4)
+            strRow += " " + std::string(reader.typeCode());
+        vecRows.push_back(strRow);
+    }
+    return vecRows;
+}
+
+TEST(BlockReaderTest, BlocksStartWithTheCompanyOrTheLineAndRunsWithTheTypeText) {
+    const std::vector<std::string> vecRows = walk("100,4,2013,2013,38,7\n"
+                                                  "100,4,2012,2013,38,8\n"
+                                                  "100,4,2012,2013,038,8\n" // same code, other text: a new run
+                                                  "100,4,2012\n"            // too few fields: passed over
+                                                  "100,04,2012,2013,038,8\n" // the same ordinal: the same block
+                                                  "100,5,2012,2013,038,8\n"  // another line: a block
+                                                  "200,5,2012,2013,038,8\n"  // another company: a block
+                                                  "200,x,2012,2013,038,8\n"  // no ordinal: -1, a block
+                                                  "200,y,2012,2013,038,8\n"  // still -1: the same block
+                                                  "\n"                       // an empty line ends the file
+                                                  "300,1,2012,2013,38,8\n",
+                                                  6);
+    const std::vector<std::string> vecExpected = {"B 100 4 38",  "- 100 4 38",  "R 100 4 038", "- 100 4 038",
+                                                  "B 100 5 038", "B 200 5 038", "B 200 -1 038", "- 200 -1 038"};
+    EXPECT_EQ(vecExpected, vecRows);
+}
+
+TEST(BlockReaderTest, TwoFieldsAreEnoughForALookAtTheBlocks) {
+    // The check of a file set reads company and line only: a short row counts.
+    const std::vector<std::string> vecRows = walk("100,4\n100,4,2013\n100,1,x\n7\n", 2);
+    EXPECT_EQ((std::vector<std::string>{"B 100 4", "- 100 4", "B 100 1"}), vecRows);
+}
+
+TEST(BlockReaderTest, ReadFigureTakesARowOnlyWhenEveryFieldHolds) {
+    struct Case {
+        const char* szRow;
+        bool bSingleValued;
+        RowFigure eFigure;
+        int nOrigin, nDevelopment;
+        double dValue;
+    };
+    const RowFigure None = RowFigure::None;
+    const RowFigure Out = RowFigure::OutOfShape;
+    const RowFigure Cell = RowFigure::Cell;
+    // row                          single  figure  origin dev  value
+    const Case aCases[] = {
+        {"100,4,2013,2013,38,7", false, Cell, 19, 0, 7},
+        {"100,4,1994,2003,38,11", false, Cell, 0, 9, 11},
+        {"100,4,1994,2004,38,99", false, Out, 0, 10, 0},     // development 10
+        {"100,4, 2005,2006,38,3", false, Cell, 11, 1, 3},    // blanks before a number
+        {"100,4,2006,2006,38,1e3", false, Cell, 12, 0, 1000},
+        {"100,4,2007,2007,38,12abc", false, Cell, 13, 0, 12}, // the rest ignored
+        {"100,4,2008,2008,38,abc", false, Out, 14, 0, 0},    // no number: counts, no cell
+        {"100,4,,2009,38,4", false, None, 0, 0, 0},          // no accident year
+        {"100,4,2009,,38,4", false, None, 0, 0, 0},          // no evaluation year for a triangle
+        {"100,4,2010,2010,38,,1", false, None, 0, 0, 0},     // no value ("...,38," has five fields)
+        {"100,4,1993,1994,38,4", false, None, 0, 0, 0},      // accident year too early
+        {"100,4,2012,2014,38,4", false, None, 0, 0, 0},      // evaluation year too late
+        {"100,4,2011,2010,38,4", false, Out, 17, -1, 0},     // evaluation before accident
+        {"100,4,2012,,3,500", true, Cell, 18, 0, 500},       // a premium of 2012
+        {"100,4,2013,2013,3,900", true, None, 0, 0, 0},      // single-valued with an evaluation year
+        {"100,4,x,,3,900", true, None, 0, 0, 0},             // no accident year as a number
+    };
+    for (const Case& c : aCases) {
+        CSVReader data = CSVReader::overText(std::string(c.szRow) + "\n");
+        ASSERT_TRUE(data.open());
+        BlockReader reader(data, 6);
+        ASSERT_TRUE(reader.nextRow()) << c.szRow;
+        int nOrigin = 0;
+        int nDevelopment = 0;
+        double dValue = 0.0;
+        EXPECT_EQ(c.eFigure, reader.readFigure(c.bSingleValued, kYears, nOrigin, nDevelopment, dValue)) << c.szRow;
+        if (c.eFigure == RowFigure::None)
+            continue;
+        EXPECT_EQ(c.nOrigin, nOrigin) << c.szRow;
+        EXPECT_EQ(c.nDevelopment, nDevelopment) << c.szRow;
+        if (c.eFigure == RowFigure::Cell) {
+            EXPECT_EQ(c.dValue, dValue) << c.szRow;
+        }
+    }
+}
+
+const char* const kDirectory = "\"Company Number\",\"Company Name\",\"State\"\n"
+                               "100,\"Alpha Insurance Company\",\"NY\"\n"
+                               "200,\"Beta Mutual\",\"CA\"\n"
+                               "300,\"Gamma\"\n";
+
+TEST(CompanyDirectoryTest, HeaderThenAForwardSearchThatRewindsOnAMiss) {
+    CSVReader file = CSVReader::overText(kDirectory);
+    ASSERT_TRUE(file.open());
+    CompanyDirectory directory(file);
+    std::vector<std::string> vecHeader;
+    directory.readHeader(vecHeader, 4);
+    EXPECT_EQ((std::vector<std::string>{"Company Number", "Company Name", "State", ""}), vecHeader);
+
+    std::string strName;
+    ASSERT_TRUE(directory.findForward("200", strName));
+    EXPECT_EQ("Beta Mutual", strName);
+    std::vector<std::string> vecRecord;
+    directory.readRecord(vecRecord, 3);
+    EXPECT_EQ((std::vector<std::string>{"200", "Beta Mutual", "CA"}), vecRecord);
+
+    // 100 lies behind: the search ends at the end and starts again after the header.
+    EXPECT_FALSE(directory.findForward("100", strName));
+    EXPECT_EQ("Beta Mutual", strName);
+    ASSERT_TRUE(directory.findForward("100", strName));
+    EXPECT_EQ("Alpha Insurance Company", strName);
+    // The number is compared as text.
+    EXPECT_FALSE(directory.findForward("0300", strName));
+    EXPECT_TRUE(directory.findForward("300", strName));
+}
+
+TEST(CompanyDirectoryTest, ARowOfOneFieldEndsTheSearch) {
+    CSVReader file = CSVReader::overText("header\n100,\"A\"\n\n200,\"B\"\n");
+    ASSERT_TRUE(file.open());
+    CompanyDirectory directory(file);
+    directory.skipHeader();
+    std::string strName;
+    EXPECT_FALSE(directory.findForward("200", strName));
+    EXPECT_TRUE(directory.findForward("100", strName));
+}
+
+TEST(CompanyDirectoryTest, NamesByNumberTheFirstRowOfANumberWinning) {
+    CSVReader file = CSVReader::overText("header\n100,\"A\"\n0100,\"A again\"\nx,\"no number\"\n7\n200,B\n");
+    ASSERT_TRUE(file.open());
+    CompanyDirectory directory(file);
+    directory.skipHeader();
+    EXPECT_EQ((std::map<int, std::string>{{100, "A"}, {200, "B"}}), directory.readNames());
+}
+
+TEST(CompanyDirectoryTest, AMalformedEscapeRaises) {
+    CSVReader file = CSVReader::overText("header\n100,\"C:\\data\"\n");
+    ASSERT_TRUE(file.open());
+    CompanyDirectory directory(file);
+    directory.skipHeader();
+    std::string strName;
+    EXPECT_THROW(directory.findForward("100", strName), boost::escaped_list_error);
+}
+
+} // namespace
