@@ -30,11 +30,11 @@ class CliBadInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The document every case starts from: two groups of company 900.
-        const fs::path seed = m_scratch.dir() / "seed";
+        const fs::path seed = m_scratch.path() / "seed";
         fs::create_directories(seed);
         WriteAll(seed / "General Info.csv", kDirectoryHeader + "900,\"Seed Insurance\",\"OH\"\n");
         WriteAll(seed / "Seed P 20131231.csv", kDataHeader + Block("900"));
-        const Outcome outcome = RunTgimport(m_scratch.dir(), {"import", seed.string(), "--db", "seed.tgdb"});
+        const Outcome outcome = RunTgimport(m_scratch.path(), {"import", seed.string(), "--db", "seed.tgdb"});
         ASSERT_EQ(0, outcome.nStatus) << outcome.strErr;
     }
     Scratch m_scratch;
@@ -88,7 +88,7 @@ TEST_F(CliBadInputTest, OneClearMessageAndTheDocumentAsBefore) {
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.szName);
-        const fs::path set = m_scratch.dir() / "set";
+        const fs::path set = m_scratch.path() / "set";
         fs::remove_all(set);
         if (c.set != MissingFolder)
             fs::create_directories(set);
@@ -100,24 +100,24 @@ TEST_F(CliBadInputTest, OneClearMessageAndTheDocumentAsBefore) {
             WriteAll(set / "Bad P 20131231.csv", c.strData);
         }
         const std::string strArg = c.set == MissingFile ? (set / "Gone P 20131231.csv").string() : set.string();
-        fs::copy_file(m_scratch.dir() / "seed.tgdb", m_scratch.dir() / "doc.tgdb", fs::copy_option::overwrite_if_exists);
-        const std::vector<std::string> vecBefore = Snapshot(m_scratch.dir() / "doc.tgdb");
-        const std::map<std::string, std::string> mapBefore = GroupMembers(m_scratch.dir() / "doc.tgdb");
+        fs::copy_file(m_scratch.path() / "seed.tgdb", m_scratch.path() / "doc.tgdb", fs::copy_option::overwrite_if_exists);
+        const std::vector<std::string> vecBefore = Snapshot(m_scratch.path() / "doc.tgdb");
+        const std::map<std::string, std::string> mapBefore = GroupMembers(m_scratch.path() / "doc.tgdb");
 
-        const Outcome outcome = RunTgimport(m_scratch.dir(), {"import", strArg, "--db", "doc.tgdb"});
+        const Outcome outcome = RunTgimport(m_scratch.path(), {"import", strArg, "--db", "doc.tgdb"});
         EXPECT_EQ(c.nStatus, outcome.nStatus) << outcome.strErr;
         std::vector<std::string> vecMessages;
         for (const std::string& str : c.vecMessages)
             vecMessages.push_back(Fill(str, set.string()));
         EXPECT_EQ(vecMessages, MessageLines(outcome.strErr)) << outcome.strErr;
 
-        Sql sql(m_scratch.dir() / "doc.tgdb");
+        Sql sql(m_scratch.path() / "doc.tgdb");
         EXPECT_EQ("ok", sql.value("PRAGMA integrity_check"));
         if (c.vecNewGroups.empty()) {
-            EXPECT_EQ(vecBefore, Snapshot(m_scratch.dir() / "doc.tgdb"));
+            EXPECT_EQ(vecBefore, Snapshot(m_scratch.path() / "doc.tgdb"));
         } else {
             // The seed's groups as they were, and the new ones whole (as a clean import makes them).
-            std::map<std::string, std::string> mapAfter = GroupMembers(m_scratch.dir() / "doc.tgdb");
+            std::map<std::string, std::string> mapAfter = GroupMembers(m_scratch.path() / "doc.tgdb");
             for (const auto& group : mapBefore) {
                 EXPECT_EQ(group.second, mapAfter[group.first]) << group.first;
                 mapAfter.erase(group.first);
@@ -141,18 +141,18 @@ TEST_F(CliBadInputTest, OneClearMessageAndTheDocumentAsBefore) {
 // (Fails while tgimport writes its reports with fputs/printf of C strings.)
 TEST_F(CliBadInputTest, NulInANameDoesNotCutTheReports) {
     using namespace std::string_literals;
-    const fs::path set = m_scratch.dir() / "nul";
+    const fs::path set = m_scratch.path() / "nul";
     fs::create_directories(set);
     WriteAll(set / "General Info.csv", kDirectoryHeader + "100,\"Al\0pha\",\"NY\"\n"s);
     WriteAll(set / "Bad P 20131231.csv", kDataHeader + Block("100"));
-    ASSERT_EQ(0, RunTgimport(m_scratch.dir(), {"import", set.string(), "--db", "seed.tgdb"}).nStatus);
+    ASSERT_EQ(0, RunTgimport(m_scratch.path(), {"import", set.string(), "--db", "seed.tgdb"}).nStatus);
     // The seed's two groups and the two new ones.
-    const Outcome groups = RunTgimport(m_scratch.dir(), {"groups", "--db", "seed.tgdb"});
+    const Outcome groups = RunTgimport(m_scratch.path(), {"groups", "--db", "seed.tgdb"});
     EXPECT_EQ(0, groups.nStatus);
     EXPECT_NE(std::string::npos, groups.strOut.find("Seed Ins_900_WC_10x10")) << groups.strOut;
     EXPECT_NE(std::string::npos, groups.strOut.find("pha_100_WC_20x10")) << groups.strOut;
     EXPECT_NE(std::string::npos, groups.strOut.find("pha_100_WC_10x10")) << groups.strOut;
-    const Outcome list = RunTgimport(m_scratch.dir(), {"list", set.string()});
+    const Outcome list = RunTgimport(m_scratch.path(), {"list", set.string()});
     EXPECT_EQ(0, list.nStatus);
     EXPECT_NE(std::string::npos, list.strOut.find("pha_100_WC_20x10")) << list.strOut;
 }

@@ -41,11 +41,11 @@ protected:
 // fail for every user: a name that is taken by a folder, no folder at all,
 // a path below a regular file, a regular file.
 TEST_F(PlatformFaultTest, TemporaryFolderAndLogFile) {
-    const fs::path set = m_scratch.dir() / "set";
+    const fs::path set = m_scratch.path() / "set";
     const fs::path data = WriteSet(set, "900");
-    const fs::path taken = m_scratch.dir() / "taken";
+    const fs::path taken = m_scratch.path() / "taken";
     fs::create_directories(taken / ("Small P 20131231 imported on " + TodayDigits() + ".txt"));
-    WriteAll(m_scratch.dir() / "plain", "a file\n");
+    WriteAll(m_scratch.path() / "plain", "a file\n");
     struct Case {
         std::string strTmpDir;
         std::string strMessage;   // importBatch's message
@@ -57,9 +57,9 @@ TEST_F(PlatformFaultTest, TemporaryFolderAndLogFile) {
     // TMPDIR | message, raised | tgimport's lines
     const std::vector<Case> vecCases = {
         {taken.string(), "Failed to create a log file", "", {"tgimport: import failed: Failed to create a log file"}},
-        {(m_scratch.dir() / "none").string(), "", "failed to obtain the temporary directory", vecRaised},
-        {(m_scratch.dir() / "plain" / "below").string(), "", "failed to obtain the temporary directory", vecRaised},
-        {(m_scratch.dir() / "plain").string(), "", "failed to obtain the temporary directory", vecRaised},
+        {(m_scratch.path() / "none").string(), "", "failed to obtain the temporary directory", vecRaised},
+        {(m_scratch.path() / "plain" / "below").string(), "", "failed to obtain the temporary directory", vecRaised},
+        {(m_scratch.path() / "plain").string(), "", "failed to obtain the temporary directory", vecRaised},
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.strTmpDir);
@@ -82,22 +82,22 @@ TEST_F(PlatformFaultTest, TemporaryFolderAndLogFile) {
             EXPECT_FALSE(pManager->InBatchUpdate());
             EXPECT_TRUE(pManager->Groups().empty());
             // The same importer, given a usable folder again, imports.
-            ScopedEnv usable("TMPDIR", m_scratch.dir().c_str());
+            ScopedEnv usable("TMPDIR", m_scratch.path().c_str());
             const BatchResult next = RunBatch(*pImporter, {data.string()});
             EXPECT_TRUE(next.bResult) << Narrow(next.strMessage);
             EXPECT_EQ(2u, pManager->Groups().size());
         }
         // Through tgimport: one clear message, the document as it was.
-        fs::remove(m_scratch.dir() / "doc.tgdb");
-        ASSERT_EQ(0, RunTgimport(m_scratch.dir(), {"import", (m_scratch.dir() / "set").string(), "--db", "doc.tgdb"}).nStatus);
-        const std::vector<std::string> vecBefore = Snapshot(m_scratch.dir() / "doc.tgdb");
-        const fs::path other = m_scratch.dir() / "other";
+        fs::remove(m_scratch.path() / "doc.tgdb");
+        ASSERT_EQ(0, RunTgimport(m_scratch.path(), {"import", (m_scratch.path() / "set").string(), "--db", "doc.tgdb"}).nStatus);
+        const std::vector<std::string> vecBefore = Snapshot(m_scratch.path() / "doc.tgdb");
+        const fs::path other = m_scratch.path() / "other";
         WriteSet(other, "901");
         const Outcome outcome =
-            RunTgimport(m_scratch.dir(), {"import", other.string(), "--db", "doc.tgdb"}, {{"TMPDIR", c.strTmpDir}});
+            RunTgimport(m_scratch.path(), {"import", other.string(), "--db", "doc.tgdb"}, {{"TMPDIR", c.strTmpDir}});
         EXPECT_EQ(1, outcome.nStatus);
         EXPECT_EQ(c.vecLines, MessageLines(outcome.strErr)) << outcome.strErr;
-        EXPECT_EQ(vecBefore, Snapshot(m_scratch.dir() / "doc.tgdb"));
+        EXPECT_EQ(vecBefore, Snapshot(m_scratch.path() / "doc.tgdb"));
     }
 }
 
@@ -126,12 +126,12 @@ private:
 // groups writes about 9 MB): tgimport says so, exits 1 and the document holds
 // what it held before, with no journal left behind.
 TEST_F(PlatformFaultTest, DiskFullWhileTheDocumentIsWritten) {
-    const fs::path big = m_scratch.dir() / "big";
+    const fs::path big = m_scratch.path() / "big";
     ASSERT_EQ(0, std::system(("'" + std::string(TG_GEN_PATH) + "' --out '" + big.string() +
                               "' --companies 40 --files 2 > /dev/null")
                                  .c_str()));
-    WriteSet(m_scratch.dir() / "seed", "900");
-    SmallFileSystem small(m_scratch.dir() / "small", "2m");
+    WriteSet(m_scratch.path() / "seed", "900");
+    SmallFileSystem small(m_scratch.path() / "small", "2m");
 
     struct Case {
         const char* szName;
@@ -146,12 +146,12 @@ TEST_F(PlatformFaultTest, DiskFullWhileTheDocumentIsWritten) {
         std::cerr << "note: tmpfs cannot be mounted here; only the file-size limit is tried\n";
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.szName);
-        const fs::path doc = m_scratch.dir() / c.strDocument;
-        ASSERT_EQ(0, RunTgimport(m_scratch.dir(), {"import", (m_scratch.dir() / "seed").string(), "--db", c.strDocument})
+        const fs::path doc = m_scratch.path() / c.strDocument;
+        ASSERT_EQ(0, RunTgimport(m_scratch.path(), {"import", (m_scratch.path() / "seed").string(), "--db", c.strDocument})
                          .nStatus);
         const std::vector<std::string> vecBefore = Snapshot(doc);
         const rlim_t nLimit = c.nFileLimit;
-        const Outcome outcome = RunTgimport(m_scratch.dir(), {"import", big.string(), "--db", c.strDocument}, {}, [nLimit] {
+        const Outcome outcome = RunTgimport(m_scratch.path(), {"import", big.string(), "--db", c.strDocument}, {}, [nLimit] {
             if (nLimit) {
                 ::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit = {nLimit, nLimit};

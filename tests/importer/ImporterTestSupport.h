@@ -9,6 +9,7 @@
 #include "standin_host/FaultPlan.h"
 #include "standin_host/RefCounted.h"
 #include "standin_host/StandIn.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -96,80 +97,12 @@ inline TestAborterSmPtr MakeAborter() {
     return standin::MakeObject<TestAborter>();
 }
 
-//! A fresh folder under the system's temporary folder, removed with its content.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string strTemplate = (boost::filesystem::temp_directory_path() / "tgtest-XXXXXX").string();
-        if (!::mkdtemp(&strTemplate[0]))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = strTemplate;
-    }
-    ~TempFolder() {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const boost::filesystem::path& path() const { return m_path; }
-    //! The path of \p strName inside the folder.
-    std::string file(const std::string& strName) const { return (m_path / strName).string(); }
-
-private:
-    boost::filesystem::path m_path;
-};
-
-//! Sets (or, with a null value, removes) an environment variable for the
-//! life of the object, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* szName, const char* szValue) : m_strName(szName) {
-        const char* szOld = std::getenv(szName);
-        m_bHadValue = szOld != nullptr;
-        if (szOld)
-            m_strOld = szOld;
-        if (szValue)
-            ::setenv(szName, szValue, 1);
-        else
-            ::unsetenv(szName);
-    }
-    ~ScopedEnv() {
-        if (m_bHadValue)
-            ::setenv(m_strName.c_str(), m_strOld.c_str(), 1);
-        else
-            ::unsetenv(m_strName.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_strName;
-    std::string m_strOld;
-    bool m_bHadValue = false;
-};
-
-inline void WriteFile(const std::string& strPath, const std::string& strContent) {
-    std::ofstream file(strPath, std::ios::binary);
-    file << strContent;
-    if (!file)
-        throw std::runtime_error("cannot write " + strPath);
-}
-
-inline std::string ReadFile(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    std::ostringstream oss;
-    oss << file.rdbuf();
-    return oss.str();
-}
-
-inline std::string Narrow(const std::wstring& str) {
-    return zksysbase::ZkStringUtil::ConvertWStringToString(str);
-}
-
-inline std::wstring Wide(const std::string& str) {
-    return zksysbase::ZkStringUtil::ConvertStringToWString(str);
-}
+using testsupport::Narrow;
+using testsupport::ReadFile;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+using testsupport::Wide;
+using testsupport::WriteFile;
 
 //! Today as eight digits (the log's file name) and as yyyy-mm-dd (its header).
 inline std::string TodayDigits() {

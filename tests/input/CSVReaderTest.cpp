@@ -1,6 +1,7 @@
 // The CSV reader on inline text, each case over a file and over the text in
 // memory: both splits, line ends, the byte count, rewinding, and stripQuotes.
 #include "input/CSVReader.h"
+#include "tests/support/Files.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/token_functions.hpp>
@@ -17,29 +18,7 @@ namespace {
 
 using ambest::CSVReader;
 
-//! A temporary folder, removed with its files at the end of the test.
-class TempFolder {
-public:
-    TempFolder()
-        : m_path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("csvreader-%%%%-%%%%")) {
-        boost::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_path, ec);
-    }
-    //! Writes \p strContent byte for byte and returns the file's path.
-    std::string write(const std::string& strName, const std::string& strContent) const {
-        const std::string strPath = (m_path / strName).string();
-        std::ofstream file(strPath, std::ios::binary);
-        file << strContent;
-        return strPath;
-    }
-    std::string path() const { return m_path.string(); }
-
-private:
-    boost::filesystem::path m_path;
-};
+using testsupport::TempFolder;
 
 //! Where a reader's bytes come from.
 enum class Source { File, Text };
@@ -280,14 +259,14 @@ TEST_P(CSVReaderTest, RewindAfterTheEndStartsAgainAtTheFirstLine) {
 }
 
 TEST_P(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
-    CSVReader missing((m_folder.path() + "/missing.csv").c_str());
+    CSVReader missing(m_folder.file("missing.csv").c_str());
     EXPECT_FALSE(missing.open());
     std::vector<std::string> row;
     EXPECT_EQ(missing.readRow(row, 2), 0);
     missing.rewind();
     EXPECT_EQ(missing.readRow(row, 2), 0);
 
-    CSVReader folder(m_folder.path().c_str());
+    CSVReader folder(m_folder.path().string().c_str());
     EXPECT_FALSE(folder.open());
 
     // A second open fails and leaves the reader unreadable until a rewind.

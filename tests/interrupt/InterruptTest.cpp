@@ -39,7 +39,7 @@ class InterruptTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_pScratch = new Scratch;
-        const fs::path& dir = s_pScratch->dir();
+        const fs::path& dir = s_pScratch->path();
         ASSERT_EQ(0, std::system(("'" + std::string(TG_GEN_PATH) + "' --out '" + (dir / "set").string() +
                                   "' --companies 40 --files 2 > /dev/null")
                                      .c_str()));
@@ -65,7 +65,7 @@ protected:
         s_pScratch = nullptr;
     }
 
-    const fs::path& dir() const { return s_pScratch->dir(); }
+    const fs::path& dir() const { return s_pScratch->path(); }
     //! A fresh copy of the seed document; \return its name in the scratch folder.
     std::string FreshDocument(const std::string& strName) const {
         fs::copy_file(dir() / "seed.tgdb", dir() / strName, fs::copy_option::overwrite_if_exists);

@@ -248,7 +248,7 @@ TEST_F(PluginBatchTest, AbortAtImportingIsCompletedSkipsTheRelativeRatiosAndTheS
     EXPECT_EQ(10u, m_pManager->Groups().size());
     EXPECT_EQ(0u, VarsOf(kAlphaWC20).count("Relative Loss Ratio"));
     EXPECT_TRUE(m_pManager->DocumentSource().empty());
-    // 20.1, the abort's own pair, then the end of the batch.
+    // The change notice after the last file, the abort's own pair, then the end of the batch.
     EXPECT_EQ((std::vector<std::string>{"SetBatchUpdate(true)", "NotifyChange(8)", "NotifyChange(8)",
                                         "SetBatchUpdate(false)", "NotifyChange(8)", "SetBatchUpdate(false)",
                                         "GetDocumentState()"}),
