@@ -5,6 +5,7 @@
 #pragma once
 
 #include "input/CSVReader.h"
+#include "input/NumberParse.h"
 
 #include <map>
 #include <string>
@@ -78,6 +79,8 @@ private:
     std::vector<std::string_view> m_vecRow;
     bool m_bInBlock = false;
     std::string m_strBlockCompany;
+    //! The line text of the row before and its ordinal.
+    std::string m_strLOBText;
     int m_nLOBOrdinal = -1;
     int m_nBlockLOBOrdinal = -1;
     std::string m_strRunCode;
@@ -115,5 +118,78 @@ private:
     CSVReader& m_directory;
     std::vector<std::string> m_vecRow;
 };
+
+// -- the per-row operations, inline: they run for every row of a data file ----
+
+namespace detail {
+
+//! \p text equals \p str. The keys compared for every row are a few
+//! characters long: a byte loop costs less than a call of memcmp.
+inline bool sameText(std::string_view text, const std::string& str) {
+    if (text.size() != str.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != str[i])
+            return false;
+    return true;
+}
+
+} // namespace detail
+
+inline bool BlockReader::nextRow() {
+    for (;;) {
+        const int nRead = m_data.readRowViews(m_vecRow, m_nFields);
+        if (nRead == 0)
+            return false;
+        if (nRead < m_nFields)
+            continue;
+        // The line ordinal is read again only when its text changes.
+        if (!detail::sameText(m_vecRow[1], m_strLOBText)) {
+            m_strLOBText.assign(m_vecRow[1].data(), m_vecRow[1].size());
+            if (!parseInt(m_vecRow[1], m_nLOBOrdinal))
+                m_nLOBOrdinal = -1;
+        }
+        m_bStartsBlock =
+            !m_bInBlock || !detail::sameText(m_vecRow[0], m_strBlockCompany) || m_nLOBOrdinal != m_nBlockLOBOrdinal;
+        if (m_bStartsBlock) {
+            m_bInBlock = true;
+            m_strBlockCompany.assign(m_vecRow[0].data(), m_vecRow[0].size());
+            m_nBlockLOBOrdinal = m_nLOBOrdinal;
+        }
+        m_bStartsRun = m_bStartsBlock;
+        if (m_nFields > 4 && (m_bStartsRun || !detail::sameText(m_vecRow[4], m_strRunCode))) {
+            m_bStartsRun = true;
+            m_strRunCode.assign(m_vecRow[4].data(), m_vecRow[4].size());
+        }
+        return true;
+    }
+}
+
+inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& years, int& nOrigin,
+                                         int& nDevelopment, double& dValue) const {
+    const std::string_view accidentYear = m_vecRow[2];
+    const std::string_view evaluationYear = m_vecRow[3];
+    const std::string_view value = m_vecRow[5];
+    if (accidentYear.empty() || bSingleValued != evaluationYear.empty() || value.empty())
+        return RowFigure::None;
+    int nAccidentYear = 0;
+    int nEvaluationYear = 0;
+    if (!parseInt(accidentYear, nAccidentYear))
+        return RowFigure::None;
+    if (bSingleValued)
+        nEvaluationYear = nAccidentYear;
+    else if (!parseInt(evaluationYear, nEvaluationYear))
+        return RowFigure::None;
+    if (nAccidentYear < years.nFirstYear || nAccidentYear > years.nLastYear || nEvaluationYear < years.nFirstYear ||
+        nEvaluationYear > years.nLastYear)
+        return RowFigure::None;
+    nOrigin = nAccidentYear - years.nFirstYear;
+    nDevelopment = nEvaluationYear - nAccidentYear;
+    if (nDevelopment < 0 || nDevelopment > years.nLastDevelopment)
+        return RowFigure::OutOfShape;
+    if (!parseDouble(value, dValue))
+        return RowFigure::OutOfShape;
+    return RowFigure::Cell;
+}
 
 } // namespace ambest
