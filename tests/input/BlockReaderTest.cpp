@@ -150,12 +150,14 @@ TEST(CompanyDirectoryTest, ARowOfOneFieldEndsTheSearch) {
     EXPECT_TRUE(directory.findForward("100", strName));
 }
 
-TEST(CompanyDirectoryTest, NamesByNumberTheFirstRowOfANumberWinning) {
-    CSVReader file = CSVReader::overText("header\n100,\"A\"\n0100,\"A again\"\nx,\"no number\"\n7\n200,B\n");
+TEST(CompanyDirectoryTest, NamesByNumberTextTheFirstRowOfANumberWinning) {
+    // The numbers are texts, as the search matches them: "0100" is not 100.
+    CSVReader file = CSVReader::overText("header\n100,\"A\"\n100,\"A again\"\n0100,\"A zero\"\n7\n200,B\n");
     ASSERT_TRUE(file.open());
     CompanyDirectory directory(file);
     directory.skipHeader();
-    EXPECT_EQ((std::map<int, std::string>{{100, "A"}, {200, "B"}}), directory.readNames());
+    EXPECT_EQ((std::map<std::string, std::string>{{"0100", "A zero"}, {"100", "A"}, {"200", "B"}}),
+              directory.readNames());
 }
 
 TEST(CompanyDirectoryTest, AMalformedEscapeRaises) {
