@@ -53,8 +53,12 @@ std::string displayFactor(const std::optional<double>& d) {
     return szBuffer;
 }
 
-std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle) {
+std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strGiven) {
     const LoadedGroup loaded = loadByName(store, strGroup);
+    // The industry's triangle is looked up by the name as the group has it.
+    const zkdata::DataTriangleSmPtr pOwn = findTriangle(loaded, strGiven);
+    const std::string strTriangle =
+        pOwn->GetDataObject() ? zksysbase::ZkStringUtil::ConvertWStringToString(pOwn->GetDataObject()->GetName()) : strGiven;
     const TriangleFigures figures = figuresOf(loaded, strTriangle);
     const development::DevelopmentFigures& dev = figures.figures;
     std::string strOut = triangleReport(store, loaded.nID, strTriangle);

@@ -140,13 +140,24 @@ LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGro
 }
 
 zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle) {
-    const zkdata::DataTriangleSmPtr pTriangle =
+    const zkdata::DataTriangleSmPtr pExact =
         loaded.pGroup->GetTriangle(ZkStringUtil::ConvertStringToWString(strTriangle));
-    const std::string strGroup = utf8(loaded.pGroup->GetName());
-    if (!pTriangle)
-        throw NotFoundError("the group '" + strGroup + "' has no triangle '" + strTriangle + "' (see 'tgimport show \"" +
-                            strGroup + "\"')");
-    return pTriangle;
+    if (!!pExact)
+        return pExact;
+    // Else the one triangle of that name in another letter case.
+    zkdata::DataTriangleSmPtr pFound;
+    std::size_t nFound = 0;
+    std::string strNames;
+    for (const zkdata::DataTriangleSmPtr& pTriangle : loaded.pGroup->Triangles()) {
+        const std::string strName = memberName(pTriangle);
+        strNames += (strNames.empty() ? "" : ", ") + strName;
+        if (lowerAscii(strName) == lowerAscii(strTriangle) && nFound++ == 0)
+            pFound = pTriangle;
+    }
+    if (nFound != 1)
+        throw NotFoundError("the group '" + utf8(loaded.pGroup->GetName()) + "' has no triangle '" + strTriangle +
+                            "'; its triangles: " + strNames);
+    return pFound;
 }
 
 std::string variableFigure(const std::string& strText) {
@@ -248,7 +259,7 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
     const std::string strType = typeName(triangleTypeNames(store), pTriangle->GetTriangleType());
 
     std::ostringstream oss;
-    oss << strGroup << " / " << strTriangle << " (" << strType << ", "
+    oss << strGroup << " / " << memberName(pTriangle) << " (" << strType << ", "
         << (pTriangle->IsIncremental() ? "incremental" : "cumulative") << ", multiplier "
         << displayNumber(pTriangle->GetMultiplier()) << ")\n\n";
 

@@ -23,7 +23,9 @@ struct LoadedGroup {
 //! The group \p strGroup names, as resolveGroup finds it. \warning throws NotFoundError.
 LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup);
 
-//! The triangle \p strTriangle of \p loaded. \warning throws NotFoundError.
+//! The triangle \p strTriangle of \p loaded: of that exact name, else the one of
+//! that name in another letter case. \warning throws NotFoundError, listing the
+//! group's triangles.
 zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle);
 
 //! The number part of a variable text: what follows its last backslash

@@ -737,7 +737,7 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
     EXPECT_TRUE(contains(bad.strErr, "tgimport: --sort must be one of id, group, ")) << bad.strErr;
 }
 
-TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdOrPrefix) {
+TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdOrPrefixAndATriangleInAnyCase) {
     const std::string strID = Doc(m_dir / "sample.tgdb").value("SELECT id FROM groups WHERE name = 'FM Global_655_WC_10x10'");
     struct Case {
         std::string strQuery;
@@ -763,6 +763,15 @@ TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdOrPrefix) {
         EXPECT_EQ(r.nStatus, c.nStatus) << c.strQuery;
         EXPECT_EQ(c.nStatus == 0 ? r.strOut.substr(0, r.strOut.find('\n')) : r.strErr, c.strText) << c.strQuery;
     }
+    // A triangle by its name in another letter case; an unknown one lists the group's triangles.
+    const Result triangle = run({"show", strID, "pl(c)", "--db", "sample.tgdb"});
+    EXPECT_EQ(triangle.strOut.substr(0, triangle.strOut.find('\n')),
+              "FM Global_655_WC_10x10 / PL(C) (Paid losses, cumulative, multiplier 1000)");
+    const Result unknown = run({"show", strID, "XL", "--db", "sample.tgdb"});
+    EXPECT_EQ(unknown.nStatus, 1);
+    EXPECT_TRUE(contains(unknown.strErr, "tgimport: the group 'FM Global_655_WC_10x10' has no triangle 'XL'; its "
+                                         "triangles: PL(C), Ultimate Held, "))
+        << unknown.strErr;
 }
 
 TEST_F(ReadCommandsTest, ShowPremiumsAndExposuresAsTables) {
