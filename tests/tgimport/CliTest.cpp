@@ -658,6 +658,29 @@ TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
     EXPECT_TRUE(contains(r.strErr, strKept)) << r.strErr;
 }
 
+// Progress of an import without a terminal: one percentage over both data
+// files, then the ratios, each ending at 100%, in order; --verbose adds the
+// groups saved (not those skipped), --quiet leaves the summary alone.
+TEST_F(CliTest, ProgressOfTheWholeImportInOrder) {
+    const Result r = run({"import", kSample, "--db", "plain.tgdb", "--verbose"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    const std::string& strErr = r.strErr;
+    EXPECT_EQ(strErr.substr(0, strErr.find('\n')).substr(7), "file 1 of 2: Allstate Ins Co Grp_86_WC_20x10") << strErr;
+    const std::size_t nSecond = strErr.find("] file 2 of 2: ");
+    const std::size_t nCompleted = strErr.find("\n[100%] Importing is completed\n");
+    const std::size_t nRatios = strErr.find("\n  [  0%] Preparing to calculate relative ratios\n");
+    EXPECT_TRUE(nSecond != std::string::npos && nSecond < nCompleted && nCompleted < nRatios) << strErr;
+    EXPECT_EQ(strErr.substr(strErr.size() - 36), "  [100%] Relative ratios calculated\n");
+    // FM Global's CAL groups have no positive paid losses: built, not saved.
+    EXPECT_TRUE(contains(strErr, "\nsaved Allstate Ins Co Grp_86_WC_20x10\nsaved Allstate Ins Co Grp_86_WC_10x10\n"));
+    EXPECT_FALSE(contains(strErr, "saved FM Global_655_CAL_20x10"));
+
+    const Result quiet = run({"import", kSample, "--db", "quiet.tgdb", "--quiet"});
+    ASSERT_EQ(quiet.nStatus, 0);
+    EXPECT_EQ(quiet.strErr, "");
+    EXPECT_EQ(quiet.strOut.substr(0, quiet.strOut.find(' ')), "44");
+}
+
 //! The sample imported once into sample.tgdb of the test's folder.
 class ReadCommandsTest : public CliTest {
 protected:
