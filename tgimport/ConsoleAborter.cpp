@@ -4,8 +4,6 @@
 #include "host/ZkStringUtil.h"
 #include "tgimport/TextTable.h"
 
-#include <boost/filesystem.hpp>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,15 +49,12 @@ bool InterruptGuard::interrupted() { return g_nInterrupts > 0; }
 void InterruptGuard::clear() { g_nInterrupts = 0; }
 
 ConsoleAborter::ConsoleAborter(std::FILE* pOut, Display display, bool bSaved, std::vector<DataFile> vecFiles,
-                               int nWidth, Clock clock, OpenFileProbe probe)
+                               int nWidth, Clock clock)
     : m_pOut(pOut), m_display(display), m_bSaved(bSaved), m_vecFiles(std::move(vecFiles)),
-      m_nWidth(std::max(nWidth, 40)), m_clock(std::move(clock)), m_probe(std::move(probe)) {
+      m_nWidth(std::max(nWidth, 40)), m_clock(std::move(clock)) {
     for (const DataFile& file : m_vecFiles) {
         m_vecBytesBefore.push_back(m_nTotalBytes);
         m_nTotalBytes += file.nBytes;
-    }
-    if (!m_probe) {
-        m_probe = [this]() { return openDataFile(m_vecFiles); };
     }
 }
 
@@ -88,19 +83,19 @@ void ConsoleAborter::CheckForUserAbort() {
     draw(false);
 }
 
-int ConsoleAborter::openDataFile(const std::vector<DataFile>& vecFiles) {
-    boost::system::error_code ec;
-    for (boost::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
-        const boost::filesystem::path target = boost::filesystem::read_symlink(it->path(), ec);
-        if (ec)
-            continue;
-        for (std::size_t k = 0; k < vecFiles.size(); ++k) {
-            if (boost::filesystem::equivalent(target, vecFiles[k].strPath, ec))
-                return static_cast<int>(k);
-        }
-    }
-    return -1;
+namespace {
+
+//! True when \p strText is the 10x10 name of the 20x10 group \p strPrevious:
+//! the second report of the same block.
+bool isTwin(const std::string& strText, const std::string& strPrevious) {
+    static const std::string str20x10 = "_20x10", str10x10 = "_10x10";
+    const std::size_t nStem = strPrevious.size() - str20x10.size();
+    return strPrevious.size() > str20x10.size() && strText.size() == strPrevious.size() &&
+           strPrevious.compare(nStem, std::string::npos, str20x10) == 0 &&
+           strText.compare(nStem, std::string::npos, str10x10) == 0 && strText.compare(0, nStem, strPrevious, 0, nStem) == 0;
 }
+
+} // namespace
 
 void ConsoleAborter::report(bool bFirstLine) {
     if (m_bFinished)
@@ -130,17 +125,16 @@ void ConsoleAborter::report(bool bFirstLine) {
         draw(false);
         return;
     }
-    // Which file: the percentage of a file only grows, so a report that falls
-    // back (or one after the end of a file) may be of the next one.
-    if (m_nFile < 0 || nPercent < m_nFilePercent || m_nFilePercent == 100) {
-        const int nOpen = m_probe();
-        if (nOpen >= 0)
-            m_nFile = std::max(m_nFile, nOpen);
-        else if (m_nFile < 0)
-            m_nFile = 0;
-        else if (nPercent < m_nFilePercent)
-            m_nFile = std::min(m_nFile + 1, static_cast<int>(m_vecFiles.size()) - 1);
-    }
+    // Which file: a block reports its 20x10 name, then its 10x10 name at the
+    // same percentage. The percentage of a file only grows, so a block that
+    // reports less than the block before it, or follows one at the end of its
+    // file (100), is the first of the next file.
+    const bool bBlockStart = !isTwin(m_strReported, m_strLastReport);
+    m_strLastReport = m_strReported;
+    if (m_nFile < 0)
+        m_nFile = 0;
+    else if (bBlockStart && (nPercent < m_nFilePercent || m_nFilePercent == 100))
+        m_nFile = std::min(m_nFile + 1, static_cast<int>(m_vecFiles.size()) - 1);
     m_nFilePercent = nPercent;
     const std::size_t k = static_cast<std::size_t>(m_nFile);
     const std::uintmax_t nBytesRead =

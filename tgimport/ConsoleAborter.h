@@ -33,11 +33,12 @@ public:
 //! The DualAborter that tgimport gives the importer.
 //!
 //! The import is shown in two steps. The first, "importing", is one percentage
-//! over all data files, weighted by their sizes: the importer reports how far
-//! it has read the current file, and the display works out which file that is
-//! (the data file the process has open when the report falls back, or reaches
-//! 100, else the next one). The second is the importer's pass over the
-//! relative ratios. Each step ends at 100% when the import completes.
+//! over all data files, weighted by their sizes: the importer reports, for
+//! each block, how far it has read the current file, and the display counts
+//! the files from that (a block that reports less than the block before it,
+//! or follows the end of a file, begins the next file). The second is the
+//! importer's pass over the relative ratios. Each step ends at 100% when the
+//! import completes.
 //!
 //! Display::Terminal draws the step as a bar with percent and text, redrawn in
 //! place (at most every 50 ms, and whenever the percent changes); a finished
@@ -47,8 +48,6 @@ public:
 class ConsoleAborter final : public zksysbase::DualAborter {
 public:
     typedef std::function<std::chrono::steady_clock::time_point()> Clock;
-    //! The index of the data file the process has open, -1 when none is.
-    typedef std::function<int()> OpenFileProbe;
     enum class Display { Quiet, Plain, Terminal };
 
     //! One data file of the import, in the order the importer reads them.
@@ -62,7 +61,7 @@ public:
     //! With \p vecFiles empty the importer's percentages are shown as they
     //! are (an import of selected groups counts groups, not bytes).
     ConsoleAborter(std::FILE* pOut, Display display, bool bSaved, std::vector<DataFile> vecFiles, int nWidth = 80,
-                   Clock clock = &std::chrono::steady_clock::now, OpenFileProbe probe = OpenFileProbe());
+                   Clock clock = &std::chrono::steady_clock::now);
     ~ConsoleAborter() override;
 
     void ReportProgress1(int nPercent) override;
@@ -81,10 +80,6 @@ public:
     //! the cursor is left on a fresh line.
     void finish(bool bCompleted);
 
-    //! The index of the data file of \p vecFiles that this process has open
-    //! (through /proc/self/fd); -1 when none is.
-    static int openDataFile(const std::vector<DataFile>& vecFiles);
-
 private:
     void report(bool bFirstLine);
     void draw(bool bForce);
@@ -101,11 +96,11 @@ private:
     std::uintmax_t m_nTotalBytes = 0;
     int m_nWidth;
     Clock m_clock;
-    OpenFileProbe m_probe;
 
     // What the importer reported last.
     int m_nReported = -1;
     std::string m_strReported;
+    std::string m_strLastReport; //!< the text of the first line's report before
 
     // The step on display.
     int m_nStep = 0;       //!< 0: none yet, 1: importing, 2: relative ratios

@@ -238,30 +238,34 @@ TEST(ConsoleAborter, PlainLinesOfOneBarOverAllFilesThenTheRatios) {
     std::FILE* pFile = std::tmpfile();
     ASSERT_TRUE(pFile);
     FakeClock clock;
-    int nOpen = 0; // the data file the fake process has open
     {
-        // 100 and 300 bytes: the first file is a quarter of the import.
-        ConsoleAborter aborter(pFile, ConsoleAborter::Display::Plain, false, {{"a.csv", 100}, {"b.csv", 300}}, 80,
-                               clock.fn(), [&] { return nOpen; });
+        // 100, 300 and 100 bytes: the first file is a fifth of the import.
+        ConsoleAborter aborter(pFile, ConsoleAborter::Display::Plain, false,
+                               {{"a.csv", 100}, {"b.csv", 300}, {"c.csv", 100}}, 80, clock.fn());
         Reporter r{aborter};
-        r.first(20, L"A_20x10");                      // 20% of the first file: 5% of all
-        r.first(20, L"A_10x10");                      // same percent: no line
-        r.first(100, L"B_20x10");                     // the end of the first file: 25%
-        r.first(100, L"B_10x10");                     // still the first file (it is open)
-        nOpen = 1;
-        r.first(10, L"C_20x10");                      // falls back: the file now open, (100 + 30) / 400
-        r.first(12, L"C_10x10");                      // 33%: no line
-        r.first(100, L"D_20x10");
+        r.first(20, L"A_1_WC_20x10");             // 20% of the first file: 4% of all
+        r.first(20, L"A_1_WC_10x10");             // the same block: no line
+        r.first(100, L"B_2_WC_20x10");            // the end of the first file: 20%
+        r.first(100, L"B_2_WC_10x10");            // the same block, still the first file
+        r.first(10, L"C_3_WC_20x10");             // falls back: the second file, (100 + 30) / 500
+        r.first(10, L"C_3_WC_10x10");
+        r.first(12, L"D_4_WC_20x10");             // 27%: no line
+        r.first(12, L"D_4_WC_10x10");
+        r.first(100, L"E_5_WC_20x10");            // (100 + 300) / 500
+        r.first(100, L"E_5_WC_10x10");
+        r.first(100, L"F_6_WC_20x10");            // a block after the end of a file: the third
+        r.first(100, L"F_6_WC_10x10");
         r.first(100, L"Importing is completed");
         r.second(0, L"Preparing to calculate relative ratios");
         r.second(40, L"Calculating relative ratios: 10 out of 25");
         r.second(80, L"Calculating relative ratios: 20 out of 25");
-        aborter.finish(true);                          // the ratios end at 100%
+        aborter.finish(true);                      // the ratios end at 100%
     }
-    EXPECT_EQ(readAll(pFile), "[  5%] file 1 of 2: A_20x10\n"
-                              "[ 25%] file 1 of 2: B_20x10\n"
-                              "[ 32%] file 2 of 2: C_20x10\n"
-                              "[100%] file 2 of 2: D_20x10\n"
+    EXPECT_EQ(readAll(pFile), "[  4%] file 1 of 3: A_1_WC_20x10\n"
+                              "[ 20%] file 1 of 3: B_2_WC_20x10\n"
+                              "[ 26%] file 2 of 3: C_3_WC_20x10\n"
+                              "[ 80%] file 2 of 3: E_5_WC_20x10\n"
+                              "[100%] file 3 of 3: F_6_WC_20x10\n"
                               "[100%] Importing is completed\n"
                               "  [  0%] Preparing to calculate relative ratios\n"
                               "  [ 40%] Calculating relative ratios: 10 out of 25\n"
@@ -270,19 +274,19 @@ TEST(ConsoleAborter, PlainLinesOfOneBarOverAllFilesThenTheRatios) {
     std::fclose(pFile);
 }
 
-TEST(ConsoleAborter, WithoutTheOpenFileAFallBackIsTheNextFile) {
+TEST(ConsoleAborter, AStoppedImportLeavesTheBarWhereItWas) {
     std::FILE* pFile = std::tmpfile();
     FakeClock clock;
     {
         ConsoleAborter aborter(pFile, ConsoleAborter::Display::Plain, false, {{"a.csv", 100}, {"b.csv", 100}}, 80,
-                               clock.fn(), [] { return -1; });
+                               clock.fn());
         Reporter r{aborter};
-        r.first(50, L"A_20x10");
-        r.first(30, L"B_20x10");
-        aborter.finish(false); // stopped: the bar stays where it was
+        r.first(50, L"A_1_WC_20x10");
+        r.first(30, L"B_2_WC_20x10");
+        aborter.finish(false);
     }
-    EXPECT_EQ(readAll(pFile), "[ 25%] file 1 of 2: A_20x10\n"
-                              "[ 65%] file 2 of 2: B_20x10\n");
+    EXPECT_EQ(readAll(pFile), "[ 25%] file 1 of 2: A_1_WC_20x10\n"
+                              "[ 65%] file 2 of 2: B_2_WC_20x10\n");
     std::fclose(pFile);
 }
 
@@ -326,21 +330,6 @@ TEST(ConsoleAborter, QuietPrintsNothingAndAbortIsSeenAtTheNextCheck) {
     }
     EXPECT_EQ(readAll(pFile), "");
     std::fclose(pFile);
-}
-
-TEST(ConsoleAborter, FindsTheDataFileTheProcessHasOpen) {
-    const boost::filesystem::path dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path();
-    boost::filesystem::create_directories(dir);
-    const std::vector<ConsoleAborter::DataFile> vecFiles{{(dir / "a.csv").string(), 1}, {(dir / "b.csv").string(), 1}};
-    for (const auto& file : vecFiles)
-        std::ofstream(file.strPath) << "x\n";
-    EXPECT_EQ(ConsoleAborter::openDataFile(vecFiles), -1);
-    {
-        std::ifstream in(vecFiles[1].strPath);
-        EXPECT_EQ(ConsoleAborter::openDataFile(vecFiles), 1);
-    }
-    EXPECT_EQ(ConsoleAborter::openDataFile(vecFiles), -1);
-    boost::filesystem::remove_all(dir);
 }
 
 TEST(InterruptGuard, FirstCtrlCAsksSecondEnds) {
