@@ -9,31 +9,36 @@
 //
 // With background writes on, the changes made inside an update are encoded on
 // the calling thread into write jobs and written, in the order of the calls,
-// by one writer thread of the store's own; the observer calls then answer
-// before the write happens. Everything that reads the document or ends the
-// update first waits for the writer (rollback drops the jobs not yet
-// written). A write that fails is noted in observerError and every later job
-// of that update is skipped.
+// by one writer thread of the store's own (Writer.h); the observer calls then
+// answer before the write happens. Everything that reads the document or
+// ends the update first waits for the writer (rollback drops the jobs not yet
+// written). A write that fails is noted in observerError, every later job of
+// that update is skipped, and the update can then only be rolled back.
+//
+// The parts, each in a file pair of its own: CellCodec (the blobs), Schema
+// (the layout and its step up from layout 1), RowEncoding (a change as rows),
+// Writer (the thread), Reading (the checked reading); this class composes them.
 #pragma once
 
+#include "document_store/Schema.h"
 #include "document_store/Sqlite.h"
 #include "standin_host/StandIn.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace docstore {
+
+class RowEncoder;
+class RowWriter;
+class Writer;
+struct WriteJob;
 
 //! The document cannot be opened or used; kind() tells why, the text names the file.
 class StoreError : public std::runtime_error {
@@ -69,13 +74,6 @@ struct VariableMatch {
     std::string strName;
     std::vector<std::string> vecValues;
 };
-
-//! Layout version written into new documents (PRAGMA user_version). A
-//! document of layout 1 (cells as 9-byte records) is brought up to date when
-//! it is opened.
-constexpr int kSchemaVersion = 2;
-//! PRAGMA application_id of a document ("TGDB").
-constexpr std::int32_t kApplicationID = 0x54474442;
 
 //! How long the store waits for the write lock that another connection holds.
 struct WriterWait {
@@ -137,6 +135,13 @@ public:
     //! waiting for another writer as the constructor was told. \pre the store is not read only.
     //! \warning throws StoreError (Busy when another import still writes the document).
     void beginUpdate();
+    //! Closes one level; the outermost commits. After a background write that
+    //! failed it rolls the whole update back instead and says so.
+    //! \warning throws StoreError (also when it rolled back).
+    void endUpdate();
+    //! Undoes everything since the outermost beginUpdate and closes every level.
+    void rollback();
+    int updateDepth() const { return m_nDepth; }
 
     //! Opens a read transaction: everything read until endRead comes from one
     //! committed state of the document, whatever an import commits meanwhile.
@@ -144,11 +149,6 @@ public:
     void beginRead();
     //! Ends the read transaction of beginRead (if any).
     void endRead();
-    //! Closes one level; the outermost commits. \warning throws StoreError.
-    void endUpdate();
-    //! Undoes everything since the outermost beginUpdate and closes every level.
-    void rollback();
-    int updateDepth() const { return m_nDepth; }
 
     //! With \p bOn the changes made inside an update are written by a thread of
     //! the store's own (see the top of this file); off (the default) each
@@ -173,96 +173,45 @@ public:
     void OnDocumentSource(const std::wstring& strSource) override;
     void OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) override;
 
-    // --- the packed forms of cells and values
-    //! Every cell row by row, each row from its first development: first the
-    //! flags, one bit a cell (bit k % 8 of byte k / 8, set for true), then the
-    //! values, each an unsigned LEB128 varint u: an even u is an integral value
-    //! n (|n| < 2^53, not -0.0) as u = 2 * zigzag(n), zigzag(n) = 2n for n >= 0
-    //! and -2n - 1 below; u = 1 is followed by the value as a little-endian
-    //! IEEE 754 double (8 bytes).
-    static std::vector<unsigned char> packCells(const zkdata::DoubleTriangle& data);
-    //! packCells into \p vec (reusing its memory).
-    static void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec);
-    //! The inverse of packCells into \p data, which has the stored shape; false when
-    //! the blob does not hold exactly that many cells.
-    static bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data);
-    static bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data);
-    //! Values as little-endian IEEE 754 doubles, 8 bytes each.
-    static std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
-    static std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob);
-
-    //! One parameter of a row waiting in a multi-row insert.
-    struct Param {
-        enum Kind : unsigned char { Null, Int, Real, Text, Blob } kind = Null;
-        std::int64_t n = 0; //!< the integer; the text's index; the blob's offset in vecBlobs
-        double d = 0.0;
-        std::size_t nSize = 0; //!< the blob's size
-    };
-
-    //! Rows waiting to be inserted, by table (see the table list in the source).
-    struct RowSet {
-        std::vector<Param> vecRows[5];
-        std::vector<std::string> vecTexts;   //!< texts the waiting rows bind
-        std::vector<unsigned char> vecBlobs; //!< blobs the waiting rows bind, one after the other
-        void clear();
-    };
-
-    //! One observed change, owning everything it writes.
-    struct WriteJob {
-        enum Kind { Group, Variables, Other } kind = Other;
-        const char* szWhat = "";
-        unsigned nID = 0; //!< the group
-        // Group: the group's row.
-        std::string strName;
-        int nCurrencyID = 0, nFirstYear = 0, nSamplingPeriod = 0, nLastOrigin = 0, nLastDevelopment = 0,
-            nLastCalendar = 0;
-        // Variables: whether only the changed positions are written, and the list lengths.
-        bool bInStep = false;
-        std::size_t nOldCount = 0, nNewCount = 0;
-        RowSet rows;
-        std::function<void(Database&)> fnOther;
-        void clear();
-    };
-
 private:
     //! Opens the file; \p bCreate as in the constructor.
     void open(bool bCreate);
+    //! Checks (or makes) the layout and sets the connection's modes.
     void openSchema(bool bCreate);
+    //! The application id and the number of tables, in one read.
+    void readHeader(std::int64_t& nAppID, std::int64_t& nTables);
+    //! Makes the document in the empty file, unless another program did meanwhile.
+    void createIfEmpty();
+    //! Checks the layout version; brings layout 1 up to date.
+    void checkLayout();
     //! Replaces the connection by one to a copy of the document in memory.
     void copyIntoMemory();
-    //! groupSummaries with the variables named in \p pVariableNames (all when
-    //! null) of the groups \p pMatch matches (all when null).
-    std::vector<GroupSummary> readSummaries(const std::vector<std::string>* pVariableNames,
-                                            const VariableMatch* pMatch);
+    //! Brings the document up from layout 1 in a transaction of its own.
     void migrateFrom1();
-    //! Encodes the group into \p job (the ids of its rows taken from the counters).
-    void encodeGroup(const standin::Group& group, WriteJob& job);
-    void encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars, WriteJob& job);
-    void storeGroup(WriteJob& job);
-    void storeVariables(WriteJob& job);
+
+    //! The connection for reading: the writer is idle, so it cannot be touched
+    //! by both. Every read goes through here.
+    Database& idleConnection();
+    //! Runs \p fnRead on the idle connection, its failures as StoreError (\p szDoing says what it did).
+    template <class Read>
+    auto read(const char* szDoing, Read fnRead) -> decltype(fnRead(std::declval<Database&>()));
+
     //! Encodes the change with \p encode and writes it inside the current update
     //! (at once, or by the writer), or inside its own when there is none.
     template <class Encode>
     bool observe(const char* szWhat, Encode encode);
     //! Writes \p job inside a savepoint; false (and the failure noted) when it fails.
     bool runJob(WriteJob& job);
-    std::unique_ptr<WriteJob> takeJob();
-    void recycle(std::unique_ptr<WriteJob> pJob);
-    //! Hands \p pJob to the writer (starting it), waiting while the queue is full.
-    bool push(std::unique_ptr<WriteJob> pJob);
-    //! Drops the jobs not yet started and waits for the running one.
-    void cancelJobs();
-    void stopWriter();
-    void writerLoop();
+
     [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
-    //! The error of a document whose rows the format does not allow (\p strWhat names the row).
+    //! The error of a document whose rows the layout does not allow (\p strWhat names the row).
     StoreError damaged(const std::string& strWhat) const;
+    void noteObserverError(const std::string& strText);
     //! SQLite's busy handler while the store waits for the write lock.
     static int onBusy(void* pStore, int nCount);
     //! Runs \p szSql (which takes the write lock), waiting as m_wait says; a
     //! lock that stays taken is StoreError Busy.
     void execWaitingForWriter(const char* szSql);
-    void noteObserverError(const std::string& strText);
 
     std::string m_strPath;
     bool m_bReadOnly = false;
@@ -274,43 +223,13 @@ private:
     WriterWait m_wait;
     bool m_bWaitNoticed = false;
     std::chrono::steady_clock::time_point m_tWaitEnd; //!< when waiting for the write lock ends
-    std::string m_strObserverError; //!< guarded by m_mutex while the writer runs
-    RowSet* m_pRows = nullptr;               //!< the rows being encoded
-    std::vector<unsigned char> m_vecBuffer;  //!< the cells of one triangle
-    std::vector<std::pair<const void*, std::int64_t>> m_vecRowIDs; //!< the rows of the group being written
-    //! Multi-row inserts by table and number of rows.
-    std::vector<std::unique_ptr<Statement>> m_vecInserts[5];
-    //! The next free id of the member tables within the current transaction; 0: not read yet.
-    std::int64_t m_nNextID[4] = {0, 0, 0, 0};
-    //! Groups whose `variables` rows are, in this transaction, the manager's list.
-    std::unordered_set<unsigned> m_setVarsInStep;
+    std::mutex m_mutexError;
+    std::string m_strObserverError; //!< guarded by m_mutexError while the writer runs
 
-    // --- the writer. The connection belongs to the writer while it runs a
-    // job; the caller touches it only after drain (handed over by m_mutex).
+    std::unique_ptr<RowEncoder> m_pEncoder; //!< the caller's thread's
+    std::unique_ptr<RowWriter> m_pRowWriter; //!< whoever holds the connection
     bool m_bBackground = false;
-    std::thread m_writer;
-    std::mutex m_mutex;
-    std::condition_variable m_cvWork;  //!< a job or the stop is waiting
-    std::condition_variable m_cvSpace; //!< the queue has room
-    std::condition_variable m_cvIdle;  //!< the queue is empty and no job runs
-    std::deque<std::unique_ptr<WriteJob>> m_deqJobs;
-    std::vector<std::unique_ptr<WriteJob>> m_vecFreeJobs; //!< written jobs, their memory kept
-    bool m_bBusy = false;         //!< the writer runs a job
-    bool m_bWriterWaiting = false; //!< the writer waits for m_cvWork
-    int m_nSpaceWaiters = 0;      //!< callers waiting for m_cvSpace
-    int m_nIdleWaiters = 0;       //!< callers waiting for m_cvIdle
-    bool m_bStop = false;
-    bool m_bWriterFailed = false; //!< a job of this update failed: skip the rest
-
-    void addInt(int nTable, std::int64_t n);
-    void addReal(int nTable, double d);
-    void addNull(int nTable);
-    void addText(int nTable, std::string str);
-    void addBlob(int nTable, const unsigned char* p, std::size_t nBytes);
-    std::int64_t nextID(int nTable);
-    void flushRows(RowSet& rows);
-    //! Forgets what the store knows of the rows (another transaction may change them).
-    void forgetRows();
+    std::unique_ptr<Writer> m_pWriter;
 };
 
 //! A read transaction for the life of the object (see DocumentStore::beginRead).

@@ -1,5 +1,6 @@
 // The SQLite document: round trip of groups, members, variables, types and
 // nodes; one transaction per batch; the failures a user can meet.
+#include "document_store/CellCodec.h"
 #include "document_store/DocumentStore.h"
 
 #include "host/DataModel.h"
@@ -296,7 +297,8 @@ TEST_F(StoreTest, BackgroundRollbackDropsTheWritesNotYetMade) {
 }
 
 // A write that fails on the writer is answered as a success; it shows in
-// observerError, its group is not written and the writes after it are skipped.
+// observerError, its group is not written, the writes after it are skipped
+// and ending the update rolls it all back.
 TEST_F(StoreTest, AFailedBackgroundWriteIsReportedAndEndsTheWriting) {
     { DocumentStore store(m_strPath, true); }
     {
@@ -318,9 +320,17 @@ TEST_F(StoreTest, AFailedBackgroundWriteIsReportedAndEndsTheWriting) {
     EXPECT_TRUE(save(addGroup(*pManager, L"B")));
     save(addGroup(*pManager, L"C")); // true or false, as the writer has got on
     EXPECT_EQ(store.observerError(), "the document " + m_strPath + ": saving a group: no room for B");
-    store.endUpdate();
-    EXPECT_EQ(query("SELECT group_concat(name) FROM groups"), "A");
-    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "1");
+    // The saves answered before B failed: ending the update rolls it all back, and says so.
+    try {
+        store.endUpdate();
+        ADD_FAILURE() << "the update was committed";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(std::string(e.what()), "the document " + m_strPath +
+                                             ": saving a group: no room for B; every change of the update was rolled back");
+    }
+    EXPECT_EQ(store.updateDepth(), 0);
+    EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
+    EXPECT_EQ(query("SELECT count(*) FROM triangles"), "0");
 }
 
 TEST_F(StoreTest, UnusableFilesAreNamedInTheError) {
@@ -539,7 +549,7 @@ TEST(PackedCells, KeepValuesFlagsAndRowOrder) {
     data.SetCell(0, 0, DoubleCell(1.5, true));
     data.SetCell(0, 1, DoubleCell(-0.0, false));
     data.SetCell(1, 0, DoubleCell(0.1 + 0.2, true));
-    const std::vector<unsigned char> vec = DocumentStore::packCells(data);
+    const std::vector<unsigned char> vec = docstore::packCells(data);
     // The flags of cells 0 and 2, then three doubles (none is an integer: -0.0
     // keeps its sign), each as the marker 1 and 8 bytes; 1.5 is 0x3FF8000000000000.
     ASSERT_EQ(vec.size(), 28u);
@@ -550,16 +560,16 @@ TEST(PackedCells, KeepValuesFlagsAndRowOrder) {
     EXPECT_EQ(vec[10], 0x01);
     EXPECT_EQ(vec[18], 0x80);
     zkdata::DoubleTriangle back(*pDims);
-    ASSERT_TRUE(DocumentStore::unpackCells(vec, back));
+    ASSERT_TRUE(docstore::unpackCells(vec, back));
     EXPECT_EQ(back.Cell(0, 0), DoubleCell(1.5, true));
     EXPECT_EQ(back.Cell(1, 0).GetValue(), 0.1 + 0.2);
     EXPECT_FALSE(back.Cell(0, 1).GetFlag());
     EXPECT_TRUE(std::signbit(back.Cell(0, 1).GetValue()));
     std::vector<unsigned char> vecShort(vec.begin(), vec.end() - 1);
-    EXPECT_FALSE(DocumentStore::unpackCells(vecShort, back));
+    EXPECT_FALSE(docstore::unpackCells(vecShort, back));
     std::vector<unsigned char> vecLong(vec);
     vecLong.push_back(0);
-    EXPECT_FALSE(DocumentStore::unpackCells(vecLong, back));
+    EXPECT_FALSE(docstore::unpackCells(vecLong, back));
 }
 
 TEST(PackedCells, IntegersAsZigzagVarints) {
@@ -585,14 +595,14 @@ TEST(PackedCells, IntegersAsZigzagVarints) {
         SCOPED_TRACE(c.dValue);
         zkdata::DoubleTriangle data(*pDims);
         data.SetCell(0, 0, DoubleCell(c.dValue, true));
-        const std::vector<unsigned char> vec = DocumentStore::packCells(data);
+        const std::vector<unsigned char> vec = docstore::packCells(data);
         ASSERT_FALSE(vec.empty());
         EXPECT_EQ(vec[0], 0x01);
         if (!c.vecBytes.empty()) {
             EXPECT_EQ(std::vector<unsigned char>(vec.begin() + 1, vec.end()), c.vecBytes);
         }
         zkdata::DoubleTriangle back(*pDims);
-        ASSERT_TRUE(DocumentStore::unpackCells(vec, back));
+        ASSERT_TRUE(docstore::unpackCells(vec, back));
         if (std::isnan(c.dValue))
             EXPECT_TRUE(std::isnan(back.Cell(0, 0).GetValue()));
         else
@@ -601,7 +611,7 @@ TEST(PackedCells, IntegersAsZigzagVarints) {
     // An odd code other than 1 is no value.
     const std::vector<unsigned char> vecOdd{0x01, 0x03};
     zkdata::DoubleTriangle back(*pDims);
-    EXPECT_FALSE(DocumentStore::unpackCells(vecOdd, back));
+    EXPECT_FALSE(docstore::unpackCells(vecOdd, back));
 }
 
 TEST_F(StoreTest, CellsAreStoredCompactly) {

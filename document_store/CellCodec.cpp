@@ -1,0 +1,137 @@
+// The packed forms of cells and values.
+#include "document_store/CellCodec.h"
+
+#include <cmath>
+
+namespace docstore {
+
+namespace codec {
+
+namespace {
+//! 2^53: integral doubles below it in magnitude are exact as integers.
+constexpr double kExactIntegers = 9007199254740992.0;
+} // namespace
+
+std::uint64_t valueCode(double d) {
+    if (!(std::fabs(d) < kExactIntegers))
+        return 1; // also NaN
+    const std::int64_t n = static_cast<std::int64_t>(d);
+    if (static_cast<double>(n) != d || (n == 0 && std::signbit(d)))
+        return 1;
+    const std::uint64_t nZigzag = (static_cast<std::uint64_t>(n) << 1) ^ (n < 0 ? ~std::uint64_t(0) : 0);
+    return nZigzag << 1;
+}
+
+unsigned char* putVarint(unsigned char* p, std::uint64_t u) {
+    while (u >= 0x80) {
+        *p++ = static_cast<unsigned char>(u | 0x80);
+        u >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(u);
+    return p;
+}
+
+} // namespace codec
+
+std::size_t cellCount(const zkdata::DoubleTriangle& data) {
+    std::size_t nCells = 0;
+    for (int i = 0; i < data.GetOriginCount(); ++i)
+        nCells += data.Row(i).size();
+    return nCells;
+}
+
+std::vector<unsigned char> packCells(const zkdata::DoubleTriangle& data) {
+    std::vector<unsigned char> vec;
+    packCellsInto(data, vec);
+    return vec;
+}
+
+void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec) {
+    packCellSequence(
+        cellCount(data),
+        [&](auto put) {
+            for (int i = 0; i < data.GetOriginCount(); ++i)
+                for (const zksysbase::DoubleCell& cell : data.Row(i))
+                    put(cell.GetValue(), cell.GetFlag());
+        },
+        vec);
+}
+
+bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data) {
+    return unpackCells(vecBlob.data(), vecBlob.size(), data);
+}
+
+bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data) {
+    const std::size_t nCells = cellCount(data);
+    const std::size_t nFlagBytes = (nCells + 7) / 8;
+    if (nBytes < nFlagBytes + nCells)
+        return false;
+    const unsigned char* p = pBlob + nFlagBytes;
+    const unsigned char* const pEnd = pBlob + nBytes;
+    std::size_t k = 0;
+    for (int i = 0; i < data.GetOriginCount(); ++i) {
+        const auto& row = data.Row(i);
+        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++k) {
+            std::uint64_t u = 0;
+            for (int nShift = 0;; nShift += 7) {
+                if (p == pEnd || nShift > 63)
+                    return false;
+                const unsigned char c = *p++;
+                u |= static_cast<std::uint64_t>(c & 0x7f) << nShift;
+                if (c < 0x80)
+                    break;
+            }
+            double d;
+            if (u == 1) {
+                if (pEnd - p < 8)
+                    return false;
+                d = readDouble(p);
+                p += 8;
+            } else if (u & 1) {
+                return false;
+            } else {
+                const std::uint64_t nZigzag = u >> 1;
+                const std::uint64_t nMagnitude = nZigzag >> 1;
+                d = (nZigzag & 1) ? -static_cast<double>(nMagnitude) - 1.0 : static_cast<double>(nMagnitude);
+            }
+            const bool bFlag = (pBlob[k >> 3] >> (k & 7)) & 1;
+            data.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(d, bFlag));
+        }
+    }
+    return p == pEnd;
+}
+
+void appendValues(const std::vector<double>& vecValues, std::vector<unsigned char>& vec) {
+    vec.reserve(vec.size() + vecValues.size() * 8);
+    for (const double d : vecValues) {
+        std::uint64_t nBits;
+        std::memcpy(&nBits, &d, sizeof nBits);
+        for (int k = 0; k < 8; ++k)
+            vec.push_back(static_cast<unsigned char>(nBits >> (8 * k)));
+    }
+}
+
+std::vector<unsigned char> packValues(const std::vector<double>& vecValues) {
+    std::vector<unsigned char> vec;
+    appendValues(vecValues, vec);
+    return vec;
+}
+
+double readDouble(const unsigned char* p) {
+    std::uint64_t nBits = 0;
+    for (int k = 0; k < 8; ++k)
+        nBits |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+    double d;
+    std::memcpy(&d, &nBits, sizeof d);
+    return d;
+}
+
+std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob) {
+    std::vector<double> vec;
+    vec.reserve(vecBlob.size() / 8);
+    for (std::size_t k = 0; k + 8 <= vecBlob.size(); k += 8)
+        vec.push_back(readDouble(vecBlob.data() + k));
+    return vec;
+}
+
+} // namespace docstore

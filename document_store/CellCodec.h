@@ -1,0 +1,78 @@
+// The packed forms of a document's blobs: a triangle's cells and a list of
+// values (premiums, exposures). See the README's description of the document.
+#pragma once
+
+#include "standin_host/StandIn.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace docstore {
+
+//! The cells of \p data: the sum of its rows' lengths.
+std::size_t cellCount(const zkdata::DoubleTriangle& data);
+
+//! Every cell row by row, each row from its first development: first the
+//! flags, one bit a cell (bit k % 8 of byte k / 8, set for true), then the
+//! values, each an unsigned LEB128 varint u: an even u is an integral value
+//! n (|n| < 2^53, not -0.0) as u = 2 * zigzag(n), zigzag(n) = 2n for n >= 0
+//! and -2n - 1 below; u = 1 is followed by the value as a little-endian
+//! IEEE 754 double (8 bytes).
+std::vector<unsigned char> packCells(const zkdata::DoubleTriangle& data);
+//! packCells into \p vec (reusing its memory).
+void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char>& vec);
+//! Packs \p nCells cells that \p forEach hands, in order, to its callback
+//! (value, flag), into \p vec, as packCells does.
+template <class ForEach>
+void packCellSequence(std::size_t nCells, ForEach forEach, std::vector<unsigned char>& vec);
+
+//! The inverse of packCells into \p data, which has the stored shape; false when
+//! the blob does not hold exactly that many cells.
+bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data);
+bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data);
+
+//! Values as little-endian IEEE 754 doubles, 8 bytes each.
+std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
+//! packValues appended to \p vec.
+void appendValues(const std::vector<double>& vecValues, std::vector<unsigned char>& vec);
+//! The values of \p vecBlob (a last partial value is left out).
+std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob);
+//! The little-endian double at \p p.
+double readDouble(const unsigned char* p);
+
+// --- definitions
+
+namespace codec {
+//! The value's varint u (see packCells), or 1 when the value goes as a double.
+std::uint64_t valueCode(double d);
+//! Writes \p u as a varint at \p p; answers the end.
+unsigned char* putVarint(unsigned char* p, std::uint64_t u);
+} // namespace codec
+
+template <class ForEach>
+void packCellSequence(std::size_t nCells, ForEach forEach, std::vector<unsigned char>& vec) {
+    const std::size_t nFlagBytes = (nCells + 7) / 8;
+    // At most 9 bytes a value (the largest varint of an integral value is 8).
+    vec.assign(nFlagBytes + 9 * nCells, 0);
+    unsigned char* pFlags = vec.data();
+    unsigned char* p = pFlags + nFlagBytes;
+    std::size_t k = 0;
+    forEach([&](double d, bool bFlag) {
+        if (bFlag)
+            pFlags[k >> 3] = static_cast<unsigned char>(pFlags[k >> 3] | (1u << (k & 7)));
+        ++k;
+        const std::uint64_t u = codec::valueCode(d);
+        p = codec::putVarint(p, u);
+        if (u == 1) {
+            std::uint64_t nBits;
+            std::memcpy(&nBits, &d, sizeof nBits);
+            for (int b = 0; b < 8; ++b)
+                *p++ = static_cast<unsigned char>(nBits >> (8 * b));
+        }
+    });
+    vec.resize(static_cast<std::size_t>(p - vec.data()));
+}
+
+} // namespace docstore

@@ -1,0 +1,384 @@
+// Reading a document.
+#include "document_store/Reading.h"
+
+#include "document_store/CellCodec.h"
+#include "document_store/DocumentStore.h"
+#include "document_store/Schema.h"
+#include "host/ZkStringUtil.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace docstore {
+
+namespace {
+
+std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
+std::wstring wide(const std::string& str) { return zksysbase::ZkStringUtil::ConvertStringToWString(str); }
+
+zkfoundation::TGVariable readVariable(const Statement& stmt, int nNameColumn) {
+    const std::wstring strName = wide(stmt.getText(nNameColumn));
+    if (stmt.isNull(nNameColumn + 1))
+        return zkfoundation::TGVariable(strName, std::vector<std::wstring>());
+    return zkfoundation::TGVariable(strName, wide(stmt.getText(nNameColumn + 1)));
+}
+
+
+//! The row a checked value comes from, for the message of a damaged document.
+struct Row {
+    const char* szTable;
+    std::int64_t nID; //!< the row's id (for `variables`, its group's)
+};
+
+//! Column \p nColumn, an integer from \p nMin to \p nMax. \warning throws Damage.
+std::int64_t checkedInt(const Statement& stmt, int nColumn, const char* szField, const Row& row, std::int64_t nMin,
+                        std::int64_t nMax) {
+    const std::string strWhere =
+        std::string(row.szTable) + " row " + std::to_string(row.nID) + ", field " + szField + ": ";
+    if (!stmt.isInteger(nColumn))
+        throw Damage(strWhere + (stmt.isNull(nColumn) ? "empty" : "not an integer"));
+    const std::int64_t n = stmt.getInt64(nColumn);
+    if (n < nMin || n > nMax)
+        throw Damage(strWhere + std::to_string(n) +
+                     (nMin == nMax ? " is not " + std::to_string(nMin)
+                                   : " is outside " + std::to_string(nMin) + " to " + std::to_string(nMax)));
+    return n;
+}
+
+//! The id of a row (column 0 unless said), from 1 to 2^32 - 1 (the ids of the data model).
+unsigned checkedID(const Statement& stmt, const char* szTable, int nColumn = 0) {
+    return static_cast<unsigned>(
+        checkedInt(stmt, nColumn, "id", Row{szTable, stmt.getInt64(nColumn)}, 1, kMaxID));
+}
+
+//! The dimension set of columns \p nFirst .. \p nFirst + 4 (first year, sampling
+//! period, last origin, last development, last calendar) as the format allows
+//! them (see kMaxLastIndex); null when they are NULL.
+zkfoundation::DimensionSetSmPtr readDimensions(const Statement& stmt, int nFirst, const Row& row) {
+    if (stmt.isNull(nFirst))
+        return zkfoundation::DimensionSetSmPtr();
+    const int nFirstYear = static_cast<int>(checkedInt(stmt, nFirst, "first_year", row, kMinYear, kMaxYear));
+    const int nSampling =
+        static_cast<int>(checkedInt(stmt, nFirst + 1, "sampling_period", row, 1, std::numeric_limits<int>::max()));
+    const int nLastOrigin = static_cast<int>(checkedInt(stmt, nFirst + 2, "last_origin", row, 0, kMaxLastIndex));
+    const int nLastDevelopment =
+        static_cast<int>(checkedInt(stmt, nFirst + 3, "last_development", row, 0, kMaxLastIndex));
+    const int nLastCalendar =
+        static_cast<int>(checkedInt(stmt, nFirst + 4, "last_calendar", row, nLastOrigin, 2 * kMaxLastIndex));
+    return zkfoundation::DimensionFactory::CreateDimensionSet(0, nLastOrigin, nLastDevelopment, nLastCalendar,
+                                                              nSampling, nFirstYear, 0);
+}
+
+//! A member's number: NULL (0) or from 1 to 2^32 - 1.
+unsigned checkedMember(const Statement& stmt, int nColumn, const Row& row) {
+    return stmt.isNull(nColumn) ? 0u : static_cast<unsigned>(checkedInt(stmt, nColumn, "member", row, 1, kMaxID));
+}
+
+//! A `vals` blob of one value per accident year of \p dims. \warning throws Damage.
+std::vector<double> checkedValues(const Statement& stmt, int nColumn, const zkfoundation::DimensionSetProt& dims,
+                                  const Row& row) {
+    const std::vector<unsigned char> vecBlob = stmt.getBlob(nColumn);
+    const std::size_t nExpected = 8 * static_cast<std::size_t>(dims.GetLastOrigin() + 1);
+    if (vecBlob.size() != nExpected)
+        throw Damage(std::string(row.szTable) + " row " + std::to_string(row.nID) + ", field vals: " +
+                     std::to_string(vecBlob.size()) + " bytes where " + std::to_string(dims.GetLastOrigin() + 1) +
+                     " accident years take " + std::to_string(nExpected));
+    return unpackValues(vecBlob);
+}
+
+//! Reads one group and its members: the rows of the four member tables,
+//! checked, then the members joined in the order they once joined.
+class GroupReader {
+public:
+    GroupReader(Database& db, unsigned nID) : m_db(db), m_nID(nID) {}
+
+    //! The group; null when there is none. \warning throws Damage and SqliteError.
+    standin::GroupSmPtr read() {
+        if (!readGroupRow())
+            return standin::GroupSmPtr();
+        readTriangles();
+        readValueRows(true);
+        readValueRows(false);
+        readModellingSets();
+        joinMembers();
+        return m_pGroup;
+    }
+
+private:
+    //! A member waiting to join, with its member number.
+    struct Joining {
+        unsigned nMember;
+        zkdata::DataObjectProt* pObject;
+    };
+
+    [[noreturn]] void damage(const std::string& strWhat) const {
+        throw Damage(strWhat + " of the group " + utf8(m_strName));
+    }
+
+    bool readGroupRow() {
+        Statement& stmt = m_db.cached("SELECT name, currency_id, first_year, sampling_period, last_origin, "
+                                      "last_development, last_calendar FROM groups WHERE id = ?");
+        stmt.bind(1, m_nID);
+        if (!stmt.step())
+            return false;
+        const Row row{"groups", m_nID};
+        m_strName = wide(stmt.getText(0));
+        m_pDims = readDimensions(stmt, 2, row);
+        if (!m_pDims)
+            throw Damage("groups row " + std::to_string(m_nID) + ", field first_year: empty");
+        const int nCurrency = static_cast<int>(checkedInt(stmt, 1, "currency_id", row,
+                                                          std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+        stmt.reset();
+        m_pGroup = standin::NewGroup(m_pDims, nCurrency);
+        m_pGroup->SetName(m_strName);
+        return true;
+    }
+
+    //! Notes the member number (column 1) and the name (column 2) of a member row.
+    void noteMember(const Statement& stmt, const Row& row, zkdata::DataObjectProt* pObject) {
+        if (const unsigned nMember = checkedMember(stmt, 1, row))
+            m_vecJoining.push_back({nMember, pObject});
+        if (!stmt.isNull(2))
+            pObject->SetName(wide(stmt.getText(2)));
+    }
+
+    void readTriangles() {
+        Statement& stmt = m_db.cached(
+            "SELECT id, member, name, type_id, incremental, multiplier, option_flag, first_year, sampling_period, "
+            "last_origin, last_development, last_calendar, cell_count, cells FROM triangles WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{"triangles", stmt.getInt64(0)};
+            const zkfoundation::DimensionSetSmPtr pOwn = readDimensions(stmt, 7, row);
+            zkdata::DoubleTriangle data = !!pOwn ? zkdata::DoubleTriangle(*pOwn) : zkdata::DoubleTriangle();
+            const std::int64_t nCells = static_cast<std::int64_t>(cellCount(data));
+            checkedInt(stmt, 12, "cell_count", row, nCells, nCells);
+            if (!unpackCells(stmt.getBlob(13), data))
+                damage("cells that do not fit the shape of the triangle " + stmt.getText(2));
+            data.SetIncremental(stmt.getInt(4) != 0);
+            const standin::DataTriangleSmPtr pTriangle = standin::NewTriangle(m_pDims);
+            pTriangle->SetData(data);
+            pTriangle->SetTriangleType(static_cast<int>(checkedInt(
+                stmt, 3, "type_id", row, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+            pTriangle->SetMultiplier(stmt.getDouble(5));
+            pTriangle->SetOption(stmt.getInt(6) != 0);
+            noteMember(stmt, row, pTriangle.get());
+            m_mapTriangles[row.nID] = pTriangle;
+        }
+    }
+
+    //! The premiums (with a multiplier) or the exposures.
+    void readValueRows(bool bPremiums) {
+        Statement& stmt =
+            bPremiums ? m_db.cached("SELECT id, member, name, vals, multiplier FROM premiums WHERE group_id = ?")
+                      : m_db.cached("SELECT id, member, name, vals FROM exposures WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{bPremiums ? "premiums" : "exposures", stmt.getInt64(0)};
+            const std::vector<double> vecValues = checkedValues(stmt, 3, *m_pDims, row);
+            if (bPremiums) {
+                const standin::PremiumsObjectSmPtr pPremiums = standin::NewPremiums(m_pDims);
+                pPremiums->SetMultiplier(stmt.getDouble(4));
+                pPremiums->SetValues(vecValues, 0);
+                noteMember(stmt, row, pPremiums.get());
+                m_mapPremiums[row.nID] = pPremiums;
+            } else {
+                const standin::ExposureObjectSmPtr pExposure = standin::NewExposure(m_pDims);
+                pExposure->SetValues(vecValues, 0);
+                noteMember(stmt, row, pExposure.get());
+                m_mapExposures[row.nID] = pExposure;
+            }
+        }
+    }
+
+    //! The row of \p map that column \p nColumn refers to; null for NULL.
+    template <class Map>
+    typename Map::mapped_type reference(const Statement& stmt, const Map& map, int nColumn) const {
+        if (stmt.isNull(nColumn))
+            return typename Map::mapped_type();
+        const auto it = map.find(stmt.getInt64(nColumn));
+        if (it == map.end())
+            damage("a broken reference in the modelling set " + stmt.getText(2));
+        return it->second;
+    }
+
+    void readModellingSets() {
+        Statement& stmt = m_db.cached("SELECT id, member, name, triangle_id, linked_triangle_id, exposure_id, "
+                                      "premiums_id FROM modelling_sets WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{"modelling_sets", stmt.getInt64(0)};
+            const standin::ModellingSetSmPtr pSet = standin::NewModellingSet();
+            const standin::DataTriangleSmPtr pTriangle = reference(stmt, m_mapTriangles, 3);
+            const standin::DataTriangleSmPtr pLinked = reference(stmt, m_mapTriangles, 4);
+            const standin::ExposureObjectSmPtr pExposure = reference(stmt, m_mapExposures, 5);
+            const standin::PremiumsObjectSmPtr pPremiums = reference(stmt, m_mapPremiums, 6);
+            if (!!pTriangle)
+                pSet->SetTriangle(pTriangle);
+            if (!!pExposure)
+                pSet->SetExposure(pExposure);
+            if (!!pPremiums)
+                pSet->SetPremiums(pPremiums);
+            pSet->RestoreLinkedTriangle(pLinked);
+            noteMember(stmt, row, pSet.get());
+            m_vecSets.push_back(pSet);
+        }
+    }
+
+    void joinMembers() {
+        std::stable_sort(m_vecJoining.begin(), m_vecJoining.end(),
+                         [](const Joining& a, const Joining& b) { return a.nMember < b.nMember; });
+        for (const Joining& joining : m_vecJoining) {
+            if (!joining.pObject->AttachToGroup(m_pGroup))
+                damage("the member " + utf8(joining.pObject->GetName()) + " cannot join");
+        }
+    }
+
+    Database& m_db;
+    const unsigned m_nID;
+    std::wstring m_strName;
+    zkfoundation::DimensionSetSmPtr m_pDims;
+    standin::GroupSmPtr m_pGroup;
+    std::vector<Joining> m_vecJoining;
+    std::map<std::int64_t, standin::DataTriangleSmPtr> m_mapTriangles;
+    std::map<std::int64_t, standin::PremiumsObjectSmPtr> m_mapPremiums;
+    std::map<std::int64_t, standin::ExposureObjectSmPtr> m_mapExposures;
+    std::vector<standin::ModellingSetSmPtr> m_vecSets; //!< held until the group holds them
+};
+
+} // namespace
+
+std::vector<unsigned> readGroupIDs(Database& db) {
+    std::vector<unsigned> vec;
+    Statement& stmt = db.cached("SELECT id FROM groups ORDER BY id");
+    while (stmt.step())
+        vec.push_back(checkedID(stmt, "groups"));
+    stmt.reset();
+    return vec;
+}
+
+unsigned readGroupID(Database& db, const std::string& strName) {
+    Statement& stmt = db.cached("SELECT id FROM groups WHERE name = ?");
+    stmt.bind(1, strName);
+    const unsigned nID = stmt.step() ? checkedID(stmt, "groups") : 0;
+    stmt.reset();
+    return nID;
+}
+
+standin::GroupSmPtr readGroup(Database& db, unsigned nID) { return GroupReader(db, nID).read(); }
+
+std::wstring readSource(Database& db) {
+    Statement& stmt = db.cached("SELECT value FROM document_info WHERE key = 'source'");
+    const std::wstring str = stmt.step() ? wide(stmt.getText(0)) : std::wstring();
+    stmt.reset();
+    return str;
+}
+
+std::vector<standin::TriangleTypeInfo> readTriangleTypes(Database& db) {
+    std::vector<standin::TriangleTypeInfo> vec;
+    Statement& stmt = db.cached("SELECT id, name, amount, custom FROM triangle_types ORDER BY id");
+    while (stmt.step()) {
+        standin::TriangleTypeInfo type;
+        type.nID = static_cast<int>(checkedInt(stmt, 0, "id", Row{"triangle_types", stmt.getInt64(0)}, 0,
+                                               std::numeric_limits<int>::max()));
+        type.strName = wide(stmt.getText(1));
+        type.bAmount = stmt.getInt(2) != 0;
+        type.bCustom = stmt.getInt(3) != 0;
+        vec.push_back(type);
+    }
+    stmt.reset();
+    return vec;
+}
+
+std::vector<zkfoundation::TGVariable> readVariables(Database& db, unsigned nID) {
+    std::vector<zkfoundation::TGVariable> vec;
+    Statement& stmt = db.cached("SELECT name, value FROM variables WHERE group_id = ? ORDER BY position");
+    stmt.bind(1, nID);
+    while (stmt.step())
+        vec.push_back(readVariable(stmt, 0));
+    stmt.reset();
+    return vec;
+}
+
+std::vector<zkfoundation::TGVariable> readVarNodes(Database& db) {
+    std::vector<zkfoundation::TGVariable> vec;
+    Statement& stmt = db.cached("SELECT name, value FROM var_nodes ORDER BY position");
+    while (stmt.step())
+        vec.push_back(readVariable(stmt, 0));
+    stmt.reset();
+    return vec;
+}
+
+namespace {
+
+//! "?, ?, ..." for \p n parameters.
+std::string placeholders(std::size_t n) {
+    std::string str;
+    for (std::size_t k = 0; k < n; ++k)
+        str += k ? ", ?" : "?";
+    return str;
+}
+
+} // namespace
+
+std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std::string>* pVariableNames,
+                                             const VariableMatch* pMatch) {
+    // Step 1: the groups (those pMatch matches).
+    const std::string strMatch = pMatch ? "(SELECT group_id FROM variables WHERE name = ? AND value IN (" +
+                                              placeholders(pMatch->vecValues.size()) + "))"
+                                        : std::string();
+    auto bindMatch = [&](Statement& stmt, int nFirst) {
+        if (!pMatch)
+            return nFirst;
+        stmt.bind(nFirst++, pMatch->strName);
+        for (const std::string& strValue : pMatch->vecValues)
+            stmt.bind(nFirst++, strValue);
+        return nFirst;
+    };
+    std::vector<GroupSummary> vec;
+    Statement stmt(db.handle(), "SELECT id, name, first_year, sampling_period, last_origin, last_development, "
+                                "last_calendar FROM groups" +
+                                    (pMatch ? " WHERE id IN " + strMatch : std::string()) + " ORDER BY id");
+    bindMatch(stmt, 1);
+    std::map<unsigned, std::size_t> mapIndex;
+    while (stmt.step()) {
+        GroupSummary summary;
+        summary.nID = checkedID(stmt, "groups");
+        summary.strName = stmt.getText(1);
+        const zkfoundation::DimensionSetSmPtr pDims = readDimensions(stmt, 2, Row{"groups", summary.nID});
+        if (!pDims)
+            throw Damage("groups row " + std::to_string(summary.nID) + ", field first_year: empty");
+        summary.nFirstYear = pDims->GetFirstYear();
+        summary.nOrigins = pDims->GetLastOrigin() + 1;
+        summary.nDevelopments = pDims->GetLastDevelopment() + 1;
+        mapIndex[summary.nID] = vec.size();
+        vec.push_back(summary);
+    }
+
+    // Step 2: their variables (those pVariableNames names).
+    std::vector<std::string> vecConditions;
+    if (pMatch)
+        vecConditions.push_back("group_id IN " + strMatch);
+    if (pVariableNames)
+        vecConditions.push_back("name IN (NULL" + std::string(pVariableNames->empty() ? "" : ", ") +
+                                placeholders(pVariableNames->size()) + ")");
+    std::string strSql = "SELECT group_id, name, value FROM variables";
+    for (std::size_t k = 0; k < vecConditions.size(); ++k)
+        strSql += (k ? " AND " : " WHERE ") + vecConditions[k];
+    Statement vars(db.handle(), strSql + " ORDER BY group_id, position");
+    int nParam = bindMatch(vars, 1);
+    for (std::size_t k = 0; pVariableNames && k < pVariableNames->size(); ++k)
+        vars.bind(nParam++, (*pVariableNames)[k]);
+    while (vars.step()) {
+        // (Variables of no group are not shown.)
+        const std::int64_t nGroup = vars.getInt64(0);
+        const auto it = nGroup > 0 && nGroup <= kMaxID ? mapIndex.find(static_cast<unsigned>(nGroup)) : mapIndex.end();
+        if (it != mapIndex.end())
+            vec[it->second].vecVariables.push_back(readVariable(vars, 1));
+    }
+    return vec;
+}
+
+} // namespace docstore
