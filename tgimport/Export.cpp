@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include <stdlib.h>
+
 namespace tgimport {
 
 using zksysbase::ZkStringUtil;
@@ -101,29 +103,28 @@ std::string typeName(const std::map<int, std::string>& mapNames, int nType) {
     return it == mapNames.end() ? std::to_string(nType) : it->second;
 }
 
-void prepareExportFolder(const std::string& strDir, bool bForce) {
-    boost::system::error_code ec;
-    boost::filesystem::create_directories(strDir, ec);
-    if (!boost::filesystem::is_directory(strDir))
-        throw ExportError("cannot make the folder " + strDir + (ec ? ": " + ec.message() : std::string()));
+std::vector<std::string> earlierExportFiles(const std::string& strDir) {
     std::vector<std::string> vecFiles(std::begin(kCsvFiles), std::end(kCsvFiles));
     vecFiles.insert(vecFiles.end(), std::begin(kDevelopmentCsvFiles), std::end(kDevelopmentCsvFiles));
     vecFiles.push_back(kJsonFile);
     vecFiles.push_back(kXlsxFile);
-    std::string strFound;
+    std::vector<std::string> vecFound;
+    boost::system::error_code ec;
     for (const std::string& strFile : vecFiles) {
-        const boost::filesystem::path path = boost::filesystem::path(strDir) / strFile;
-        if (!boost::filesystem::exists(boost::filesystem::symlink_status(path, ec)))
-            continue;
-        if (!bForce) {
-            strFound += (strFound.empty() ? "" : ", ") + strFile;
-        } else if (!boost::filesystem::remove(path, ec) && ec) {
-            throw ExportError("cannot remove " + path.string() + ": " + ec.message());
-        }
+        if (boost::filesystem::exists(boost::filesystem::symlink_status(boost::filesystem::path(strDir) / strFile, ec)))
+            vecFound.push_back(strFile);
     }
-    if (!strFound.empty())
-        throw ExportError("the folder " + strDir + " holds an earlier export (" + strFound +
-                          "); add --force to replace it");
+    return vecFound;
+}
+
+void checkExportFolder(const std::string& strDir, bool bForce) {
+    const std::vector<std::string> vecFound = earlierExportFiles(strDir);
+    if (bForce || vecFound.empty())
+        return;
+    std::string strFound;
+    for (const std::string& strFile : vecFound)
+        strFound += (strFound.empty() ? "" : ", ") + strFile;
+    throw ExportError("the folder " + strDir + " holds an earlier export (" + strFound + "); add --force to replace it");
 }
 
 ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir,
@@ -321,4 +322,58 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
     return counts;
 }
 
+StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarget) {
+    namespace fs = boost::filesystem;
+    const fs::path target(strTarget);
+    boost::system::error_code ec;
+    if (fs::exists(target, ec) && !fs::is_directory(target, ec))
+        throw ExportError(strTarget + " is not a folder");
+    fs::path parent = target.parent_path();
+    if (parent.empty())
+        parent = ".";
+    boost::system::error_code ecMake;
+    fs::create_directories(parent, ecMake);
+    if (!fs::is_directory(parent, ec))
+        throw ExportError("cannot make the folder " + parent.string() + (ecMake ? ": " + ecMake.message() : std::string()));
+    // A name of its own, made atomically: another export beside it has another.
+    std::string strTemplate = (parent / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    if (!::mkdtemp(&strTemplate[0]))
+        throw ExportError("cannot make a folder beside " + strTarget + ": " + std::strerror(errno));
+    m_strPath = strTemplate;
+}
+
+StagingFolder::~StagingFolder() {
+    boost::system::error_code ec;
+    if (!m_strPath.empty())
+        boost::filesystem::remove_all(m_strPath, ec);
+}
+
+void StagingFolder::commit() {
+    namespace fs = boost::filesystem;
+    boost::system::error_code ec;
+    // A target that is not there (or an empty folder) is the staging folder renamed.
+    if (fs::is_directory(m_strTarget, ec) && fs::is_empty(m_strTarget, ec))
+        fs::remove(m_strTarget, ec);
+    if (!fs::exists(m_strTarget, ec)) {
+        fs::rename(m_strPath, m_strTarget, ec);
+        if (ec)
+            throw ExportError("cannot move the export into " + m_strTarget + ": " + ec.message());
+        m_strPath.clear();
+        return;
+    }
+    // Else the earlier export's files go (checkExportFolder let them only with
+    // --force), then the new ones move in file by file.
+    for (const std::string& strFile : earlierExportFiles(m_strTarget)) {
+        if (!fs::remove(fs::path(m_strTarget) / strFile, ec) && ec)
+            throw ExportError("cannot remove " + (fs::path(m_strTarget) / strFile).string() + ": " + ec.message());
+    }
+    for (fs::directory_iterator it(m_strPath, ec), end; !ec && it != end; it.increment(ec)) {
+        fs::rename(it->path(), fs::path(m_strTarget) / it->path().filename(), ec);
+        if (ec)
+            throw ExportError("cannot move " + it->path().filename().string() + " into " + m_strTarget + ": " +
+                              ec.message());
+    }
+}
+
 } // namespace tgimport
+

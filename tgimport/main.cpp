@@ -395,10 +395,12 @@ int runExport(const CommandLine& cl) {
     }
     if (cl.strFormat == "xlsx")
         checkWorkbookSize(vecGroups.size(), cl.bForce);
-    prepareExportFolder(cl.strOutDir, cl.bForce);
-    const ExportCounts counts = cl.strFormat == "json"   ? exportJson(store, cl.strOutDir, vecGroups)
-                                : cl.strFormat == "xlsx" ? exportXlsx(store, cl.strOutDir, vecGroups)
-                                                         : exportCsv(store, cl.strOutDir, vecGroups);
+    checkExportFolder(cl.strOutDir, cl.bForce);
+    StagingFolder staging(cl.strOutDir);
+    const ExportCounts counts = cl.strFormat == "json"   ? exportJson(store, staging.path(), vecGroups)
+                                : cl.strFormat == "xlsx" ? exportXlsx(store, staging.path(), vecGroups)
+                                                         : exportCsv(store, staging.path(), vecGroups);
+    staging.commit();
     std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,
                 counts.nCells, cl.strOutDir.c_str());
     return 0;

@@ -403,6 +403,56 @@ TEST_F(CliTest, SelectionsOfNamesWithAnEqualsSignAndRepeatedOnes) {
     }
 }
 
+// An export is written beside its folder and moved in when whole: one that
+// fails leaves the folder as it was, and nothing beside it.
+TEST_F(CliTest, ExportIsMovedIntoPlaceWhenComplete) {
+    ASSERT_EQ(run({"import", kSample}).nStatus, 0);
+    fs::create_directories(m_dir / "out");
+    std::ofstream((m_dir / "out" / "triangles.csv").string()) << "an older export\n";
+    std::ofstream((m_dir / "out" / "notes.txt").string()) << "the user's\n";
+    // (Less the files that keep each run's output.)
+    auto entries = [&](const fs::path& dir) {
+        std::vector<std::string> vec;
+        for (fs::directory_iterator it(dir); it != fs::directory_iterator(); ++it) {
+            const std::string strName = it->path().filename().string();
+            if (strName.compare(0, 4, "out-") != 0 && strName.compare(0, 4, "err-") != 0)
+                vec.push_back(strName);
+        }
+        std::sort(vec.begin(), vec.end());
+        return vec;
+    };
+    const std::vector<std::string> vecAround = entries(m_dir);
+
+    // The last group's cells damaged: the export fails after writing most of it.
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open((m_dir / "triangles.tgdb").c_str(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb,
+                               "UPDATE triangles SET cells = substr(cells, 1, length(cells) - 1) "
+                               "WHERE group_id = (SELECT max(id) FROM groups)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    for (const char* szOut : {"out", "new"}) {
+        SCOPED_TRACE(szOut);
+        const Result failed = run({"export", "--out", szOut, "--force"});
+        EXPECT_EQ(failed.nStatus, 1);
+        EXPECT_TRUE(contains(failed.strErr, " is damaged: cells that do not fit the shape")) << failed.strErr;
+        EXPECT_EQ(entries(m_dir), vecAround);
+    }
+    EXPECT_EQ(readFile(m_dir / "out" / "triangles.csv"), "an older export\n");
+
+    // Whole again: the export replaces the earlier one's files and leaves the others.
+    fs::remove(m_dir / "triangles.tgdb");
+    ASSERT_EQ(run({"import", kSample}).nStatus, 0);
+    const Result r = run({"export", "--out", "out", "--force"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(readFile(m_dir / "out" / "notes.txt"), "the user's\n");
+    EXPECT_EQ(readFile(m_dir / "out" / "triangles.csv").substr(0, 6), "group,");
+    EXPECT_EQ(entries(m_dir), vecAround);
+}
+
 TEST_F(CliTest, ErrorsNameWhatIsWrong) {
     std::ofstream((m_dir / "notes.tgdb").string()) << "not a document\n";
     const std::string strMissing = (m_dir / "nowhere").string();
@@ -448,7 +498,9 @@ TEST_F(CliTest, ImportWaitsWhileAnotherWritesTheDocument) {
     while (!contains(process.err(), "waiting") && std::chrono::steady_clock::now() < tEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(process.err(), "tgimport: waiting for another import into triangles.tgdb\n");
-    sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr);
+    // (The waiting import reads the document between its tries: the commit may have to wait a moment.)
+    sqlite3_busy_timeout(pOther, 10000);
+    EXPECT_EQ(sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(pOther);
     const Result r = process.wait();
     EXPECT_EQ(r.nStatus, 0) << r.strErr;
