@@ -131,44 +131,34 @@ CSVReader::~CSVReader() {
 
 bool CSVReader::open() {
     if (m_bInMemory) {
-        if (m_bOpen) {
-            m_bGood = false;
-            return false;
-        }
         m_dFileSize = static_cast<double>(m_strText.size());
-        m_dBytesRead = 0.0;
-        m_nTextPos = 0;
-        if (!m_pBuffer)
-            m_pBuffer.reset(new char[kBufferSize]);
-        m_nBufferPos = 0;
-        m_nBufferEnd = 0;
-        m_bOpen = true;
-        m_bGood = true;
-        m_bAtFileStart = true;
-        return true;
+    } else {
+        boost::system::error_code ec;
+        const boost::uintmax_t nSize = boost::filesystem::file_size(m_strFileName, ec);
+        if (ec)
+            return false;
+        m_dFileSize = static_cast<double>(nSize);
     }
-    boost::system::error_code ec;
-    const boost::uintmax_t nSize = boost::filesystem::file_size(m_strFileName, ec);
-    if (ec)
-        return false;
-    m_dFileSize = static_cast<double>(nSize);
     m_dBytesRead = 0.0;
 
     // A second open of an open reader fails and leaves it unreadable until a
     // rewind, as a file stream's failed open does.
-    if (m_pFile) {
+    if (m_bOpen) {
         m_bGood = false;
         return false;
     }
-    // Text mode and binary mode are the same here; readLine drops the
-    // carriage return of a CRLF line end itself.
-    m_pFile = std::fopen(m_strFileName.c_str(), "r");
-    if (!m_pFile)
-        return false;
-    // Reads go straight into our own large buffer.
-    std::setvbuf(m_pFile, nullptr, _IONBF, 0);
+    if (!m_bInMemory) {
+        // Text mode and binary mode are the same here; readLine drops the
+        // carriage return of a CRLF line end itself.
+        m_pFile = std::fopen(m_strFileName.c_str(), "r");
+        if (!m_pFile)
+            return false;
+        // Reads go straight into our own large buffer.
+        std::setvbuf(m_pFile, nullptr, _IONBF, 0);
+    }
     if (!m_pBuffer)
         m_pBuffer.reset(new char[kBufferSize]);
+    m_nTextPos = 0;
     m_nBufferPos = 0;
     m_nBufferEnd = 0;
     m_bOpen = true;
