@@ -25,7 +25,9 @@ public:
     //! Registers \p strName with \p strValue (cut to 30 characters) as a
     //! variable node and puts it into \p vecVars: with \p bUpdate it replaces
     //! every entry of the same name (compared without case), else (or when
-    //! there is none) it is appended. An empty value is passed over unless \p bUpdate.
+    //! there is none) it is appended. An empty value is passed over unless
+    //! \p bUpdate and \p vecVars has the name (an update empties a variable
+    //! but adds no empty one).
     //! \return false when the host refuses the node.
     bool AddTGVar(const std::wstring& strName, const std::string& strValue, std::vector<zkfoundation::TGVariable>& vecVars,
                   bool bUpdate);
