@@ -735,12 +735,8 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
     }
 
     // Step 2: the groups named, then the size check before anything is loaded.
-    for (const std::string& strGroup : request.vecGroups) {
-        const unsigned nID = store.findGroup(strGroup);
-        if (!nID || !mapSummaries.count(nID))
-            throw NotFoundError("the document " + store.path() + " has no group '" + strGroup + "' (see 'tgimport groups')");
-        vecIDs.push_back(nID);
-    }
+    for (const std::string& strGroup : request.vecGroups)
+        vecIDs.push_back(resolveGroup(store, strGroup));
     std::vector<unsigned> vecUnique;
     std::set<unsigned> setInReport;
     for (unsigned nID : vecIDs)

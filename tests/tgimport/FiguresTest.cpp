@@ -194,7 +194,8 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
         {{"report", "--out", "r.html"}, 2, "tgimport: report needs a GROUP or --line CODE"},
         {{"report", kAllstate}, 2, "tgimport: report needs --out FILE.html"},
         {{"report", "Nobody_1_WC_10x10", "--out", "r.html"}, 1,
-         "tgimport: the document doc.tgdb has no group 'Nobody_1_WC_10x10' (see 'tgimport groups')"},
+         "tgimport: the document doc.tgdb has no group 'Nobody_1_WC_10x10'; the nearest: 'Total_99200_WC_10x10', "
+         "'FM Global_655_WC_10x10', 'Total_99200_WC_20x10', 'FM Global_655_WC_20x10' or 'Total_99200_PPA_10x10'"},
         {{"report", "--line", "HOFO", "--out", "r.html"}, 1,
          "tgimport: the document doc.tgdb has no groups of the line 'HOFO' (its lines: CAL, OLOcc, PLOcc, PPA, WC)"},
         {{"report", kAllstate, "--out", "no/such/folder/r.html"}, 1,
@@ -206,6 +207,11 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
         EXPECT_EQ(r.strErr.substr(0, r.strErr.find('\n')), c.strErr);
         EXPECT_FALSE(clitest::fs::exists(s_dir / "r.html")) << c.strErr;
     }
+    // A group is found as `show` finds it: here by a unique prefix in
+    // another letter case.
+    const clitest::Outcome byPrefix = run({"report", "allstate ins co grp_86_wc_1", "--out", "prefix.html"});
+    ASSERT_EQ(byPrefix.nStatus, 0) << byPrefix.strErr;
+    EXPECT_TRUE(contains(clitest::ReadAll(s_dir / "prefix.html"), "data-group=\"" + kAllstate + "\""));
     // A line by its description, in any case, is the line of its code; its
     // page alone, its companies linked only to the sections of the report.
     const clitest::Outcome byName = run({"report", "--line", "d-workers compensation", kAllstate, "--out", "wc.html"});
