@@ -16,12 +16,12 @@
 #include "host/DualAborter.h"
 #include "host/TGImporter.h"
 #include "importer/ImportLog.h"
+#include "input/DataFileName.h"
+#include "input/RowAccount.h"
 #include "postprocess/RelativeRatios.h"
 #include "reference/LinesOfBusiness.h"
 #include "reference/TriangleTypes.h"
 #include "reference/UserLocale.h"
-
-#include <boost/date_time/gregorian/gregorian_types.hpp>
 
 #include <string>
 #include <vector>
@@ -29,12 +29,6 @@
 namespace ambest {
 
 using zksysbase::DualAborterSmPtr;
-
-//! The date that the third word of a data file's name \p strFileName (its
-//! last extension aside) begins with, as eight digits, and that word.
-//! \return false when the name has fewer than three words or the word no date:
-//! the batch then refuses the file ("Invalid file name ").
-bool readDataFileDate(const std::string& strFileName, std::string& strWord, boost::gregorian::date& date);
 
 class AMBestImporter : public zkdata::TGImporter {
 public:
@@ -51,6 +45,9 @@ public:
                      std::vector<unsigned>& vecImportedIDs, DualAborterSmPtr pAborter, std::wstring& strMessage,
                      bool bSkipVariables, bool bReserved1, bool bReserved2, bool bAllowUpdate) override;
     int defaultQueryB(int nQuery) const override;
+
+    //! The rows the last batch read but did not use (written beside its log).
+    const RowAccount& account() const { return m_account; }
 
 protected:
     // The stages and the state of a batch are protected so that tests reach
@@ -70,6 +67,11 @@ protected:
     //! Decides for a new block: known line, company in the directory, names wanted.
     void startBlock(Batch& batch, Block& block, class CompanyDirectory& directory, std::string_view company,
                     int nLOBOrdinal);
+    //! Puts what the block \p read leaves unused into the batch's account, as
+    //! startBlock decided for it: its own account when the block is used, its
+    //! rows as a count when its line is not modelled, its first row when its
+    //! company is missing, nothing when it is not selected.
+    void accountForBlock(const Block& block, const struct ReadBlock& read, const std::string& strPath);
     //! The end of a block: a block with data goes to the builder, 20x10 then 10x10.
     BlockEnd endBlock(Batch& batch, Block& block);
     //! Builds one group of the block; \return false when the build failed.
@@ -85,6 +87,7 @@ protected:
     DimensionSetSmPtr m_pDimensionSet10x10;
     std::wstring m_strErrorMessage;
     ImportCounters m_counters;
+    RowAccount m_account;
     //! The current company's directory record, for the variables.
     DirectoryRecord m_record;
     //! The triangles of the current block, one for each run of a known type.

@@ -35,6 +35,10 @@ const ReadBlock* BlockReadAhead::nextBlock() {
     return slot.eKind == SlotKind::Block ? &slot.block : nullptr;
 }
 
+const RowAccount& BlockReadAhead::fileAccount() const {
+    return m_vecSlots[m_nReleased % m_vecSlots.size()].block.account;
+}
+
 BlockReadAhead::Slot& BlockReadAhead::take() {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_bHolding) {
@@ -108,10 +112,12 @@ bool BlockReadAhead::readFile(const std::string& strPath) {
 
     const TrTypeDetails* pType = nullptr;
     bool bRunCounted = false;
+    long long* pUnusedRows = nullptr;
     while (reader.nextRow()) {
         if (reader.startsBlock()) {
             if (pSlot != nullptr) {
                 pSlot->block.dPercentAtEnd = reader.percentRead();
+                reader.takeBlockAccount(pSlot->block.account);
                 publish();
             }
             pSlot = acquire();
@@ -124,14 +130,23 @@ bool BlockReadAhead::readFile(const std::string& strPath) {
             block.vecRuns.clear();
             block.vecCells.clear();
             block.dPercentAtEnd = 0.0;
+            block.nRows = 0;
+            block.nFirstLine = reader.lineNumber();
+            block.strFirstRow = reader.lineText();
+            block.strLOBText.assign(reader.lobText().data(), reader.lobText().size());
         }
+        ++pSlot->block.nRows;
         if (reader.startsRun()) {
             unsigned nCode = 0;
             pType = parseUnsigned(reader.typeCode(), nCode) ? m_catalogue.find(nCode) : nullptr;
             bRunCounted = false;
+            if (pType == nullptr)
+                pUnusedRows = &reader.designCount(UnusedReason::TypeNotUsed, reader.typeCode());
         }
-        if (pType == nullptr)
+        if (pType == nullptr) {
+            ++*pUnusedRows;
             continue;
+        }
         ReadCell cell{0, 0, 0.0};
         const RowFigure figure =
             reader.readFigure(pType->nTypeID == -1, m_years, cell.nOrigin, cell.nDevelopment, cell.dValue);
@@ -149,6 +164,7 @@ bool BlockReadAhead::readFile(const std::string& strPath) {
     }
     if (pSlot != nullptr) {
         pSlot->block.dPercentAtEnd = reader.percentRead();
+        reader.takeBlockAccount(pSlot->block.account);
         publish();
         pSlot = nullptr;
     }
@@ -156,6 +172,7 @@ bool BlockReadAhead::readFile(const std::string& strPath) {
     if (pSlot == nullptr)
         return false;
     pSlot->eKind = SlotKind::FileEnd;
+    pSlot->block.account = reader.fileAccount();
     publish();
     pSlot = nullptr;
     return true;

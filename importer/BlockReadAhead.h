@@ -41,6 +41,15 @@ struct ReadBlock {
     //! The file's percentage read when the block's end was seen: after the
     //! next block's first row, or at the end of the file.
     double dPercentAtEnd = 0.0;
+    //! What the block's rows leave unused: the rows readFigure does not take
+    //! and the rows of type codes not in the catalogue (see BlockReader).
+    RowAccount account;
+    //! The block's rows, the line of its first row (from 1) and that row's
+    //! text and line field, for the blocks the builder passes over whole.
+    long long nRows = 0;
+    long long nFirstLine = 0;
+    std::string strFirstRow;
+    std::string strLOBText;
 };
 
 //! Reads the data files of a batch on a thread of its own, one file after
@@ -75,6 +84,10 @@ public:
     //! \warning the block is valid until the next call; an error of the
     //! reading at this point is raised here.
     const ReadBlock* nextBlock();
+    //! Once nextBlock has answered null: the account of the file's rows
+    //! outside its blocks (short rows, the lines after an empty line).
+    //! \warning valid until the next call of openNextFile or nextBlock.
+    const RowAccount& fileAccount() const;
 
 private:
     enum class SlotKind { FileOpened, FileUnopened, Block, FileEnd, Error };

@@ -55,7 +55,7 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
         boost::gregorian::date date;
         if (!isFixedFile(strPath) &&
             !readDataFileDate(boost::filesystem::path(strPath).filename().string(), strWord, date)) {
-            strMessage = "Invalid file name " + strPath;
+            strMessage = "Invalid file name " + strPath + ": " + kDataFileNameRule;
             return m_setTGDescriptors;
         }
     }

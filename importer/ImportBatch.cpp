@@ -12,8 +12,6 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <sstream>
-
 namespace ambest {
 
 namespace {
@@ -26,48 +24,6 @@ constexpr YearRange kYears = {kFirstYear, kLastYear, kLastDevelopment};
 std::wstring wide(const std::string& str) {
     return ZkStringUtil::ConvertStringToWString(str);
 }
-
-//! The file name less its last extension (everything before the last full stop).
-std::string stemOf(const std::string& strFileName) {
-    const std::string::size_type nDot = strFileName.find_last_of('.');
-    return nDot == std::string::npos ? strFileName : strFileName.substr(0, nDot);
-}
-
-//! The third of the words of \p strBase that run up to the next blank (two
-//! blanks in a row give an empty word). \return false when there are fewer than three.
-bool thirdWord(const std::string& strBase, std::string& strWord) {
-    std::istringstream iss(strBase);
-    for (int i = 0; i < 3; ++i)
-        if (!std::getline(iss, strWord, ' '))
-            return false;
-    return true;
-}
-
-//! The date written as eight digits (year, month, day) at the start of \p strWord.
-//! \return false when the eight digits are not there or name no calendar date.
-bool readFileDate(const std::string& strWord, boost::gregorian::date& date) {
-    // Boost's undelimited parser takes a short text too ("2013123" is 3 December
-    // 2013), so the eight digits are checked before it is asked.
-    if (strWord.size() < 8)
-        return false;
-    for (std::size_t i = 0; i < 8; ++i)
-        if (strWord[i] < '0' || strWord[i] > '9')
-            return false;
-    try {
-        date = boost::gregorian::from_undelimited_string(strWord.substr(0, 8));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !date.is_special();
-}
-
-} // namespace
-
-bool readDataFileDate(const std::string& strFileName, std::string& strWord, boost::gregorian::date& date) {
-    return thirdWord(stemOf(strFileName), strWord) && readFileDate(strWord, date);
-}
-
-namespace {
 
 zkfoundation::DimensionSetSmPtr makeShape(const GroupShape& shape) {
     return zkfoundation::DimensionFactory::CreateDimensionSet(shape.nFirstOrigin, shape.nLastOrigin,
@@ -115,6 +71,9 @@ struct AMBestImporter::Block {
     bool bWant10x10 = false;
     std::size_t nIndex20x10 = 0;
     std::size_t nIndex10x10 = 0;
+    //! Why startBlock passes the block over (neither: used, or not selected).
+    bool bLineNotModelled = false;
+    bool bCompanyMissing = false;
     //! The company of the directory record read last, and its name.
     bool bCompanyFound = false;
     std::string strLastCompany;
@@ -130,6 +89,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
     m_strErrorMessage.clear();
     strMessage.clear();
     m_counters = ImportCounters();
+    m_account.clear();
     m_strLogFile.clear();
     vecImported.assign(vecRequestedNames.size(), false);
     vecImportedIDs.clear();
@@ -201,6 +161,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
                 m_pTGManager->NotifyChange(kGroupsChanged);
             m_pTGManager->SetBatchUpdate(false);
         }
+        m_log.writeAccount(m_account);
         m_log.closeLog(strMessage, false);
         return false;
     }
@@ -221,7 +182,7 @@ bool AMBestImporter::scanFileNames(Batch& batch) {
         std::string strWord;
         boost::gregorian::date date;
         if (!readDataFileDate(strName, strWord, date)) {
-            batch.strMessage = L"Invalid file name " + wide(strPath);
+            batch.strMessage = L"Invalid file name " + wide(strPath) + L": " + wide(kDataFileNameRule);
             return false;
         }
         if (!bHaveNewest || date > newestDate) {
@@ -274,6 +235,7 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead
             break;
         batch.dPercentRead = pRead->dPercentAtEnd;
         startBlock(batch, block, directory, pRead->strCompany, pRead->nLOBOrdinal);
+        accountForBlock(block, *pRead, strPath);
         if (block.bIgnored)
             continue;
         // A run of a known type with data gives a triangle; its cells are set in file order.
@@ -287,9 +249,21 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead
         }
         block.bHasData = !pRead->vecRuns.empty();
     }
-    if (outcome == BlockEnd::Done)
+    if (outcome == BlockEnd::Done) {
+        m_account.merge(readAhead.fileAccount());
         outcome = endBlock(batch, block);
+    }
     return outcome;
+}
+
+void AMBestImporter::accountForBlock(const Block& block, const ReadBlock& read, const std::string& strPath) {
+    if (block.bLineNotModelled)
+        m_account.designCount(UnusedReason::LineNotModelled, strPath, read.strLOBText) += read.nRows;
+    else if (block.bCompanyMissing)
+        m_account.addRow(UnusedReason::CompanyMissing, strPath, read.nFirstLine, read.strCompany, read.strLOBText,
+                         read.strFirstRow);
+    else if (!block.bIgnored)
+        m_account.merge(read.account);
 }
 
 void AMBestImporter::startBlock(Batch& batch, Block& block, CompanyDirectory& directory, std::string_view company,
@@ -300,18 +274,23 @@ void AMBestImporter::startBlock(Batch& batch, Block& block, CompanyDirectory& di
     block.bIgnored = true;
     block.bHasData = false;
     block.bIndustry = false;
+    block.bLineNotModelled = false;
+    block.bCompanyMissing = false;
     m_vecTriangles.clear();
 
     // -- a known line and a company of the directory ---------------------------------
     const std::string* pCode = m_lines.code(nLOBOrdinal);
-    if (pCode == nullptr)
+    if (pCode == nullptr) {
+        block.bLineNotModelled = true;
         return;
+    }
     if (!block.bCompanyFound || block.strCompany != block.strLastCompany) {
         // The directory is searched forward from where it is; a miss counts,
         // is logged and rewinds it.
         if (!directory.findForward(block.strCompany, block.strCompanyName)) {
             ++m_counters.m_nMissingInGeneralInfo;
             m_log.logMissingCompany(block.strCompany);
+            block.bCompanyMissing = true;
             return;
         }
         block.strLastCompany = block.strCompany;
@@ -437,6 +416,7 @@ bool AMBestImporter::finishBatch(Batch& batch) {
     if (m_pTGManager->GetDocumentState() == 1 && bResult)
         m_pTGManager->SetDocumentSource(wide(batch.strNewestWord));
     batch.strMessage = m_strErrorMessage + m_log.makeSummary(m_counters);
+    m_log.writeAccount(m_account);
     m_log.closeLog(batch.strMessage, true);
     return bResult;
 }

@@ -1,5 +1,6 @@
 // The import log: a plain-text file in the user's temporary folder with a
-// header, one line per group and missing company, and the batch's message.
+// header, one line per group and missing company, and the batch's message;
+// beside it the account of the rows the batch did not use.
 #include "importer/ImportLog.h"
 
 #include "host/ZkStringUtil.h"
@@ -8,6 +9,8 @@
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/format.hpp>
+
+#include <unistd.h>
 
 #include <codecvt>
 #include <stdexcept>
@@ -109,6 +112,23 @@ std::wstring ImportLog::makeSummary(const ImportCounters& counters) {
                       << boost::wformat(line.szText) % (bOne ? L"" : L"s") % (bOne ? L"was" : L"were");
     }
     return wossGrouped.str();
+}
+
+bool ImportLog::writeAccount(const RowAccount& account) {
+    if (m_strPath.empty())
+        return false;
+    const std::string strPath = accountPathOf(zksysbase::ZkStringUtil::ConvertWStringToString(m_strPath));
+    if (account.empty()) {
+        // An account of an earlier batch under the same name would describe other files.
+        ::unlink(strPath.c_str());
+        return true;
+    }
+    if (!platform::createOwnFile(strPath))
+        return false;
+    std::ofstream file(strPath.c_str(), std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+    account.writeCsv(file);
+    file.flush();
+    return static_cast<bool>(file);
 }
 
 void ImportLog::closeLog(const std::wstring& strMessage, bool bNormalEnd) {

@@ -1,7 +1,9 @@
 // The import log: a plain-text file in the user's temporary folder with a
-// header, one line per group and missing company, and the batch's message.
+// header, one line per group and missing company, and the batch's message;
+// beside it the account of the rows the batch did not use.
 #pragma once
 
+#include "input/RowAccount.h"
 #include "reference/UserLocale.h"
 
 #include <fstream>
@@ -40,6 +42,11 @@ public:
     //! The summary of the four counters: one line for each that is not 0,
     //! the counts with the user's grouping.
     std::wstring makeSummary(const ImportCounters& counters);
+    //! Writes \p account beside the log (see accountPathOf) when it is not
+    //! empty, and removes an account an earlier batch left under that name
+    //! when it is. It is never opened through a symbolic link.
+    //! \return false when it cannot be written.
+    bool writeAccount(const RowAccount& account);
     //! Writes the closing text and closes the log.
     void closeLog(const std::wstring& strMessage, bool bNormalEnd);
 

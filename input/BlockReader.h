@@ -5,6 +5,7 @@
 #pragma once
 
 #include "input/CSVReader.h"
+#include "input/RowAccount.h"
 #include "input/NumberParse.h"
 
 #include <map>
@@ -34,6 +35,12 @@ enum class RowFigure {
 //! starts at the first row and wherever the company text or the line
 //! ordinal changes; a run starts with its block and wherever the type-code
 //! text changes.
+//!
+//! Every row it passes over goes into the reader's account of unused rows:
+//! short rows and the lines after an empty line into the file's account, the
+//! rows readFigure does not take (and the cells it takes again) into the
+//! current block's, which its caller takes at the block's end (takeBlockAccount)
+//! and keeps or drops as it keeps or drops the block.
 //!
 //! \warning the texts of a row are views of the reader's current line, valid
 //! until the next call of nextRow.
@@ -66,16 +73,57 @@ public:
     //! one value per accident year, at development 0), and both years are in
     //! \p years. It gives a cell when its development (evaluation less
     //! accident year) is within the range and its value is a number.
-    //! \pre the reader reads all six fields.
+    //! A row that gives no cell goes into the block's account with its
+    //! reason, as does a cell that an earlier row of the block gave for the
+    //! same type code (the later row's value stands).
+    //! \pre the reader reads all six fields; \p years is the same for every call.
     RowFigure readFigure(bool bSingleValued, const YearRange& years, int& nOrigin, int& nDevelopment,
-                         double& dValue) const;
+                         double& dValue);
 
     //! Bytes consumed x 100 / file size.
     double percentRead() const { return m_data.percentRead(); }
+    //! The number of the current row's line, from 1 (the header is line 1).
+    long long lineNumber() const { return m_data.lineNumber(); }
+    //! The current row's line as read.
+    const std::string& lineText() const { return m_data.currentLine(); }
+
+    //! The block account's counter of the rows passed over by design for
+    //! \p eReason and \p key (a type code not used).
+    //! \warning valid until the next takeBlockAccount.
+    long long& designCount(UnusedReason eReason, std::string_view key) {
+        return m_blockAccount.designCount(eReason, m_data.fileName(), key);
+    }
+    //! Hands the account of the block read so far to \p account (its earlier
+    //! content goes) and starts the next block's empty.
+    void takeBlockAccount(RowAccount& account);
+    //! The account of the file's rows outside any block's: short rows and
+    //! the lines after an empty line.
+    const RowAccount& fileAccount() const { return m_account; }
 
 private:
+    //! The cells given so far in the current block for one type code: the
+    //! line that gave each (0: none yet) and its value.
+    struct CellsGiven {
+        std::string strCode;
+        std::vector<long long> vecLine;
+        std::vector<double> vecValue;
+    };
+    //! The cells given for the current run's type code, made ready on first use.
+    CellsGiven& cellsOfRun(const YearRange& years);
+    //! Puts the current row into \p account for \p eReason, \p strNote after its text.
+    void noteRow(RowAccount& account, UnusedReason eReason, const std::string& strNote = std::string());
+    //! The current row, a cell given again after the row of \p nEarlierLine.
+    void noteDuplicate(long long nEarlierLine, bool bSameValue);
+    //! An empty line: counts the lines with text after it.
+    void noteEmptyLine();
+
     CSVReader& m_data;
     int m_nFields;
+    RowAccount m_account;
+    RowAccount m_blockAccount;
+    std::vector<CellsGiven> m_vecCellsGiven;
+    std::size_t m_nCellsGiven = 0; //!< entries of m_vecCellsGiven in use in the current block
+    CellsGiven* m_pRunCells = nullptr;
     std::vector<std::string_view> m_vecRow;
     bool m_bInBlock = false;
     std::string m_strBlockCompany;
@@ -138,11 +186,17 @@ inline bool sameText(std::string_view text, const std::string& str) {
 
 inline bool BlockReader::nextRow() {
     for (;;) {
+        const long long nLineBefore = m_data.lineNumber();
         const int nRead = m_data.readRowViews(m_vecRow, m_nFields);
-        if (nRead == 0)
+        if (nRead == 0) {
+            if (m_data.lineNumber() != nLineBefore)
+                noteEmptyLine();
             return false;
-        if (nRead < m_nFields)
+        }
+        if (nRead < m_nFields) {
+            noteRow(m_account, UnusedReason::ShortRow);
             continue;
+        }
         // The line ordinal is read again only when its text changes.
         if (!detail::sameText(m_vecRow[1], m_strLOBText)) {
             m_strLOBText.assign(m_vecRow[1].data(), m_vecRow[1].size());
@@ -155,40 +209,68 @@ inline bool BlockReader::nextRow() {
             m_bInBlock = true;
             m_strBlockCompany.assign(m_vecRow[0].data(), m_vecRow[0].size());
             m_nBlockLOBOrdinal = m_nLOBOrdinal;
+            m_nCellsGiven = 0;
         }
         m_bStartsRun = m_bStartsBlock;
         if (m_nFields > 4 && (m_bStartsRun || !detail::sameText(m_vecRow[4], m_strRunCode))) {
             m_bStartsRun = true;
             m_strRunCode.assign(m_vecRow[4].data(), m_vecRow[4].size());
         }
+        if (m_bStartsRun)
+            m_pRunCells = nullptr;
         return true;
     }
 }
 
 inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& years, int& nOrigin,
-                                         int& nDevelopment, double& dValue) const {
+                                         int& nDevelopment, double& dValue) {
     const std::string_view accidentYear = m_vecRow[2];
     const std::string_view evaluationYear = m_vecRow[3];
     const std::string_view value = m_vecRow[5];
-    if (accidentYear.empty() || bSingleValued != evaluationYear.empty() || value.empty())
+    // -- the fields a row must have: a row without them does not count -----------
+    if (accidentYear.empty() || bSingleValued != evaluationYear.empty() || value.empty()) {
+        noteRow(m_blockAccount, bSingleValued && !evaluationYear.empty() && !accidentYear.empty()
+                                    ? UnusedReason::EvaluationYearMisuse
+                                    : UnusedReason::UnreadableNumber);
         return RowFigure::None;
+    }
     int nAccidentYear = 0;
     int nEvaluationYear = 0;
-    if (!parseInt(accidentYear, nAccidentYear))
+    if (!parseInt(accidentYear, nAccidentYear)) {
+        noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
         return RowFigure::None;
-    if (bSingleValued)
+    }
+    if (bSingleValued) {
         nEvaluationYear = nAccidentYear;
-    else if (!parseInt(evaluationYear, nEvaluationYear))
+    } else if (!parseInt(evaluationYear, nEvaluationYear)) {
+        noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
         return RowFigure::None;
+    }
     if (nAccidentYear < years.nFirstYear || nAccidentYear > years.nLastYear || nEvaluationYear < years.nFirstYear ||
-        nEvaluationYear > years.nLastYear)
+        nEvaluationYear > years.nLastYear) {
+        noteRow(m_blockAccount, UnusedReason::OutOfRange);
         return RowFigure::None;
+    }
+    // -- rows that count as data but give no cell ---------------------------------
     nOrigin = nAccidentYear - years.nFirstYear;
     nDevelopment = nEvaluationYear - nAccidentYear;
-    if (nDevelopment < 0 || nDevelopment > years.nLastDevelopment)
+    if (nDevelopment < 0 || nDevelopment > years.nLastDevelopment) {
+        noteRow(m_blockAccount, UnusedReason::OutOfRange);
         return RowFigure::OutOfShape;
-    if (!parseDouble(value, dValue))
+    }
+    if (!parseDouble(value, dValue)) {
+        noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
         return RowFigure::OutOfShape;
+    }
+    // -- the cell, and whether the block gave it before ----------------------------
+    if (m_pRunCells == nullptr)
+        m_pRunCells = &cellsOfRun(years);
+    const auto nCell = static_cast<std::size_t>(nOrigin * (years.nLastDevelopment + 1) + nDevelopment);
+    long long& nGivenAt = m_pRunCells->vecLine[nCell];
+    if (nGivenAt != 0)
+        noteDuplicate(nGivenAt, m_pRunCells->vecValue[nCell] == dValue);
+    nGivenAt = m_data.lineNumber();
+    m_pRunCells->vecValue[nCell] = dValue;
     return RowFigure::Cell;
 }
 

@@ -140,6 +140,7 @@ bool CSVReader::open() {
         m_dFileSize = static_cast<double>(nSize);
     }
     m_dBytesRead = 0.0;
+    m_nLineNumber = 0;
 
     // A second open of an open reader fails and leaves it unreadable until a
     // rewind, as a file stream's failed open does.
@@ -221,6 +222,7 @@ bool CSVReader::readLine() {
         }
     }
     m_dBytesRead += static_cast<double>(m_strLine.size()) + 1.0;
+    ++m_nLineNumber;
     return true;
 }
 
@@ -308,6 +310,7 @@ void CSVReader::rewind() {
     m_nBufferPos = 0;
     m_nBufferEnd = 0;
     m_dBytesRead = 0.0;
+    m_nLineNumber = 0;
 }
 
 double CSVReader::percentRead() const {

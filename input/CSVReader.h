@@ -53,6 +53,10 @@ public:
     double percentRead() const;
 
     const std::string& currentLine() const { return m_strLine; }
+    //! The number of the current line, from 1 (0 before the first read and after a rewind).
+    long long lineNumber() const { return m_nLineNumber; }
+    //! The path given to the constructor; empty for text in memory.
+    const std::string& fileName() const { return m_strFileName; }
 
 private:
     struct InMemory {};
@@ -80,6 +84,7 @@ private:
     bool m_bAtFileStart = false;
     double m_dFileSize = 0.0;
     double m_dBytesRead = 0.0;
+    long long m_nLineNumber = 0;
 };
 
 //! Removes one double quote from the end, then one from the start, if present.

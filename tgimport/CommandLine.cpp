@@ -26,7 +26,8 @@ struct CommandOptions {
 const std::map<std::string, CommandOptions>& commandTable() {
     static const std::map<std::string, CommandOptions> table = {
         {"list", {{}, {"--plugin"}, 1, SIZE_MAX}},
-        {"import", {{"--update", "--skip-variables", "--quiet", "--verbose"}, {"--db", "--select", "--plugin"}, 1, SIZE_MAX}},
+        {"import", {{"--update", "--skip-variables", "--strict", "--quiet", "--verbose"}, {"--db", "--select", "--plugin"}, 1, SIZE_MAX}},
+        {"check", {{"--skip-variables", "--quiet"}, {"--select", "--plugin"}, 1, SIZE_MAX}},
         {"groups", {{}, {"--db", "--company", "--name", "--line", "--shape", "--sort", "--format"}, 0, 0}},
         {"show", {{"--premiums", "--exposures", "--ratios", "--csv"}, {"--db"}, 1, 2}},
         {"export", {{"--force"}, {"--db", "--format", "--out", "--company", "--name", "--line", "--shape"}, 0, 0}},
@@ -60,6 +61,8 @@ void applyFlag(CommandLine& cl, const std::string& strOption) {
         cl.bUpdate = true;
     else if (strOption == "--skip-variables")
         cl.bSkipVariables = true;
+    else if (strOption == "--strict")
+        cl.bStrict = true;
     else if (strOption == "--quiet")
         cl.verbosity = Verbosity::Quiet;
     else if (strOption == "--verbose")
@@ -295,20 +298,50 @@ std::string helpText(const std::string& strCommand) {
                "folder of the first file.\n"
                "\n" +
                strPlugin + strCommon;
+    const std::string strAccount =
+        "Every row read but not used is counted by reason in the account beside the\n"
+        "log (\"... unused rows.csv\"): broken input (unreadable-number, short-row,\n"
+        "after-empty-line, duplicate-cell, out-of-range, evaluation-year-misuse,\n"
+        "company-missing) and rows not used by design (line-not-modelled,\n"
+        "type-not-used). One line per reason is printed, and the account's path.\n";
+    if (strCommand == "check")
+        return "Usage: tgimport check PATH... [--select NAME[=TARGET]]... [--skip-variables]\n"
+               "                      [--quiet] [--plugin FILE]\n"
+               "\n"
+               "Reads a Schedule P file set exactly as an import would, into memory only, and\n"
+               "prints the importer's summary (the groups an import would make and skip) and\n"
+               "the account of the rows it did not use. Writes nothing but the log and its\n"
+               "account.\n"
+               "\n" +
+               strAccount +
+               "\n"
+               "  --select NAME[=TARGET]\n"
+               "                   read only the group NAME, as import does\n"
+               "  --skip-variables build no group variables\n"
+               "  -q, --quiet      no progress: errors, the summary and the account only\n" +
+               strPlugin + strCommon +
+               "\n"
+               "Exit status: 0 no broken input, 1 broken input found or the check failed,\n"
+               "2 wrong usage.\n";
     if (strCommand == "import")
-        return "Usage: tgimport import PATH... [--db FILE] [--update] [--select NAME[=TARGET]]...\n"
+        return "Usage: tgimport import PATH... [--db FILE] [--update] [--strict] [--select NAME[=TARGET]]...\n"
                "                       [--skip-variables] [--quiet | --verbose] [--plugin FILE]\n"
                "\n"
                "Imports a Schedule P file set into the document: for every company and line\n"
                "of business a 20x10 and a 10x10 triangle group, with their variables and the\n"
                "ratios relative to the industry aggregate. Prints the importer's summary and\n"
-               "the path of its log. The document is created when it does not exist.\n"
+               "the path of its log. The document is created when the import writes a group.\n"
                "\n"
                "A PATH is a CSV file or a folder (every .csv file in it, in name order).\n"
                "\n" +
+               strAccount +
+               "\n" +
                strDoc +
                "  --update         groups that the document already has are updated; without\n"
-               "                   it the import stops at the first of them\n"
+               "                   it an import of a group the document has is refused before\n"
+               "                   anything is read\n"
+               "  --strict         refuse the whole import when the account holds broken input:\n"
+               "                   nothing is written\n"
                "  --select NAME[=TARGET]\n"
                "                   import only the group NAME (as 'tgimport list' shows it),\n"
                "                   under the name TARGET when given; may be repeated\n"
@@ -318,8 +351,9 @@ std::string helpText(const std::string& strCommand) {
                strPlugin + strCommon +
                "\n"
                "Ctrl-C stops the import after the group being built; the groups built so far\n"
-               "are kept. A second Ctrl-C ends tgimport at once and leaves the document as it\n"
-               "was before the import.\n"
+               "are kept, without their relative ratios, and tgimport says how to complete\n"
+               "the import. A second Ctrl-C ends tgimport at once and leaves the document as\n"
+               "it was before the import.\n"
                "\n"
                "Exit status: 0 imported, 1 the import failed, 2 wrong usage, 130 stopped.\n";
     if (strCommand == "groups")
@@ -401,6 +435,7 @@ std::string helpText(const std::string& strCommand) {
                        "Commands:\n"
                        "  list PATH...            the groups a file set holds\n"
                        "  import PATH...          import a file set into the document\n"
+                       "  check PATH...           read a file set as an import would, writing nothing\n"
                        "  groups                  the groups of the document\n"
                        "  show GROUP [TRIANGLE]   one group, or one of its triangles\n"
                        "  export --out DIR        write the document as CSV, JSON or an xlsx workbook\n"

@@ -44,15 +44,16 @@ enum class Verbosity { Quiet, Normal, Verbose };
 
 //! What the user asked for.
 struct CommandLine {
-    std::string strCommand; //!< list, import, groups, show, export, report; empty with --help alone
+    std::string strCommand; //!< list, import, check, groups, show, export, report; empty with --help alone
     bool bHelp = false;
     bool bVersion = false;
-    std::vector<std::string> vecPaths; //!< list, import: files and folders
+    std::vector<std::string> vecPaths; //!< list, import, check: files and folders
     std::string strDocument = kDefaultDocument;
     std::string strPlugin; //!< empty: the plug-in beside the program, else the installed one
     bool bUpdate = false;
     bool bSkipVariables = false;
     Verbosity verbosity = Verbosity::Normal;
+    bool bStrict = false; //!< import --strict
     std::vector<Selection> vecSelections;
     std::string strGroup;    //!< show
     std::string strTriangle; //!< show; empty: the whole group

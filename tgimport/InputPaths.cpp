@@ -4,6 +4,7 @@
 #include <boost/filesystem.hpp>
 
 #include "host/ZkStringUtil.h"
+#include "input/DataFileName.h"
 #include "reference/Vocabulary.h"
 
 #include <algorithm>
@@ -77,6 +78,16 @@ std::string firstUnopenableDataFile(const std::vector<std::string>& vecFiles, co
         if (!pFile)
             return strPath;
         std::fclose(pFile);
+    }
+    return std::string();
+}
+
+std::string invalidFileNameMessage(const std::vector<std::string>& vecDataFiles) {
+    for (const std::string& strPath : vecDataFiles) {
+        std::string strWord;
+        boost::gregorian::date date;
+        if (!ambest::readDataFileDate(fs::path(strPath).filename().string(), strWord, date))
+            return "Invalid file name " + strPath + ": " + ambest::kDataFileNameRule;
     }
     return std::string();
 }

@@ -33,6 +33,11 @@ std::string companyDirectoryOf(const std::string& strFirstFile);
 //! without case under \p loc), which the importer passes over.
 std::vector<std::string> dataFilesOf(const std::vector<std::string>& vecFiles, const std::locale& loc);
 
+//! "Invalid file name PATH: " and the rule, for the first of \p vecDataFiles
+//! whose name does not follow the importer's rule of data-file names; empty
+//! when every one does.
+std::string invalidFileNameMessage(const std::vector<std::string>& vecDataFiles);
+
 //! The first data file of \p vecFiles that the importer could not open (its
 //! size unknown, or no opening for reading), in list order; empty when every
 //! one opens (see dataFilesOf).

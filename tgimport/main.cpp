@@ -4,10 +4,12 @@
 #include "host/ZkStringUtil.h"
 #include "standin_host/RefCounted.h"
 #include "standin_host/StandIn.h"
+#include "tgimport/Account.h"
 #include "tgimport/CommandLine.h"
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
 #include "tgimport/Failure.h"
+#include "tgimport/FileSetDiagnosis.h"
 #include "tgimport/GroupList.h"
 #include "tgimport/HtmlReport.h"
 #include "tgimport/InputPaths.h"
@@ -104,6 +106,12 @@ const zkdata::TGImporter::TGDescriptorSet& checkFiles(zkdata::TGImporter& import
     }
 }
 
+//! The user's locale, with which the importer compares file names.
+const std::locale& userLocale() {
+    static const std::locale s_userLocale("");
+    return s_userLocale;
+}
+
 int runList(const CommandLine& cl) {
     Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
     const standin::ManagerSmPtr pManager = newManager();
@@ -115,12 +123,15 @@ int runList(const CommandLine& cl) {
         error(strMessage);
         return kExitFailed;
     }
-    std::size_t nWidth = 5;
-    std::set<std::string> setFiles;
-    for (const auto& group : setGroups) {
-        nWidth = std::max(nWidth, group.strName.size());
-        setFiles.insert(group.strFile);
+    const std::vector<std::string> vecDataFiles = dataFilesOf(vecFiles, userLocale());
+    if (setGroups.empty() && !vecDataFiles.empty()) {
+        for (const std::string& strLine : noGroupMessages(vecDataFiles))
+            error(strLine);
+        return kExitFailed;
     }
+    std::size_t nWidth = 5;
+    for (const auto& group : setGroups)
+        nWidth = std::max(nWidth, group.strName.size());
     if (!setGroups.empty()) {
         std::string strTable = padded("Group", nWidth) + "  Data file\n";
         for (const auto& group : setGroups)
@@ -129,7 +140,7 @@ int runList(const CommandLine& cl) {
         std::printf("\n");
     }
     std::printf("%zu group%s in %zu data file%s\n", setGroups.size(), setGroups.size() == 1 ? "" : "s",
-                setFiles.size(), setFiles.size() == 1 ? "" : "s");
+                vecDataFiles.size(), vecDataFiles.size() == 1 ? "" : "s");
     return 0;
 }
 
@@ -170,12 +181,6 @@ std::vector<Selection> resolveSelections(const std::vector<Selection>& vecGiven,
     return vecResolved;
 }
 
-//! The user's locale, with which the importer compares file names.
-const std::locale& userLocale() {
-    static const std::locale s_userLocale("");
-    return s_userLocale;
-}
-
 int terminalWidth() {
     struct winsize size;
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -208,29 +213,51 @@ std::string withoutLeadingBlankLines(const std::string& str) {
     return nStart == std::string::npos ? std::string() : str.substr(nStart);
 }
 
-int runImport(const CommandLine& cl) {
-    // Step 1: the plug-in, the document and the file set.
-    Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
-    const standin::ManagerSmPtr pManager = newManager();
-    zkdata::TGImporter& importer = plugin.createImporter(pManager);
-    const std::vector<std::string> vecFiles = inputFiles(cl, importer);
+//! The file set of an import or a check, checked as the importer's file-set
+//! check does, and the selection resolved.
+struct PreparedImport {
+    std::vector<std::string> vecFiles;
+    std::vector<std::string> vecDataFiles;
+    std::vector<Selection> vecSelections;
+    std::vector<std::wstring> vecRequested;
+    std::vector<std::wstring> vecTargets;
+    //! The groups the import would make (under their target names), in
+    //! name order; known only when bNamesKnown.
+    std::vector<std::string> vecNames;
+    bool bNamesKnown = false;
+};
+
+//! Checks the file set before anything is imported, as 'list' does; with
+//! \p bWantNames the group names are read whatever the selection.
+//! \return 0 when the import may go on, else the exit status, the message printed.
+int prepareImport(const CommandLine& cl, zkdata::TGImporter& importer, bool bWantNames, PreparedImport& prep) {
+    prep.vecFiles = inputFiles(cl, importer);
+    const std::vector<std::string>& vecFiles = prep.vecFiles;
+    prep.vecDataFiles = dataFilesOf(vecFiles, userLocale());
+    // The import's rule of data-file names, before anything is read or made.
+    const std::string strInvalid = invalidFileNameMessage(prep.vecDataFiles);
+    if (!strInvalid.empty()) {
+        error(strInvalid);
+        return kExitFailed;
+    }
 
     // The check fails as the file-set check does, before anything is
-    // imported. Only a selection needs the groups the files hold; without
-    // one, the check reads the company directory alone (the whole check
-    // with a list that names no data file) and tries to open each data file,
-    // instead of reading every data file twice.
+    // imported. Only a selection, or a document whose groups may clash, needs
+    // the groups the files hold; otherwise the check reads the company
+    // directory alone (the whole check with a list that names no data file)
+    // and tries to open each data file, instead of reading every data file twice.
     const std::string strDirectory = vecFiles.empty() ? std::string() : companyDirectoryOf(vecFiles.front());
     // (A folder such as the root, whose directory path names another folder, gets the whole check.)
-    const bool bLightCheck =
-        cl.vecSelections.empty() && !vecFiles.empty() && companyDirectoryOf(strDirectory) == strDirectory;
+    const bool bLightCheck = cl.vecSelections.empty() && !bWantNames && !vecFiles.empty() &&
+                             companyDirectoryOf(strDirectory) == strDirectory;
     std::string strCheck;
     const zkdata::TGImporter::TGDescriptorSet* pGroups = nullptr;
     try {
         pGroups = &checkFiles(importer, bLightCheck ? std::vector<std::string>{strDirectory} : vecFiles, strCheck);
     } catch (const ImporterError& e) {
         error(e.what());
-        std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
+        if (cl.strCommand == "import")
+            std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
         return kExitFailed;
     }
     if (bLightCheck && strCheck.empty()) {
@@ -243,18 +270,116 @@ int runImport(const CommandLine& cl) {
         error(strCheck);
         return kExitFailed;
     }
-    std::vector<Selection> vecSelections;
     try {
-        vecSelections = resolveSelections(cl.vecSelections, *pGroups);
+        prep.vecSelections = resolveSelections(cl.vecSelections, *pGroups);
     } catch (const UsageError& e) {
         error(e.what());
         return kExitUsage;
     }
-    std::vector<std::wstring> vecRequested, vecTargets;
-    for (const Selection& sel : vecSelections) {
-        vecRequested.push_back(ZkStringUtil::ConvertStringToWString(sel.strName));
-        vecTargets.push_back(ZkStringUtil::ConvertStringToWString(sel.strTarget));
+    for (const Selection& sel : prep.vecSelections) {
+        prep.vecRequested.push_back(ZkStringUtil::ConvertStringToWString(sel.strName));
+        prep.vecTargets.push_back(ZkStringUtil::ConvertStringToWString(sel.strTarget));
     }
+    if (!bLightCheck) {
+        prep.bNamesKnown = true;
+        if (prep.vecSelections.empty())
+            for (const auto& group : *pGroups)
+                prep.vecNames.push_back(group.strName);
+        else
+            for (const Selection& sel : prep.vecSelections)
+                prep.vecNames.push_back(sel.strTarget);
+        std::sort(prep.vecNames.begin(), prep.vecNames.end());
+    }
+    return 0;
+}
+
+//! The outcome of the importer's batch.
+struct ImportRun {
+    bool bOk = false;
+    bool bStopped = false;
+    std::wstring strMessage;
+    std::string strFailure; //!< an exception out of the importer
+    std::vector<bool> vecImported;
+    std::vector<unsigned> vecImportedIDs;
+};
+
+//! Runs the batch of \p prep with \p pAborter showing its progress; Ctrl-C
+//! stops it after the group being built.
+ImportRun runBatch(const CommandLine& cl, zkdata::TGImporter& importer, const PreparedImport& prep,
+                   const zksysbase::SmartRefCountedPtr<ConsoleAborter>& pAborter) {
+    ImportRun run;
+    run.vecImported.assign(prep.vecRequested.size(), false);
+    {
+        InterruptGuard guard;
+        try {
+            run.bOk = importer.importBatch(prep.vecRequested, prep.vecTargets, run.vecImported, run.vecImportedIDs,
+                                           zksysbase::DualAborterSmPtr(pAborter), run.strMessage, cl.bSkipVariables,
+                                           false, false, cl.bUpdate);
+        } catch (...) {
+            run.strFailure = describeCurrentException();
+        }
+        pAborter->finish(run.bOk && run.strFailure.empty());
+    }
+    run.bStopped = !run.bOk && pAborter->IsAborted();
+    return run;
+}
+
+//! True when the importer's summary is empty: the file set gave no group at all.
+bool noGroupAtAll(const ImportRun& run) {
+    return run.bOk && run.vecImportedIDs.empty() &&
+           run.strMessage.find_first_not_of(L" \n\r\t") == std::wstring::npos;
+}
+
+//! Removes the document \p strDocument and the files SQLite keeps beside it.
+void removeDocumentFiles(const std::string& strDocument) {
+    for (const char* szSuffix : {"-wal", "-shm", "-journal", ""})
+        std::remove((strDocument + szSuffix).c_str());
+}
+
+//! The groups of \p vecIDs whose partner (the 10x10 group of a 20x10, or the
+//! other way round) is not in \p pManager.
+std::size_t groupsWithoutPartner(const standin::ManagerSmPtr& pManager, const std::vector<unsigned>& vecIDs) {
+    std::set<std::wstring> setNames;
+    for (const standin::GroupSmPtr& pGroup : pManager->Groups())
+        setNames.insert(pGroup->GetName());
+    static const std::wstring k20 = L"_20x10";
+    static const std::wstring k10 = L"_10x10";
+    std::size_t nAlone = 0;
+    for (const unsigned nID : vecIDs) {
+        const standin::GroupSmPtr pGroup = pManager->FindGroup(nID);
+        if (!pGroup)
+            continue;
+        std::wstring strName = pGroup->GetName();
+        if (strName.size() < k20.size())
+            continue;
+        const std::wstring strEnd = strName.substr(strName.size() - k20.size());
+        if (strEnd != k20 && strEnd != k10)
+            continue;
+        strName.replace(strName.size() - k20.size(), k20.size(), strEnd == k20 ? k10 : k20);
+        if (!setNames.count(strName))
+            ++nAlone;
+    }
+    return nAlone;
+}
+
+//! The account's lines and the log's path, as import and check print them last.
+std::string accountAndLog(const AccountCounts& account, const std::wstring& strLog) {
+    return accountLines(account) + (strLog.empty() ? std::string() : "Log: " + utf8(strLog) + "\n");
+}
+
+int runImport(const CommandLine& cl) {
+    // Step 1: the plug-in and the file set, checked before anything is read.
+    Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
+    const standin::ManagerSmPtr pManager = newManager();
+    zkdata::TGImporter& importer = plugin.createImporter(pManager);
+    // (A path whose state cannot be read counts as a document that existed: it is never removed.)
+    boost::system::error_code ec;
+    const bool bDocumentExisted =
+        boost::filesystem::symlink_status(cl.strDocument, ec).type() != boost::filesystem::file_not_found;
+    PreparedImport prep;
+    // A document that exists may hold groups of these files: their names are needed.
+    if (const int nStatus = prepareImport(cl, importer, bDocumentExisted && !cl.bUpdate, prep))
+        return nStatus;
 
     // Step 2: the document, made only now that the import will write it. The
     // write lock is taken before the document is read, and held until the
@@ -266,76 +391,157 @@ int runImport(const CommandLine& cl) {
         std::fprintf(stderr, "tgimport: waiting for another import into %s\n", cl.strDocument.c_str());
     };
     docstore::DocumentStore store(cl.strDocument, true, wait);
+    // Nothing is kept: the update is undone, and a document this import made goes again.
+    auto abandon = [&]() {
+        store.rollback();
+        store.close();
+        if (!bDocumentExisted)
+            removeDocumentFiles(cl.strDocument);
+    };
     store.setBackgroundWrites(true);
     store.beginUpdate();
     try {
         store.attach(pManager);
     } catch (const docstore::StoreError&) {
-        store.rollback();
+        abandon();
         throw;
     }
 
-    // Step 3: the import, as one update of the document. An exception out of
+    // Step 3: without --update, a group that the document has already
+    // refuses the import before anything is read.
+    if (!cl.bUpdate && prep.bNamesKnown) {
+        std::set<std::string> setHeld;
+        for (const standin::GroupSmPtr& pGroup : pManager->Groups())
+            setHeld.insert(utf8(pGroup->GetName()));
+        std::size_t nClashes = 0;
+        std::string strFirst;
+        for (const std::string& strName : prep.vecNames) {
+            if (!setHeld.count(strName))
+                continue;
+            if (nClashes++ == 0)
+                strFirst = strName;
+        }
+        if (nClashes != 0) {
+            abandon();
+            error("the document " + cl.strDocument + " already holds " + std::to_string(nClashes) +
+                  (nClashes == 1 ? " group" : " groups") + " of these files (the first: " + strFirst +
+                  "); 'tgimport import --update' overwrites " + (nClashes == 1 ? "it" : "them") +
+                  "; nothing was written");
+            return finishImport(store, kExitFailed);
+        }
+    }
+
+    // Step 4: the import, as one update of the document. An exception out of
     // the importer leaves the document as it was. The store writes the groups
     // on a thread of its own while the importer builds the next ones; a write
     // that fails shows in observerError once the import has run.
-    const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter = makeProgress(cl, vecFiles);
+    const zksysbase::SmartRefCountedPtr<ConsoleAborter> pAborter = makeProgress(cl, prep.vecFiles);
     SavedGroupEcho echo(store, *pAborter);
     if (cl.verbosity == Verbosity::Verbose)
         pManager->SetObserver(&echo);
-    std::vector<bool> vecImported(vecRequested.size(), false);
-    std::vector<unsigned> vecImportedIDs;
-    std::wstring strMessage;
-    bool bOk = false;
-    std::string strFailure;
-    {
-        InterruptGuard guard;
-        try {
-            bOk = importer.importBatch(vecRequested, vecTargets, vecImported, vecImportedIDs,
-                                       zksysbase::DualAborterSmPtr(pAborter), strMessage, cl.bSkipVariables, false,
-                                       false, cl.bUpdate);
-        } catch (...) {
-            strFailure = describeCurrentException();
-        }
-        pAborter->finish(bOk && strFailure.empty());
-    }
+    ImportRun run = runBatch(cl, importer, prep, pAborter);
     pManager->SetObserver(&store);
-    if (strFailure.empty() && !store.observerError().empty())
-        strFailure = "the document could not be written: " + store.observerError();
-    if (!strFailure.empty()) {
-        store.rollback();
-        error(strFailure);
+    if (run.strFailure.empty() && !store.observerError().empty())
+        run.strFailure = "the document could not be written: " + store.observerError();
+    if (!run.strFailure.empty()) {
+        abandon();
+        error(run.strFailure);
         std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
         return finishImport(store, kExitFailed);
     }
-    try {
-        store.endUpdate();
-    } catch (const docstore::StoreError& e) {
-        // The commit failed; SQLite has rolled the import back.
-        error(e.what());
-        std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
-        return finishImport(store, kExitFailed);
-    }
-    store.detach();
-
-    // Step 4: the outcome.
     const std::wstring strLog = importer.getLogFile();
-    const bool bStopped = !bOk && pAborter->IsAborted();
-    if (bOk) {
-        std::printf("%s\n", withoutLeadingBlankLines(utf8(strMessage)).c_str());
-    } else {
-        error((bStopped ? "import stopped: " : "import failed: ") + utf8(strMessage));
-        if (!vecImportedIDs.empty())
-            std::fprintf(stderr, "tgimport: %zu group%s built before that %s kept in %s\n", vecImportedIDs.size(),
-                         vecImportedIDs.size() == 1 ? "" : "s", vecImportedIDs.size() == 1 ? "is" : "are",
-                         cl.strDocument.c_str());
+    const AccountCounts account = readAccount(utf8(strLog));
+
+    // Step 5: what refuses the import once everything is read: a file set
+    // that gave no group, and broken input under --strict.
+    if (run.bOk && (noGroupAtAll(run) || (cl.bStrict && account.hasBrokenInput()))) {
+        abandon();
+        writeOut(accountAndLog(account, strLog));
+        if (noGroupAtAll(run)) {
+            for (const std::string& strLine : noGroupMessages(prep.vecDataFiles))
+                error(strLine);
+        } else {
+            error("--strict: these files hold broken input (see the account); nothing was written to " +
+                  cl.strDocument);
+        }
+        return finishImport(store, kExitFailed);
     }
-    for (std::size_t k = 0; k < vecImported.size(); ++k)
-        if (!vecImported[k])
-            std::fprintf(stderr, "tgimport: not imported: %s\n", vecSelections[k].strName.c_str());
-    if (!strLog.empty())
-        std::printf("Log: %s\n", utf8(strLog).c_str());
-    return finishImport(store, bOk ? 0 : bStopped ? kExitStopped : kExitFailed);
+    // A failure before the first group was built leaves nothing to keep.
+    if (!run.bOk && run.vecImportedIDs.empty()) {
+        abandon();
+    } else {
+        try {
+            store.endUpdate();
+        } catch (const docstore::StoreError& e) {
+            // The commit failed; SQLite has rolled the import back.
+            error(e.what());
+            std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
+            return finishImport(store, kExitFailed);
+        }
+        store.detach();
+    }
+
+    // Step 6: the outcome; after a stop, what is incomplete and how to complete it.
+    if (run.bOk) {
+        std::printf("%s\n", withoutLeadingBlankLines(utf8(run.strMessage)).c_str());
+    } else {
+        error((run.bStopped ? "import stopped: " : "import failed: ") + utf8(run.strMessage));
+        if (!run.vecImportedIDs.empty())
+            std::fprintf(stderr, "tgimport: %zu group%s built before that %s kept in %s\n",
+                         run.vecImportedIDs.size(), run.vecImportedIDs.size() == 1 ? "" : "s",
+                         run.vecImportedIDs.size() == 1 ? "is" : "are", cl.strDocument.c_str());
+        else
+            std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
+    }
+    if (run.bStopped && !run.vecImportedIDs.empty()) {
+        const std::size_t nAlone =
+            prep.vecSelections.empty() ? groupsWithoutPartner(pManager, run.vecImportedIDs) : 0;
+        std::string strWhat = "the relative ratios were not computed";
+        if (nAlone != 0)
+            strWhat += ", and " + std::to_string(nAlone) + (nAlone == 1 ? " group lacks its" : " groups lack their") +
+                       " 10x10 or 20x10 partner";
+        error("the import is incomplete: " + strWhat + ". To complete it, run the same import again with --update");
+    }
+    for (std::size_t k = 0; k < run.vecImported.size(); ++k)
+        if (!run.vecImported[k])
+            std::fprintf(stderr, "tgimport: not imported: %s\n", prep.vecSelections[k].strName.c_str());
+    writeOut(accountAndLog(account, strLog));
+    return finishImport(store, run.bOk ? 0 : run.bStopped ? kExitStopped : kExitFailed);
+}
+
+int runCheck(const CommandLine& cl) {
+    // The import's reading, into the in-memory host alone: no document is opened.
+    Plugin plugin(cl.strPlugin.empty() ? defaultPluginPath() : cl.strPlugin);
+    const standin::ManagerSmPtr pManager = newManager();
+    zkdata::TGImporter& importer = plugin.createImporter(pManager);
+    PreparedImport prep;
+    if (const int nStatus = prepareImport(cl, importer, false, prep))
+        return nStatus;
+    const ImportRun run = runBatch(cl, importer, prep, makeProgress(cl, prep.vecFiles));
+    if (!run.strFailure.empty()) {
+        error(run.strFailure);
+        return kExitFailed;
+    }
+    const std::wstring strLog = importer.getLogFile();
+    const AccountCounts account = readAccount(utf8(strLog));
+    int nStatus = 0;
+    if (!run.bOk) {
+        error((run.bStopped ? "check stopped: " : "check failed: ") + utf8(run.strMessage));
+        nStatus = run.bStopped ? kExitStopped : kExitFailed;
+    } else if (noGroupAtAll(run)) {
+        for (const std::string& strLine : noGroupMessages(prep.vecDataFiles))
+            error(strLine);
+        nStatus = kExitFailed;
+    } else {
+        std::printf("An import of these files would give:\n%s\n", withoutLeadingBlankLines(utf8(run.strMessage)).c_str());
+    }
+    writeOut(accountAndLog(account, strLog));
+    if (nStatus == 0 && account.hasBrokenInput()) {
+        error("these files hold broken input (see the account)");
+        nStatus = kExitFailed;
+    }
+    std::printf("Nothing was written but the log%s.\n", account.strPath.empty() ? "" : " and the account");
+    return nStatus;
 }
 
 int runGroups(const CommandLine& cl) {
@@ -435,7 +641,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        if (cl.strCommand == "list" || cl.strCommand == "import") {
+        if (cl.strCommand == "list" || cl.strCommand == "import" || cl.strCommand == "check") {
             // The plug-in makes the user's locale when it is loaded.
             const std::string strWarning = ensureUsableLocale();
             if (!strWarning.empty())
@@ -445,6 +651,8 @@ int main(int argc, char** argv) {
             return runList(cl);
         if (cl.strCommand == "import")
             return runImport(cl);
+        if (cl.strCommand == "check")
+            return runCheck(cl);
         if (cl.strCommand == "groups")
             return runGroups(cl);
         if (cl.strCommand == "show")

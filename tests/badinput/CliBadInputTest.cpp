@@ -78,9 +78,16 @@ TEST_F(CliBadInputTest, OneClearMessageAndTheDocumentAsBefore) {
          {"tgimport: import failed: Alpha Ins Co_100_WC_20x10 already exists and cannot be imported",
           "tgimport: 2 groups built before that are kept in doc.tgdb"},
          vecAlpha},
+        // A set that gives no group at all fails, naming the file and what it holds.
+        {"empty data file", Folder, kDirectoryHeader + kAlphaLine, "", 1,
+         {"tgimport: no triangle group from these files: no row of the form company,line,year,... in "
+          "@SET@/Bad P 20131231.csv (the file is empty)"},
+         {}},
+        {"binary data file", Folder, kDirectoryHeader + kAlphaLine, strBinary, 1,
+         {"tgimport: no triangle group from these files: no row of the form company,line,year,... in "
+          "@SET@/Bad P 20131231.csv (it holds NUL bytes: it is no CSV text)"},
+         {}},
         // Inputs that are merely odd import what they hold.
-        {"empty data file", Folder, kDirectoryHeader + kAlphaLine, "", 0, {}, {}},
-        {"binary data file", Folder, kDirectoryHeader + kAlphaLine, strBinary, 0, {}, {}},
         {"20 MB line without a line end", Folder, kDirectoryHeader + kAlphaLine,
          kDataHeader + Block("100") + std::string(20u << 20, 'x'), 0, {}, vecAlpha},
         {"BOM and CRLF", Folder, "\xEF\xBB\xBF\"Company Number\",\"Company Name\",\"State\"\r\n100,\"Alpha Insurance Company\",\"NY\"\r\n",

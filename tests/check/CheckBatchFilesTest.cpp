@@ -164,10 +164,14 @@ TEST(CheckBatchFilesTest, DataFileNamesAreCheckedAsTheImportChecksThem) {
         std::string strMessage;
         const std::string strPath = kSet + "/" + c.strName;
         importer.checkBatchFiles({kSchedule1, strPath}, strMessage);
+        const std::string strInvalid = "Invalid file name " + strPath +
+                                       ": a data file's name is three words separated by blanks, the third starting "
+                                       "with the date as eight digits (year, month, day), as in \"Sample P1 "
+                                       "20131231.csv\"";
         if (c.bValid)
-            EXPECT_NE(strMessage, "Invalid file name " + strPath);
+            EXPECT_NE(strMessage, strInvalid);
         else
-            EXPECT_EQ(strMessage, "Invalid file name " + strPath);
+            EXPECT_EQ(strMessage, strInvalid);
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(PlatformFaultTest, TemporaryFolderAndLogFile) {
                                                 "tgimport: the document doc.tgdb is unchanged"};
     // TMPDIR | message, raised | tgimport's lines
     const std::vector<Case> vecCases = {
-        {taken.string(), "Failed to create a log file", "", {"tgimport: import failed: Failed to create a log file"}},
+        {taken.string(), "Failed to create a log file", "", {"tgimport: import failed: Failed to create a log file", "tgimport: the document doc.tgdb is unchanged"}},
         {(m_scratch.path() / "none").string(), "", "failed to obtain the temporary directory", vecRaised},
         {(m_scratch.path() / "plain" / "below").string(), "", "failed to obtain the temporary directory", vecRaised},
         {(m_scratch.path() / "plain").string(), "", "failed to obtain the temporary directory", vecRaised},

@@ -34,6 +34,13 @@
 // once); a 20x10 layout has 155 cells, a 10x10 one 55: 152 and 52.
 #include "tests/plugin/PluginTestSupport.h"
 
+#include "input/RowAccount.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace plugintest {
@@ -60,6 +67,10 @@ protected:
         return FixtureFolder(strFolder) + "/" + strFile;
     }
     std::string Sched1() const { return Fixture("two_lines", "Fixture Sched1 20131231.csv"); }
+    //! The path of the account beside the last batch's log, and its text.
+    std::string AccountPath() const { return ambest::accountPathOf(Narrow(m_pImporter->getLogFile())); }
+    std::string AccountText() const { return ReadFile(AccountPath()); }
+    static constexpr const char* kAccountHeader = "file,line,reason,company,line_of_business,text\n";
     std::string Sched2() const { return Fixture("two_lines", "Fixture Sched2 20121231.csv"); }
     //! The header line of a log whose file list text is \p strList.
     static std::string Header(const std::string& strList) {
@@ -200,17 +211,22 @@ TEST_F(PluginBatchTest, FileNamesAreCheckedBeforeAnyLog) {
         std::vector<std::string> vecFiles;
         std::string strMessage;
     };
+    const auto invalid = [](const std::string& strPath) {
+        return "Invalid file name " + strPath +
+               ": a data file's name is three words separated by blanks, the third starting with the date as eight "
+               "digits (year, month, day), as in \"Sample P1 20131231.csv\"";
+    };
     // batch file list                                          message
     const std::vector<Case> vecCases = {
         {{}, "There is no CSV files to import"},
         {{strDir + "/line lookup.csv", strDir + "/General Info.csv"}, "There are no data files present"},
         {{strDir + "/LINE LOOKUP.CSV", strDir + "/general info.csv"}, "There are no data files present"},
-        {{strDir + "/Sample P.csv"}, "Invalid file name " + strDir + "/Sample P.csv"},
-        {{strDir + "/Sample P 2013123.csv"}, "Invalid file name " + strDir + "/Sample P 2013123.csv"},
-        {{strDir + "/Sample P 20130230.csv"}, "Invalid file name " + strDir + "/Sample P 20130230.csv"},
-        {{strDir + "/Sample P 2013ab31.csv"}, "Invalid file name " + strDir + "/Sample P 2013ab31.csv"},
-        {{strDir + "/Sample P.20131231"}, "Invalid file name " + strDir + "/Sample P.20131231"}, // the date is the extension
-        {{Sched1(), strDir + "/Sample P 20131331.csv"}, "Invalid file name " + strDir + "/Sample P 20131331.csv"},
+        {{strDir + "/Sample P.csv"}, invalid(strDir + "/Sample P.csv")},
+        {{strDir + "/Sample P 2013123.csv"}, invalid(strDir + "/Sample P 2013123.csv")},
+        {{strDir + "/Sample P 20130230.csv"}, invalid(strDir + "/Sample P 20130230.csv")},
+        {{strDir + "/Sample P 2013ab31.csv"}, invalid(strDir + "/Sample P 2013ab31.csv")},
+        {{strDir + "/Sample P.20131231"}, invalid(strDir + "/Sample P.20131231")}, // the date is the extension
+        {{Sched1(), strDir + "/Sample P 20131331.csv"}, invalid(strDir + "/Sample P 20131331.csv")},
     };
     for (const Case& c : vecCases) {
         m_pManager->ClearCallLog();
@@ -334,10 +350,41 @@ TEST_F(PluginBatchTest, BlocksOutOfDirectoryOrder) {
 }
 
 TEST_F(PluginBatchTest, EmptyLineEndsTheDataOfAFile) {
-    const BatchResult result = RunBatch(*m_pImporter, {Fixture("empty_line", "Empty P 20131231.csv")});
+    const std::string strData = Fixture("empty_line", "Empty P 20131231.csv");
+    const BatchResult result = RunBatch(*m_pImporter, {strData});
     ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
     EXPECT_EQ((std::vector<std::string>{kAlphaWC20, kAlphaWC10}), GroupNames(*m_pManager));
     EXPECT_EQ("\n2 triangle groups were created.", Narrow(result.strMessage));
+    EXPECT_EQ(kAccountHeader + strData + ",12,after-empty-line,,,10 lines with text followed unread\n",
+              AccountText());
+}
+
+// The account beside the log: the rows of broken input at their lines, the
+// blocks of missing companies at their first row, and the rows of a line
+// and a type code that are not modelled as counts. The log is as it always was.
+TEST_F(PluginBatchTest, AccountOfTheRowsNotUsedLiesBesideTheLog) {
+    const std::string strData = Fixture("unused", "Unused P 20131231.csv");
+    const BatchResult result = RunBatch(*m_pImporter, {strData});
+    ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
+    EXPECT_EQ((std::vector<std::string>{kAlphaWC20, kAlphaWC10}), GroupNames(*m_pManager));
+    EXPECT_EQ(Header("'" + strData + "'") + kAlphaWC20 + " created\n" + kAlphaWC10 +
+                  " created\n300 missing in General Info.csv\n\n" + Narrow(result.strMessage),
+              LogText(*m_pImporter));
+    EXPECT_EQ(kAccountHeader + strData + ",6,unreadable-number,100,4,\"100,4,2013,2013,38,abc\"\n" + strData +
+                  ",15,company-missing,300,4,\"300,4,2012,,3,1000\"\n" + strData + ",,line-not-modelled,,99,3 rows\n" +
+                  strData + ",,type-not-used,,,2 rows of type code 77\n",
+              AccountText());
+
+    // A batch that passes nothing over leaves no account of an earlier batch under its log's name.
+    std::string strToday = TodayIso();
+    strToday.erase(std::remove(strToday.begin(), strToday.end(), '-'), strToday.end());
+    const boost::filesystem::path stale = boost::filesystem::path(AccountPath()).parent_path() /
+                                          ("Fixture Sched1 20131231 imported on " + strToday + " unused rows.csv");
+    { std::ofstream(stale.string()) << kAccountHeader; }
+    const BatchResult clean = RunBatch(*m_pImporter, {Sched1()}, MakeAborter(), true);
+    ASSERT_TRUE(clean.bResult) << Narrow(clean.strMessage);
+    EXPECT_EQ(stale.string(), AccountPath());
+    EXPECT_FALSE(boost::filesystem::exists(stale));
 }
 
 TEST_F(PluginBatchTest, RelativeRatiosByLineReachGroupsOfAnEarlierBatch) {

@@ -1,5 +1,6 @@
 // tgimport end to end: the real program with the real plug-in on the sample
 // file set and on generated ones; documents checked through the SQLite API.
+#include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -263,12 +264,13 @@ TEST_F(CliTest, SecondImportUpdatesOnlyWithUpdate) {
         Doc doc(m_dir / "triangles.tgdb");
         vecIDs = doc.column("SELECT id || ' ' || name FROM groups ORDER BY id");
     }
-    // Without --update the first group of the set is refused, with the importer's message.
+    // Without --update the import is refused before anything is read, naming the first group in name order.
     const Result refused = run({"import", kSample});
     EXPECT_EQ(refused.nStatus, 1);
-    EXPECT_TRUE(contains(refused.strErr,
-                         "tgimport: import failed: Allstate Ins Co Grp_86_WC_20x10 already exists and cannot be imported\n"))
-        << refused.strErr;
+    EXPECT_EQ(refused.strErr, "tgimport: the document triangles.tgdb already holds 44 groups of these files (the first: "
+                              "Allstate Ins Co Grp_86_PLOcc_10x10); 'tgimport import --update' overwrites them; "
+                              "nothing was written\n");
+    EXPECT_EQ(refused.strOut, "");
 
     const Result updated = run({"import", kSample, "--update"});
     ASSERT_EQ(updated.nStatus, 0) << updated.strErr;
@@ -332,7 +334,8 @@ TEST_F(CliTest, ListAndImportAgree) {
     for (const char* szCommand : {"list", "import"}) {
         const Result r = run({szCommand, dir.string()});
         EXPECT_EQ(r.nStatus, 1) << szCommand;
-        EXPECT_TRUE(contains(r.strErr, "Invalid file name " + dated.string() + "\n")) << szCommand << ": " << r.strErr;
+        EXPECT_TRUE(contains(r.strErr, "Invalid file name " + dated.string() + ": a data file's name is three words"))
+            << szCommand << ": " << r.strErr;
     }
 }
 
@@ -346,8 +349,8 @@ TEST_F(CliTest, ExistingGroupOfAFirstImportIsRefused) {
     }
     const Result r = run({"import", kSample});
     EXPECT_EQ(r.nStatus, 1);
-    EXPECT_TRUE(contains(r.strErr, "tgimport: import failed: FM Global_655_WC_20x10 already exists and cannot be imported\n"))
-        << r.strErr;
+    EXPECT_EQ(r.strErr, "tgimport: the document triangles.tgdb already holds 1 group of these files (the first: "
+                        "FM Global_655_WC_20x10); 'tgimport import --update' overwrites it; nothing was written\n");
     Doc doc(m_dir / "triangles.tgdb");
     EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(doc.value("SELECT count(*) FROM groups WHERE name = 'FM Global_655_WC_20x10'"), "1");
@@ -644,6 +647,121 @@ TEST_F(CliTest, DataFileThatCannotBeOpenedIsRefusedBeforeTheImport) {
     }
 }
 
+//! The text of \p path with line \p nLine (from 1) replaced by \p strLine.
+void replaceLine(const fs::path& path, int nLine, const std::string& strLine) {
+    std::istringstream lines(readFile(path));
+    std::string strText, str;
+    for (int n = 1; std::getline(lines, str); ++n)
+        strText += (n == nLine ? strLine : str) + "\n";
+    std::ofstream(path.string(), std::ios::binary | std::ios::trunc) << strText;
+}
+
+//! The log's and the account's name for a set whose first data file is Schedule1, today.
+std::string logStem() {
+    return "CAS Schedule1 20131231 imported on " +
+           boost::gregorian::to_iso_string(boost::gregorian::day_clock::local_day());
+}
+
+// One value of the sample made unreadable: a plain import takes it as the
+// reading rules say and reports it; check reports it and fails; --strict
+// refuses the import and writes nothing.
+TEST_F(CliTest, BrokenInputIsReportedCheckedAndRefusedUnderStrict) {
+    const fs::path dir = copySample("changed");
+    const fs::path data = dir / "CAS Schedule1 20131231.csv";
+    replaceLine(data, 58, "86,4,2004,2005,37,abc");
+    const std::string strAccount = (m_dir / (logStem() + " unused rows.csv")).string();
+    const std::string strLines = "Broken input: 1 row unreadable-number\nUnused rows: " + strAccount +
+                                 "\nLog: " + (m_dir / (logStem() + ".txt")).string() + "\n";
+
+    const Result checked = run({"check", dir.string()});
+    EXPECT_EQ(checked.nStatus, 1) << checked.strErr;
+    EXPECT_TRUE(contains(checked.strOut, "An import of these files would give:\n44 triangle groups were created.\n"))
+        << checked.strOut;
+    EXPECT_TRUE(contains(checked.strOut, strLines + "Nothing was written but the log and the account.\n"))
+        << checked.strOut;
+    EXPECT_TRUE(contains(checked.strErr, "tgimport: these files hold broken input (see the account)\n"));
+    EXPECT_EQ(readFile(strAccount), "file,line,reason,company,line_of_business,text\n" + data.string() +
+                                        ",58,unreadable-number,86,4,\"86,4,2004,2005,37,abc\"\n");
+    EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+
+    const Result strict = run({"import", dir.string(), "--strict"});
+    EXPECT_EQ(strict.nStatus, 1);
+    EXPECT_EQ(strict.strOut, strLines);
+    EXPECT_TRUE(contains(strict.strErr, "tgimport: --strict: these files hold broken input (see the account); "
+                                        "nothing was written to triangles.tgdb\n"))
+        << strict.strErr;
+    EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+
+    const Result imported = run({"import", dir.string()});
+    EXPECT_EQ(imported.nStatus, 0) << imported.strErr;
+    EXPECT_TRUE(contains(imported.strOut, " triangle groups were skipped because the paid losses triangle is either "
+                                          "missing or does not contain any positive values.\n" + strLines))
+        << imported.strOut;
+}
+
+TEST_F(CliTest, CleanSampleChecksCleanAndWritesNoDocument) {
+    const Result r = run({"check", kSample});
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_TRUE(contains(r.strOut, "An import of these files would give:\n44 triangle groups were created.\n8 triangle "
+                                   "groups were skipped"))
+        << r.strOut;
+    EXPECT_FALSE(contains(r.strOut, "Unused rows"));
+    EXPECT_TRUE(contains(r.strOut, "\nNothing was written but the log.\n")) << r.strOut;
+    EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+    EXPECT_FALSE(fs::exists(m_dir / (logStem() + " unused rows.csv")));
+}
+
+// Every refusal before the import writes a group leaves no document behind.
+TEST_F(CliTest, RefusedImportsLeaveNoDocument) {
+    const std::string strRule = ": a data file's name is three words separated by blanks, the third starting with "
+                                "the date as eight digits (year, month, day), as in \"Sample P1 20131231.csv\"\n";
+    const fs::path named = copySample("named");
+    fs::rename(named / "CAS Schedule2 20131231.csv", named / "CAS Schedule2.csv");
+    const fs::path nodir = copySample("nodir");
+    fs::remove(nodir / "General Info.csv");
+    const fs::path semi = copySample("semi");
+    for (const char* szFile : {"CAS Schedule1 20131231.csv", "CAS Schedule2 20131231.csv"}) {
+        std::string strText = readFile(semi / szFile);
+        std::replace(strText.begin(), strText.end(), ',', ';');
+        std::ofstream((semi / szFile).string(), std::ios::binary | std::ios::trunc) << strText;
+    }
+    const std::string strNoRows = "tgimport: no triangle group from these files: no row of the form "
+                                  "company,line,year,... in ";
+    const std::string strSemi = " (its fields are separated by ';', not commas)\n";
+    struct Case {
+        const char* szName;
+        std::vector<std::string> vecArgs;
+        int nStatus;
+        std::string strErrEnd; // the end of standard error
+    };
+    // case, arguments | exit status, the end of standard error
+    const std::vector<Case> vecCases = {
+        {"list, invalid file name", {"list", named.string()}, 1,
+         "tgimport: Invalid file name " + (named / "CAS Schedule2.csv").string() + strRule},
+        {"import, invalid file name", {"import", named.string()}, 1,
+         "tgimport: Invalid file name " + (named / "CAS Schedule2.csv").string() + strRule},
+        {"import, no company directory", {"import", nodir.string()}, 1,
+         "tgimport: Failed to open " + (nodir / "General Info.csv").string() + "\n"},
+        {"import, unknown selection", {"import", kSample, "--select", "Nobody_1_WC_20x10"}, 2,
+         "tgimport: these files hold no group 'Nobody_1_WC_20x10' (see 'tgimport list')\n"},
+        {"list, no usable rows", {"list", semi.string()}, 1,
+         strNoRows + (semi / "CAS Schedule1 20131231.csv").string() + strSemi + strNoRows +
+             (semi / "CAS Schedule2 20131231.csv").string() + strSemi},
+        {"import, no usable rows", {"import", semi.string()}, 1,
+         strNoRows + (semi / "CAS Schedule1 20131231.csv").string() + strSemi + strNoRows +
+             (semi / "CAS Schedule2 20131231.csv").string() + strSemi},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        const Result r = run(c.vecArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus) << r.strErr;
+        ASSERT_GE(r.strErr.size(), c.strErrEnd.size()) << r.strErr;
+        EXPECT_EQ(r.strErr.substr(r.strErr.size() - c.strErrEnd.size()), c.strErrEnd);
+        EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+        EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb-wal"));
+    }
+}
+
 TEST_F(CliTest, LocaleThatIsNotInstalledWarnsOnceAndImports) {
     const Result r = run({"import", kSample}, {{"LANG", "xx_YY.UTF-8"}});
     EXPECT_EQ(r.nStatus, 0) << r.strErr;
@@ -708,6 +826,11 @@ TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
                                              : "tgimport: " + std::to_string(nGroups) +
                                                    " groups built before that are kept in triangles.tgdb\n";
     EXPECT_TRUE(contains(r.strErr, strKept)) << r.strErr;
+    // What is incomplete and how to complete it: a 20x10 group is built before its 10x10 partner.
+    const std::string strPartner = nGroups % 2 == 1 ? ", and 1 group lacks its 10x10 or 20x10 partner" : "";
+    EXPECT_TRUE(contains(r.strErr, "tgimport: the import is incomplete: the relative ratios were not computed" +
+                                       strPartner + ". To complete it, run the same import again with --update\n"))
+        << r.strErr;
 }
 
 // Progress of an import without a terminal: one percentage over both data

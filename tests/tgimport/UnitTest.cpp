@@ -106,10 +106,10 @@ TEST(CommandLine, FiltersFormatsAndVerbosity) {
 }
 
 TEST(CommandLine, EveryHelpNamesVersionAndEveryCommandHasCompletion) {
-    for (const char* szCommand : {"", "list", "import", "groups", "show", "export", "report"})
+    for (const char* szCommand : {"", "list", "import", "check", "groups", "show", "export", "report"})
         EXPECT_NE(helpText(szCommand).find("-V, --version"), std::string::npos) << szCommand;
     const auto vecCommands = commandOptions();
-    ASSERT_EQ(vecCommands.size(), 6u);
+    ASSERT_EQ(vecCommands.size(), 7u);
     for (const auto& command : vecCommands)
         EXPECT_NE(std::find(command.second.begin(), command.second.end(), "--help"), command.second.end());
 }
