@@ -20,8 +20,12 @@ public:
 
     //! The band of \p dValue in the table of \p eKind: "LR<=0", "60<LR<=65",
     //! "LR>150" (above the last limit, or NaN). A limit belongs to the band it ends.
+    //! The labels are made once for each band of a table and kept.
     //! \warning throws zksysbase::AssertionException for a kind without a table.
-    std::string makeBandLabel(BandKind eKind, double dValue);
+    const std::string& makeBandLabel(BandKind eKind, double dValue);
+    //! The value text of a banded figure: its band label, a backslash, the
+    //! figure with \p nDecimals decimals ("60<LR<=65\\62.50").
+    std::string makeBandedValue(BandKind eKind, double dValue, int nDecimals);
     //! Registers \p strName with \p strValue (cut to 30 characters) as a
     //! variable node and puts it into \p vecVars: with \p bUpdate it replaces
     //! every entry of the same name (compared without case), else (or when
@@ -38,6 +42,8 @@ public:
 private:
     zkdata::ZkTriangleGroupMgrProt& m_manager;
     NumberStreams m_streams;
+    //! The labels made so far: by kind, then by band (the last: above the last limit).
+    std::vector<std::vector<std::string>> m_vecBandLabels;
 };
 
 } // namespace ambest

@@ -71,7 +71,7 @@ double sumFrom(const std::vector<double>& vecValues, int nStartRow) {
 
 VariableWriter::VariableWriter(zkdata::ZkTriangleGroupMgrProt& manager) : m_manager(manager) {}
 
-std::string VariableWriter::makeBandLabel(BandKind eKind, double dValue) {
+const std::string& VariableWriter::makeBandLabel(BandKind eKind, double dValue) {
     const std::vector<BandTable>& tables = bandTables();
     const int nKind = static_cast<int>(eKind);
     if (nKind < 0 || nKind >= static_cast<int>(tables.size()))
@@ -79,18 +79,35 @@ std::string VariableWriter::makeBandLabel(BandKind eKind, double dValue) {
     const BandTable& table = tables[static_cast<std::size_t>(nKind)];
     const std::vector<double>& t = table.vecLimits;
 
-    std::ostringstream& ossFixed0 = m_streams.m_ossFixed0;
-    resetStream(ossFixed0);
     std::size_t i = 0;
     while (i < t.size() && !(dValue <= t[i]))
         ++i;
+    if (m_vecBandLabels.size() <= static_cast<std::size_t>(nKind))
+        m_vecBandLabels.resize(static_cast<std::size_t>(nKind) + 1);
+    std::vector<std::string>& vecLabels = m_vecBandLabels[static_cast<std::size_t>(nKind)];
+    if (vecLabels.empty())
+        vecLabels.resize(t.size() + 1);
+    std::string& strLabel = vecLabels[i];
+    if (!strLabel.empty())
+        return strLabel;
+
+    std::ostringstream& ossFixed0 = m_streams.m_ossFixed0;
+    resetStream(ossFixed0);
     if (i == 0)
         ossFixed0 << table.szName << "<=" << t[0];
     else if (i < t.size())
         ossFixed0 << t[i - 1] << "<" << table.szName << "<=" << t[i];
     else // above the last limit, or NaN
         ossFixed0 << table.szName << ">" << t.back();
-    return ossFixed0.str();
+    strLabel = ossFixed0.str();
+    return strLabel;
+}
+
+std::string VariableWriter::makeBandedValue(BandKind eKind, double dValue, int nDecimals) {
+    std::string strValue = makeBandLabel(eKind, dValue);
+    strValue += '\\';
+    appendFixed(strValue, dValue, nDecimals, m_streams.m_cDecimalPoint);
+    return strValue;
 }
 
 bool VariableWriter::AddTGVar(const std::wstring& strName, const std::string& strValue,
@@ -128,18 +145,13 @@ bool VariableWriter::AddTGVar(const std::wstring& strName, const std::string& st
 
 void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>& vecNames,
                                     std::vector<std::string>& vecValues) {
-    std::ostringstream& ossFixed2 = m_variables.streams().m_ossFixed2;
-    std::ostringstream& ossFixed0 = m_variables.streams().m_ossFixed0;
-    auto append = [&](const wchar_t* szName, const std::string& strValue) {
+    auto append = [&](const wchar_t* szName, std::string strValue) {
         vecNames.emplace_back(szName);
-        vecValues.push_back(strValue);
+        vecValues.push_back(std::move(strValue));
     };
-    //! The value text of a banded figure: label, backslash, the figure as \p oss writes it.
-    auto appendBanded = [&](const wchar_t* szName, BandKind eKind, double dValue, std::ostringstream& oss) {
-        const std::string strLabel = m_variables.makeBandLabel(eKind, dValue);
-        resetStream(oss);
-        oss << strLabel << "\\" << dValue;
-        append(szName, oss.str());
+    //! A banded figure with \p nDecimals decimals.
+    auto appendBanded = [&](const wchar_t* szName, BandKind eKind, double dValue, int nDecimals) {
+        append(szName, m_variables.makeBandedValue(eKind, dValue, nDecimals));
     };
 
     // -- the line and the count of paid-loss cells that are not positive --------
@@ -149,11 +161,8 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
     ZK_ASSERT_AT(pLOBCode != m_mapLOBOrdinalToLOBDescription.end(), "ambestImporter", 1704);
     append(L"Line of Business", pLOBCode->second);
 
-    resetStream(ossFixed2);
-    if (build.nNonPositivePaid < 10)
-        ossFixed2 << "0";
-    ossFixed2 << build.nNonPositivePaid;
-    append(L"No.Missing", ossFixed2.str());
+    // Two digits at least; a whole number has no decimal character or grouping.
+    append(L"No.Missing", (build.nNonPositivePaid < 10 ? "0" : "") + std::to_string(build.nNonPositivePaid));
 
     // -- loss ratio and earned premium -------------------------------------------
     const zkfoundation::DimensionSetProt& dims = build.dims();
@@ -164,9 +173,9 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
         if (!!pUltimate && dTotalEP != 0.0) {
             const double dUltimate = sumFrom(pUltimate->GetValues(0), build.nStartRow);
             build.result.dLossRatio = dUltimate / dTotalEP * 100.0;
-            appendBanded(L"Loss Ratio", BandKind::LossRatio, build.result.dLossRatio, ossFixed2);
+            appendBanded(L"Loss Ratio", BandKind::LossRatio, build.result.dLossRatio, 2);
         }
-        appendBanded(L"Total Earned Premium", BandKind::EarnedPremium, dTotalEP, ossFixed0);
+        appendBanded(L"Total Earned Premium", BandKind::EarnedPremium, dTotalEP, 0);
     }
 
     // -- reserves held, survival ratio, IBNR share ---------------------------------
@@ -174,16 +183,16 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
     double dReservesHeld = 0.0;
     if (!!pReserves) {
         dReservesHeld = latestDiagonalSum(pReserves->GetData(), dims, build.nStartRow);
-        appendBanded(L"Reserves Held", BandKind::ReservesHeld, dReservesHeld, ossFixed0);
+        appendBanded(L"Reserves Held", BandKind::ReservesHeld, dReservesHeld, 0);
     }
     if (build.dLatestPaidSum != 0.0 && !!pReserves) {
         build.result.dSurvivalRatio = dReservesHeld / build.dLatestPaidSum;
-        appendBanded(L"Survival Ratio", BandKind::SurvivalRatio, build.result.dSurvivalRatio, ossFixed2);
+        appendBanded(L"Survival Ratio", BandKind::SurvivalRatio, build.result.dSurvivalRatio, 2);
     }
     DataTriangleSmPtr pIBNR = build.pGroup->GetTriangle(L"Bulk & IBNR");
     if (dReservesHeld != 0.0 && !!pIBNR) {
         const double dShare = latestDiagonalSum(pIBNR->GetData(), dims, build.nStartRow) / dReservesHeld * 100.0;
-        appendBanded(L"% IBNR", BandKind::IBNRShare, dShare, ossFixed2);
+        appendBanded(L"% IBNR", BandKind::IBNRShare, dShare, 2);
     }
 
     append(L"Dimensions", build.input.b20x10 ? "20x10" : "10x10");

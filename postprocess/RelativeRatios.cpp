@@ -66,14 +66,6 @@ void storedRatios(const std::vector<TGVariable>& vecVars, std::wistringstream& w
     }
 }
 
-//! The value text of a relative ratio: band label, backslash, the quotient with two decimals.
-std::string relativeValue(std::ostringstream& ossFixed2, const std::string& strLabel, double dQuotient) {
-    ossFixed2.str(std::string());
-    ossFixed2.clear();
-    ossFixed2 << dQuotient;
-    return strLabel + "\\" + ossFixed2.str();
-}
-
 } // namespace
 
 void IndustryRatios::keepIndustryRatios(int nLOBOrdinal, double dLossRatio, double dSurvivalRatio) {
@@ -110,7 +102,6 @@ bool RelativeRatios::calcRelativeRatiosOfBatch(const std::vector<ImportedGroup>&
     const std::size_t nTotal = vecGroups.size();
     std::size_t nCounter = 0;
     std::vector<TGVariable> vecVars;
-    std::ostringstream& ossFixed2 = m_variables.streams().m_ossFixed2;
 
     for (const ImportedGroup& group : vecGroups) {
         if (!reportStep(progress, nCounter, nTotal, strErrorMessage))
@@ -131,7 +122,7 @@ bool RelativeRatios::calcRelativeRatiosOfBatch(const std::vector<ImportedGroup>&
         const auto itLoss = industry.m_mapIndustryLossRatio.find(group.nLOBOrdinal);
         if (!std::isnan(group.dLossRatio) && itLoss != industry.m_mapIndustryLossRatio.end()) {
             const double dQuotient = group.dLossRatio / itLoss->second;
-            const std::string strValue = relativeValue(ossFixed2, m_variables.makeBandLabel(BandKind::RelativeLossRatio, dQuotient), dQuotient);
+            const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeLossRatio, dQuotient, 2);
             if (!m_variables.AddTGVar(L"Relative Loss Ratio", strValue, vecVars, true)) {
                 strErrorMessage += L" Failed to add TG variables in postprocessing that calculates relative ratios.";
                 return false;
@@ -141,7 +132,7 @@ bool RelativeRatios::calcRelativeRatiosOfBatch(const std::vector<ImportedGroup>&
         const auto itSurvival = industry.m_mapIndustrySurvivalRatio.find(group.nLOBOrdinal);
         if (!std::isnan(group.dSurvivalRatio) && itSurvival != industry.m_mapIndustrySurvivalRatio.end()) {
             const double dQuotient = group.dSurvivalRatio / itSurvival->second;
-            const std::string strValue = relativeValue(ossFixed2, m_variables.makeBandLabel(BandKind::RelativeSurvivalRatio, dQuotient), dQuotient);
+            const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeSurvivalRatio, dQuotient, 2);
             if (!m_variables.AddTGVar(L"Relative Survival Ratio", strValue, vecVars, true)) {
                 strErrorMessage += L" Failed to add TG variables in postprocessing that calculates relative ratios.";
                 return false;
@@ -207,7 +198,6 @@ bool RelativeRatios::calcRelativeRatiosByLine(const std::vector<ImportedGroup>& 
     std::size_t nCounter = 0;
     std::size_t nLine = 0;
     std::vector<TGVariable> vecVars;
-    std::ostringstream& ossFixed2 = m_variables.streams().m_ossFixed2;
     for (const auto& loss : industry.m_mapIndustryLossRatio) {
         const double dIndustryLoss = loss.second;
         const double dIndustrySurvival = industrySurvival(industry, loss.first);
@@ -239,8 +229,7 @@ bool RelativeRatios::calcRelativeRatiosByLine(const std::vector<ImportedGroup>& 
 
             if (!std::isnan(dLossRatio) && isNonZeroNumber(dIndustryLoss)) {
                 const double dQuotient = dLossRatio / dIndustryLoss;
-                const std::string strValue = relativeValue(
-                    ossFixed2, m_variables.makeBandLabel(BandKind::RelativeLossRatio, dQuotient), dQuotient);
+                const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeLossRatio, dQuotient, 2);
                 if (!m_variables.AddTGVar(L"Relative Loss Ratio", strValue, vecVars, true)) {
                     strErrorMessage += kAddFailedByLineText;
                     return false;
@@ -248,8 +237,7 @@ bool RelativeRatios::calcRelativeRatiosByLine(const std::vector<ImportedGroup>& 
             }
             if (!std::isnan(dSurvivalRatio) && isNonZeroNumber(dIndustrySurvival)) {
                 const double dQuotient = dSurvivalRatio / dIndustrySurvival;
-                const std::string strValue = relativeValue(
-                    ossFixed2, m_variables.makeBandLabel(BandKind::RelativeSurvivalRatio, dQuotient), dQuotient);
+                const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeSurvivalRatio, dQuotient, 2);
                 if (!m_variables.AddTGVar(L"Relative Survival Ratio", strValue, vecVars, true)) {
                     strErrorMessage += kAddFailedByLineText;
                     return false;

@@ -1,6 +1,8 @@
 // The user's locale and the number punctuation of the formatting streams.
 #include "reference/UserLocale.h"
 
+#include <charconv>
+
 #include "reference/TorvaNumpunct.h"
 
 #include <ios>
@@ -74,6 +76,22 @@ NumberStreams::NumberStreams() {
     m_ossFixed0.precision(0);
 
     ImbueUserNumpunct<std::wostream>(m_wossGrouped, true);
+
+    m_cDecimalPoint = std::use_facet<std::numpunct<char>>(m_ossFixed2.getloc()).decimal_point();
+}
+
+void appendFixed(std::string& str, double dValue, int nDecimals, char cDecimalPoint) {
+    // 309 digits before the full stop at most, a sign, the decimals.
+    char szText[400];
+    const std::to_chars_result result =
+        std::to_chars(szText, szText + sizeof szText, dValue, std::chars_format::fixed, nDecimals);
+    const std::size_t nStart = str.size();
+    str.append(szText, result.ptr);
+    if (cDecimalPoint != '.') {
+        const std::size_t nPoint = str.find('.', nStart);
+        if (nPoint != std::string::npos)
+            str[nPoint] = cDecimalPoint;
+    }
 }
 
 } // namespace ambest

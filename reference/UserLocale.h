@@ -32,7 +32,16 @@ struct NumberStreams {
     std::wostringstream m_wossGrouped;
     //! Reads a number written by the streams above.
     std::wistringstream m_wissNumber;
+    //! The decimal character of the streams above.
+    char m_cDecimalPoint = '.';
 };
+
+//! Appends \p dValue as the fixed streams write it: \p nDecimals decimals
+//! (exactly rounded, as printf's "%.*f"), \p cDecimalPoint for the full stop,
+//! no grouping; "nan", "-nan", "inf" and "-inf" as printf writes them. The
+//! same text as `stream << dValue` with std::fixed and that precision,
+//! without a stream.
+void appendFixed(std::string& str, double dValue, int nDecimals, char cDecimalPoint);
 
 //! Empties \p stream and clears its state.
 template <class StreamT>
