@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,8 +53,9 @@ struct ReadBlock {
     std::string strLOBText;
 };
 
-//! Reads the data files of a batch on a thread of its own, one file after
-//! the other, and hands the blocks over in file order.
+//! Reads the data files of a batch, on a thread of its own where the
+//! process may run on more than one core, and hands the blocks over in
+//! file order.
 //!
 //! The thread owns the files, their readers and the blocks it is filling;
 //! it touches nothing of the host and only reads \p catalogue, which must not
@@ -61,17 +63,25 @@ struct ReadBlock {
 //! file in turn, its open result (openNextFile) and then its blocks
 //! (nextBlock) until the end of the file. They meet in a ring of slots:
 //! the thread fills at most nCapacity slots ahead of the one the caller
-//! holds and waits when the ring is full. Whatever the reading raises is
-//! kept at the point of the file where it arose and raised again on the
-//! caller's thread when the caller gets there; the reading then ends. The
-//! destructor stops the thread and waits for it, wherever it is, so that
-//! leaving the batch early (an abort, a failed build, an error) costs at
-//! most the block being read.
+//! holds and waits when the ring is full. Each side wakes the other only
+//! once half the ring is there for it (or when it is about to wait itself,
+//! or at the end of a file), so that the two take turns by half rings, not
+//! block by block. Whatever the reading raises is kept at the point of the
+//! file where it arose (the rows of the block read before it are handed
+//! over first) and raised again on the caller's thread when the caller gets
+//! there; the reading then ends. The destructor stops the thread and waits
+//! for it, wherever it is, so that leaving the batch early (an abort, a
+//! failed build, an error) costs at most the block being read.
+//!
+//! Without the thread (one core: the two would only take turns) the same
+//! reading steps run on the caller's thread when it asks for the next
+//! block, and hand over the same things at the same points.
 class BlockReadAhead {
 public:
-    //! Starts reading \p vecFiles (paths) at once.
+    //! Starts reading \p vecFiles (paths) at once; \p bThread: on a thread
+    //! of its own (by default where more than one core is there to run on).
     BlockReadAhead(const std::vector<std::string>& vecFiles, const TriangleTypeCatalogue& catalogue,
-                   const YearRange& years, std::size_t nCapacity = 64);
+                   const YearRange& years, bool bThread = severalCores(), std::size_t nCapacity = 32);
     ~BlockReadAhead();
     BlockReadAhead(const BlockReadAhead&) = delete;
     BlockReadAhead& operator=(const BlockReadAhead&) = delete;
@@ -89,6 +99,9 @@ public:
     //! \warning valid until the next call of openNextFile or nextBlock.
     const RowAccount& fileAccount() const;
 
+    //! The process may run on more than one core (its affinity mask).
+    static bool severalCores();
+
 private:
     enum class SlotKind { FileOpened, FileUnopened, Block, FileEnd, Error };
     struct Slot {
@@ -97,9 +110,16 @@ private:
         std::exception_ptr pError;
     };
 
+    // -- the reading steps (the thread's, or the caller's without a thread) -------
+    //! Fills \p slot with the next thing the reading hands over: a file's
+    //! open result, a block, a file's end, an error; after the end of the
+    //! reading, a file's end again.
+    void produce(Slot& slot);
+    //! The block that starts with the current row, up to the next block's first row.
+    void readBlock(ReadBlock& block);
+
+    // -- the ring ----------------------------------------------------------------
     void run();
-    //! Reads one file; \return false when the reading ends with it.
-    bool readFile(const std::string& strPath);
     //! The next free slot, waiting while the ring is full; null when stopped.
     Slot* acquire();
     //! Hands the slot acquire gave over to the caller's side.
@@ -113,6 +133,18 @@ private:
     const YearRange m_years;
     std::vector<Slot> m_vecSlots;
 
+    // -- the reading's own state -------------------------------------------------
+    std::size_t m_nNextFile = 0;
+    std::unique_ptr<CSVReader> m_pData;
+    std::unique_ptr<BlockReader> m_pReader;
+    //! The reader's current row is the first of a block not yet handed over.
+    bool m_bRowPending = false;
+    //! Raised by the reading, handed over after the rows read before it.
+    std::exception_ptr m_pPendingError;
+    //! Nothing more to read (the last file's end, a file that did not open, an error).
+    bool m_bEnded = false;
+
+    // -- shared by the two sides, under m_mutex -----------------------------------
     std::mutex m_mutex;
     std::condition_variable m_cvFilled;
     std::condition_variable m_cvFreed;
@@ -123,7 +155,11 @@ private:
     //! The caller holds the slot m_nReleased (taken, not yet given back).
     bool m_bHolding = false;
     bool m_bStop = false;
+    //! A side waits for the other (the thread for a free slot, the caller for a filled one).
+    bool m_bReaderWaiting = false;
+    bool m_bCallerWaiting = false;
 
+    //! Not joinable without a thread.
     std::thread m_thread;
 };
 

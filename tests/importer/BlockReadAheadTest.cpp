@@ -1,6 +1,7 @@
-// The reading thread alone: the blocks it hands over, in file order, with
-// the runs that gave data, their cells and the percentage read; a file that
-// does not open; leaving early with the ring full.
+// The read-ahead alone, on its thread and on the caller's: the blocks it
+// hands over, in file order, with the runs that gave data, their cells and
+// the percentage read; a file that does not open; leaving early with the
+// ring full.
 #include "importer/BlockReadAhead.h"
 #include "reference/Vocabulary.h"
 #include "tests/importer/ImporterTestSupport.h"
@@ -69,41 +70,45 @@ TEST_F(BlockReadAheadTest, BlocksComeInFileOrderWithTheRunsThatGaveDataAndThePer
     WriteFile(m_data.file("second.csv"), strHeader);
     const double dSize = static_cast<double>(strText.size());
 
-    BlockReadAhead readAhead({strFirst, m_data.file("second.csv"), m_data.file("missing.csv")}, m_catalogue,
-                             kYears, 2);
-    ASSERT_TRUE(readAhead.openNextFile());
+    // On the thread, with a ring of two, and on the caller's thread.
+    for (const bool bThread : {true, false}) {
+        SCOPED_TRACE(bThread ? "on a thread" : "on the caller's thread");
+        BlockReadAhead readAhead({strFirst, m_data.file("second.csv"), m_data.file("missing.csv")}, m_catalogue,
+                                 kYears, bThread, 2);
+        ASSERT_TRUE(readAhead.openNextFile());
 
-    const ReadBlock* pBlock = readAhead.nextBlock();
-    ASSERT_NE(pBlock, nullptr);
-    EXPECT_EQ(pBlock->strCompany, "100");
-    EXPECT_EQ(pBlock->nLOBOrdinal, 1);
-    ASSERT_EQ(pBlock->vecRuns.size(), 3u);
-    EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[0]), "PL: 10/0=5 10/1=7");
-    EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[1]), "EP: 10/0=50");
-    EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[2]), "PL: 10/0=8");
-    // Its end is seen with the first row of the next block.
-    EXPECT_DOUBLE_EQ(pBlock->dPercentAtEnd, vecEnds[7] * 100.0 / dSize);
+        const ReadBlock* pBlock = readAhead.nextBlock();
+        ASSERT_NE(pBlock, nullptr);
+        EXPECT_EQ(pBlock->strCompany, "100");
+        EXPECT_EQ(pBlock->nLOBOrdinal, 1);
+        ASSERT_EQ(pBlock->vecRuns.size(), 3u);
+        EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[0]), "PL: 10/0=5 10/1=7");
+        EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[1]), "EP: 10/0=50");
+        EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[2]), "PL: 10/0=8");
+        // Its end is seen with the first row of the next block.
+        EXPECT_DOUBLE_EQ(pBlock->dPercentAtEnd, vecEnds[7] * 100.0 / dSize);
 
-    pBlock = readAhead.nextBlock();
-    ASSERT_NE(pBlock, nullptr);
-    EXPECT_EQ(pBlock->strCompany, "200");
-    ASSERT_EQ(pBlock->vecRuns.size(), 1u);
-    EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[0]), "PL:");
-    EXPECT_DOUBLE_EQ(pBlock->dPercentAtEnd, vecEnds[9] * 100.0 / dSize);
+        pBlock = readAhead.nextBlock();
+        ASSERT_NE(pBlock, nullptr);
+        EXPECT_EQ(pBlock->strCompany, "200");
+        ASSERT_EQ(pBlock->vecRuns.size(), 1u);
+        EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[0]), "PL:");
+        EXPECT_DOUBLE_EQ(pBlock->dPercentAtEnd, vecEnds[9] * 100.0 / dSize);
 
-    pBlock = readAhead.nextBlock();
-    ASSERT_NE(pBlock, nullptr);
-    EXPECT_EQ(pBlock->strCompany, "300");
-    EXPECT_EQ(pBlock->nLOBOrdinal, 2);
-    ASSERT_EQ(pBlock->vecRuns.size(), 1u);
-    EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[0]), "PL: 19/0=1");
-    EXPECT_DOUBLE_EQ(pBlock->dPercentAtEnd, 100.0);
-    EXPECT_EQ(readAhead.nextBlock(), nullptr);
+        pBlock = readAhead.nextBlock();
+        ASSERT_NE(pBlock, nullptr);
+        EXPECT_EQ(pBlock->strCompany, "300");
+        EXPECT_EQ(pBlock->nLOBOrdinal, 2);
+        ASSERT_EQ(pBlock->vecRuns.size(), 1u);
+        EXPECT_EQ(RunText(*pBlock, pBlock->vecRuns[0]), "PL: 19/0=1");
+        EXPECT_DOUBLE_EQ(pBlock->dPercentAtEnd, 100.0);
+        EXPECT_EQ(readAhead.nextBlock(), nullptr);
 
-    // A file of its header alone has no block; a missing one does not open.
-    ASSERT_TRUE(readAhead.openNextFile());
-    EXPECT_EQ(readAhead.nextBlock(), nullptr);
-    EXPECT_FALSE(readAhead.openNextFile());
+        // A file of its header alone has no block; a missing one does not open.
+        ASSERT_TRUE(readAhead.openNextFile());
+        EXPECT_EQ(readAhead.nextBlock(), nullptr);
+        EXPECT_FALSE(readAhead.openNextFile());
+    }
 }
 
 TEST_F(BlockReadAheadTest, LeavingEarlyStopsTheReadingWithTheRingFull) {
@@ -113,7 +118,7 @@ TEST_F(BlockReadAheadTest, LeavingEarlyStopsTheReadingWithTheRingFull) {
     const std::string strPath = m_data.file("many.csv");
     WriteFile(strPath, strText);
     for (const int nTaken : {0, 1, 5}) {
-        BlockReadAhead readAhead({strPath, strPath}, m_catalogue, kYears, 4);
+        BlockReadAhead readAhead({strPath, strPath}, m_catalogue, kYears, true, 4);
         if (nTaken > 0) {
             ASSERT_TRUE(readAhead.openNextFile());
         }
