@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 namespace tgimport {
 
@@ -324,7 +325,10 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
 
 StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarget) {
     namespace fs = boost::filesystem;
-    const fs::path target(strTarget);
+    // "export/" names the folder export, beside which the staging folder goes.
+    while (m_strTarget.size() > 1 && m_strTarget.back() == '/')
+        m_strTarget.pop_back();
+    const fs::path target(m_strTarget);
     boost::system::error_code ec;
     if (fs::exists(target, ec) && !fs::is_directory(target, ec))
         throw ExportError(strTarget + " is not a folder");
@@ -340,6 +344,10 @@ StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarg
     if (!::mkdtemp(&strTemplate[0]))
         throw ExportError("cannot make a folder beside " + strTarget + ": " + std::strerror(errno));
     m_strPath = strTemplate;
+    // mkdtemp makes it 0700; renamed into place it is the folder an ordinary mkdir would make.
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    ::chmod(m_strPath.c_str(), 0777 & ~nMask);
 }
 
 StagingFolder::~StagingFolder() {

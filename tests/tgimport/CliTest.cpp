@@ -454,6 +454,14 @@ TEST_F(CliTest, ExportIsMovedIntoPlaceWhenComplete) {
     EXPECT_EQ(readFile(m_dir / "out" / "notes.txt"), "the user's\n");
     EXPECT_EQ(readFile(m_dir / "out" / "triangles.csv").substr(0, 6), "group,");
     EXPECT_EQ(entries(m_dir), vecAround);
+    // A new folder, named with a trailing slash: made as mkdir makes one.
+    ASSERT_EQ(run({"export", "--out", "fresh/"}).nStatus, 0);
+    EXPECT_TRUE(fs::exists(m_dir / "fresh" / "triangles.csv"));
+    struct stat info;
+    ASSERT_EQ(::stat((m_dir / "fresh").c_str(), &info), 0);
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    EXPECT_EQ(info.st_mode & 0777u, 0777u & ~nMask);
 }
 
 TEST_F(CliTest, ErrorsNameWhatIsWrong) {
