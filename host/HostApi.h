@@ -6,4 +6,10 @@
 // that it keeps default visibility everywhere.
 #pragma once
 
+#ifdef _WIN32
+// A DLL without export marks exports all its symbols, and the modules that
+// link it import its data (type information, virtual tables) automatically.
+#define ZK_HOST_API
+#else
 #define ZK_HOST_API __attribute__((visibility("default")))
+#endif

@@ -5,10 +5,9 @@
 #include "host/ZkStringUtil.h"
 #include "input/BlockReader.h"
 #include "input/NumberParse.h"
+#include "platform/Platform.h"
 #include "reference/GroupNames.h"
 #include "reference/Vocabulary.h"
-
-#include <boost/filesystem/path.hpp>
 
 #include <map>
 #include <string>
@@ -20,14 +19,14 @@ namespace {
 
 //! True for the two files of the set that are not data files.
 bool isFixedFile(const std::string& strPath) {
-    const std::string strFileName = boost::filesystem::path(strPath).filename().string();
+    const std::string strFileName = platform::fileNameOf(strPath);
     return zksysbase::ZkStringUtil::CaseInsensitiveEquality(strFileName, kLineLookupName, -1, userLocale()) ||
            zksysbase::ZkStringUtil::CaseInsensitiveEquality(strFileName, kCompanyDirectoryName, -1, userLocale());
 }
 
 //! The company directory next to the first file of the list.
 std::string companyDirectoryPath(const std::string& strFirstPath) {
-    const std::string strFolder = boost::filesystem::path(strFirstPath).parent_path().string();
+    const std::string strFolder = platform::folderOf(strFirstPath);
     // A bare file name lies in the working folder, not in the root folder.
     if (strFolder.empty())
         return kCompanyDirectoryName;

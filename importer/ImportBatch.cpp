@@ -6,11 +6,11 @@
 #include "importer/BlockReadAhead.h"
 #include "host/ZkStringUtil.h"
 #include "input/BlockReader.h"
+#include "platform/Platform.h"
 #include "reference/GroupNames.h"
 #include "reference/Vocabulary.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
-#include <boost/filesystem/path.hpp>
 
 namespace ambest {
 
@@ -102,9 +102,9 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
     // -- the company directory lies in the folder of the first file ----------------
     // A first path without a folder names a file of the current folder; the
     // directory is then looked for there too, not at the root.
-    const boost::filesystem::path folder = boost::filesystem::path(m_vecBatchFiles.front()).parent_path();
+    const std::string strFolder = platform::folderOf(m_vecBatchFiles.front());
     const std::string strGeneralInfo =
-        folder.empty() ? std::string(kCompanyDirectoryName) : folder.string() + "/" + kCompanyDirectoryName;
+        strFolder.empty() ? std::string(kCompanyDirectoryName) : strFolder + "/" + kCompanyDirectoryName;
 
     // -- the lines of business and the triangle types ---------------------------------
     m_lines.loadLOBTables();
@@ -173,7 +173,7 @@ bool AMBestImporter::scanFileNames(Batch& batch) {
     boost::gregorian::date newestDate;
     for (std::size_t n = m_vecBatchFiles.size(); n-- > 0;) {
         const std::string strPath = m_vecBatchFiles[n];
-        const std::string strName = boost::filesystem::path(strPath).filename().string();
+        const std::string strName = platform::fileNameOf(strPath);
         if (ZkStringUtil::CaseInsensitiveEquality(strName, std::string(kLineLookupName), -1, userLocale()) ||
             ZkStringUtil::CaseInsensitiveEquality(strName, std::string(kCompanyDirectoryName), -1, userLocale())) {
             m_vecBatchFiles.erase(m_vecBatchFiles.begin() + static_cast<std::ptrdiff_t>(n));

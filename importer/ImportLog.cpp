@@ -4,7 +4,7 @@
 #include "importer/ImportLog.h"
 
 #include "host/ZkStringUtil.h"
-#include "importer/Platform.h"
+#include "platform/Platform.h"
 #include "reference/Vocabulary.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -21,8 +21,7 @@ namespace {
 
 //! The file name of \p strPath (after the last '/') less its last extension.
 std::string baseNameOf(const std::string& strPath) {
-    const std::string::size_type nSlash = strPath.find_last_of('/');
-    std::string strName = nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+    std::string strName = platform::fileNameOf(strPath);
     const std::string::size_type nDot = strName.find_last_of('.');
     if (nDot != std::string::npos)
         strName.erase(nDot);
@@ -59,7 +58,7 @@ bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring&
     m_logFile.clear();
     m_logFile.imbue(logLocale());
     if (platform::createOwnFile(strFileName))
-        m_logFile.open(strFileName.c_str(), std::ios_base::out | std::ios_base::trunc);
+        platform::openForWriting(m_logFile, strFileName);
     if (!m_logFile.is_open()) {
         m_logFile.clear();
         return false;

@@ -3,7 +3,13 @@
 
 #include <new>
 
-extern "C" __attribute__((visibility("default"))) zkdata::TGImporter*
+#ifdef _WIN32
+#define TG_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define TG_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" TG_PLUGIN_EXPORT zkdata::TGImporter*
 GetAMBestCSVImporter(zkdata::ZkTriangleGroupMgrSmPtr pManager) {
     return new (std::nothrow) ambest::AMBestImporter(pManager);
 }

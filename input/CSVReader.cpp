@@ -2,8 +2,8 @@
 // the data files and the escaped-list split of the company directory.
 #include "input/CSVReader.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/system/error_code.hpp>
+#include "platform/Platform.h"
+
 #include <boost/tokenizer.hpp>
 
 #include <algorithm>
@@ -133,9 +133,8 @@ bool CSVReader::open() {
     if (m_bInMemory) {
         m_dFileSize = static_cast<double>(m_strText.size());
     } else {
-        boost::system::error_code ec;
-        const boost::uintmax_t nSize = boost::filesystem::file_size(m_strFileName, ec);
-        if (ec)
+        std::uintmax_t nSize = 0;
+        if (!platform::fileSize(m_strFileName, nSize))
             return false;
         m_dFileSize = static_cast<double>(nSize);
     }
@@ -149,9 +148,9 @@ bool CSVReader::open() {
         return false;
     }
     if (!m_bInMemory) {
-        // Text mode and binary mode are the same here; readLine drops the
-        // carriage return of a CRLF line end itself.
-        m_pFile = std::fopen(m_strFileName.c_str(), "r");
+        // Text mode: on Windows the C library takes a CRLF as the line end;
+        // elsewhere readLine drops the carriage return of a CRLF itself.
+        m_pFile = platform::openForReading(m_strFileName);
         if (!m_pFile)
             return false;
         // Reads go straight into our own large buffer.

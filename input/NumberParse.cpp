@@ -3,12 +3,13 @@
 // data files carry tens of millions of numeric fields.
 #include "input/NumberParse.h"
 
+#include "platform/Platform.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -89,13 +90,6 @@ bool fastDecimal(const char* p, const char* pEnd, double& dValue) {
         d /= kPowers[nFraction];
     dValue = bNegative ? -d : d;
     return true;
-}
-
-//! strtod in the "C" locale whatever the process's global locale is: the
-//! conversion the stream applies to the characters it has taken.
-double strtodClassic(const char* sz, char** pEnd) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(sz, pEnd, cLocale);
 }
 
 } // namespace
@@ -190,7 +184,9 @@ bool parseDouble(std::string_view text, double& dValue) {
     // stream rejects, and underflow, which it accepts with strtod's value.
     const std::string strNumber(pConvertFrom, pNumberEnd);
     char* pParsedEnd = nullptr;
-    d = strtodClassic(strNumber.c_str(), &pParsedEnd);
+    // strtod in the "C" locale: the conversion the stream applies to the
+    // characters it has taken.
+    d = platform::strtodClassic(strNumber.c_str(), &pParsedEnd);
     if (pParsedEnd != strNumber.c_str() + strNumber.size() || std::isinf(d))
         return false;
     dValue = d;

@@ -1,10 +1,10 @@
 // The user's locale and the number punctuation of the formatting streams.
 #include "reference/UserLocale.h"
 
-#include <charconv>
-
+#include "platform/Platform.h"
 #include "reference/TorvaNumpunct.h"
 
+#include <charconv>
 #include <ios>
 
 namespace ambest {
@@ -13,7 +13,7 @@ const std::locale& userLocale() {
     // Made on first use rather than at load time, so that a user locale that
     // is not installed raises inside the importer's construction, where the
     // host sees it, and not while the library is being loaded.
-    static const std::locale s_userLocale("");
+    static const std::locale s_userLocale(platform::kUserLocaleName);
     return s_userLocale;
 }
 
@@ -42,18 +42,20 @@ void ImbueUserNumpunct(StreamT& stream, bool bUseGrouping) {
     typedef typename StreamT::char_type CharT;
 
     // One locale per instance, kept for the life of the process.
-    static const std::locale s_locale("");
+    static const std::locale s_locale(platform::kUserLocaleName);
 
+    // The locale's punctuation, unless the system keeps the user's apart (Windows).
     const std::numpunct<char>& narrowPunct = std::use_facet<std::numpunct<char>>(s_locale);
-    const std::string strGrouping =
-        bUseGrouping ? groupingFromText(groupingText(narrowPunct.grouping())) : std::string();
-
     const std::ctype<CharT>& ctype = std::use_facet<std::ctype<CharT>>(stream.getloc());
-    const CharT cDecimalPoint = ctype.widen(narrowPunct.decimal_point());
-    const CharT cThousandsSep = bUseGrouping ? ctype.widen(narrowPunct.thousands_sep()) : CharT();
+    platform::NumberSettings<CharT> settings = {ctype.widen(narrowPunct.decimal_point()),
+                                                ctype.widen(narrowPunct.thousands_sep()),
+                                                groupingText(narrowPunct.grouping())};
+    platform::userNumberSettings(settings);
 
-    stream.imbue(std::locale(
-        s_locale, new zksysbase::TorvaNumpunct_byname<CharT>("", cDecimalPoint, cThousandsSep, strGrouping)));
+    const std::string strGrouping = bUseGrouping ? groupingFromText(settings.strGroupingText) : std::string();
+    const CharT cThousandsSep = bUseGrouping ? settings.cThousandsSep : CharT();
+    stream.imbue(std::locale(s_locale, new zksysbase::TorvaNumpunct_byname<CharT>(
+                                           platform::kUserLocaleName, settings.cDecimalPoint, cThousandsSep, strGrouping)));
 }
 
 template void ImbueUserNumpunct<std::ostream>(std::ostream&, bool);

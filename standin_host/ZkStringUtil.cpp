@@ -86,7 +86,13 @@ std::wstring ZkStringUtil::ConvertStringToWString(const std::string& str) {
         char32_t nCode = c & kLeadMask[nLength];
         for (std::size_t k = 1; k < nLength; ++k)
             nCode = (nCode << 6) | (static_cast<unsigned char>(str[i + k]) & 0x3F);
-        strWide += static_cast<wchar_t>(nCode);
+        // A 16-bit wchar_t (Windows) holds UTF-16: beyond the first plane, a surrogate pair.
+        if (sizeof(wchar_t) == 2 && nCode > 0xFFFF) {
+            strWide += static_cast<wchar_t>(0xD800 + ((nCode - 0x10000) >> 10));
+            strWide += static_cast<wchar_t>(0xDC00 + ((nCode - 0x10000) & 0x3FF));
+        } else {
+            strWide += static_cast<wchar_t>(nCode);
+        }
         i += nLength;
     }
     return strWide;
@@ -95,8 +101,14 @@ std::wstring ZkStringUtil::ConvertStringToWString(const std::string& str) {
 std::string ZkStringUtil::ConvertWStringToString(const std::wstring& str) {
     std::string strNarrow;
     strNarrow.reserve(str.size());
-    for (const wchar_t ch : str) {
-        char32_t n = static_cast<char32_t>(ch);
+    for (std::size_t i = 0; i < str.size(); ++i) {
+        char32_t n = static_cast<char32_t>(str[i]);
+        // A 16-bit wchar_t (Windows) holds UTF-16: a surrogate pair is one character.
+        if (sizeof(wchar_t) == 2 && n >= 0xD800 && n <= 0xDBFF && i + 1 < str.size() &&
+            static_cast<char32_t>(str[i + 1]) >= 0xDC00 && static_cast<char32_t>(str[i + 1]) <= 0xDFFF) {
+            n = 0x10000 + ((n - 0xD800) << 10) + (static_cast<char32_t>(str[i + 1]) - 0xDC00);
+            ++i;
+        }
         // Not a character: a surrogate or beyond Unicode.
         if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF)
             n = 0xFFFD;

@@ -2,7 +2,7 @@
 // the user name, the file name, the header, the lines, the summary and the
 // closing text.
 #include "importer/ImportLog.h"
-#include "importer/Platform.h"
+#include "platform/Platform.h"
 #include "tests/importer/ImporterTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,15 @@
 // The platform services of the importer, for POSIX systems.
-#include "importer/Platform.h"
+#include "platform/Platform.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +82,46 @@ std::string getUserName() {
     if (strName.size() > kMaxUserName)
         return std::string();
     return strName;
+}
+
+const char* const kUserLocaleName = "";
+
+template <class CharT>
+bool userNumberSettings(NumberSettings<CharT>& /*settings*/) {
+    return false;
+}
+
+template bool userNumberSettings<char>(NumberSettings<char>&);
+template bool userNumberSettings<wchar_t>(NumberSettings<wchar_t>&);
+
+double strtodClassic(const char* sz, char** pEnd) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(sz, pEnd, cLocale);
+}
+
+std::string fileNameOf(const std::string& strPath) {
+    return boost::filesystem::path(strPath).filename().string();
+}
+
+std::string folderOf(const std::string& strPath) {
+    return boost::filesystem::path(strPath).parent_path().string();
+}
+
+bool fileSize(const std::string& strPath, std::uintmax_t& nSize) {
+    boost::system::error_code ec;
+    const boost::uintmax_t nBytes = boost::filesystem::file_size(strPath, ec);
+    if (ec)
+        return false;
+    nSize = nBytes;
+    return true;
+}
+
+std::FILE* openForReading(const std::string& strPath) {
+    return std::fopen(strPath.c_str(), "r");
+}
+
+void openForWriting(std::wofstream& file, const std::string& strPath) {
+    file.open(strPath.c_str(), std::ios_base::out | std::ios_base::trunc);
 }
 
 } // namespace platform
