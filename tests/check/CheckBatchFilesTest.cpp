@@ -7,10 +7,10 @@
 #include "importer/AMBestImporter.h"
 #include "standin_host/StandIn.h"
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/token_functions.hpp>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,9 +127,9 @@ TEST(CheckBatchFilesTest, MissingCompanyDirectoryIsNamedWithItsPath) {
 
 TEST(CheckBatchFilesTest, BareFileNamesFindTheDirectoryInTheWorkingFolder) {
     struct WorkingFolder {
-        const boost::filesystem::path previous = boost::filesystem::current_path();
-        explicit WorkingFolder(const std::string& strFolder) { boost::filesystem::current_path(strFolder); }
-        ~WorkingFolder() { boost::filesystem::current_path(previous); }
+        const std::filesystem::path previous = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string& strFolder) { std::filesystem::current_path(strFolder); }
+        ~WorkingFolder() { std::filesystem::current_path(previous); }
     };
     NameToFile mapNames;
     std::string strMessage;

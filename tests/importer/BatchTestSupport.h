@@ -18,7 +18,7 @@ const char* const kDirectoryHeader = "\"Company Number\",\"Company Name\",\"Stat
 //! document and a clean fault plan.
 class FileSetTest : public ::testing::Test {
 protected:
-    FileSetTest() : m_tmpdir("TMPDIR", m_logs.path().string().c_str()), m_pManager(standin::MakeManager()) {}
+    FileSetTest() : m_tmpdir(portable::kTempFolderVariable, m_logs.path().string().c_str()), m_pManager(standin::MakeManager()) {}
 
     //! Writes "General Info.csv" with the header and \p strLines.
     void WriteDirectory(const std::string& strLines) const {
@@ -44,7 +44,7 @@ protected:
         return pTriangle->GetData();
     }
     //! The log the batch wrote (the path getLogFile gave).
-    std::string LogText(const zkdata::TGImporter& importer) const { return ReadFile(Narrow(importer.getLogFile())); }
+    std::string LogText(const zkdata::TGImporter& importer) const { return ReadTextFile(Narrow(importer.getLogFile())); }
 
     TempFolder m_data;
     TempFolder m_logs;

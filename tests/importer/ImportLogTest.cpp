@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace importertest {
 namespace {
 
 class ImportLogTest : public ::testing::Test {
 protected:
-    ImportLogTest() : m_tmpdir("TMPDIR", m_temp.path().string().c_str()) {}
+    ImportLogTest() : m_tmpdir(portable::kTempFolderVariable, m_temp.path().string().c_str()) {}
 
     //! Where the log of a first data file with base name \p strBase goes today.
     std::string LogPath(const std::string& strBase) const {
@@ -51,14 +55,14 @@ TEST_F(ImportLogTest, WholeLogOfANormalEnd) {
         "\n1 triangle group was created."
         "\n2 triangle groups were skipped because the paid losses triangle is either missing or does not contain "
         "any positive values.";
-    EXPECT_EQ(strExpected, ReadFile(LogPath("Sample P 20131231")));
+    EXPECT_EQ(strExpected, ReadTextFile(LogPath("Sample P 20131231")));
 }
 
 TEST_F(ImportLogTest, FailureEndWritesTwoLineEndsBeforeTheMessage) {
     ASSERT_TRUE(m_log.openLog("x/A B 20131231.csv", L"'x/A B 20131231.csv'"));
     m_log.logGroup(L"G_20x10", L" skipped");
     m_log.closeLog(L"Failed to open General Info.csv", false);
-    const std::string strLog = ReadFile(LogPath("A B 20131231"));
+    const std::string strLog = ReadTextFile(LogPath("A B 20131231"));
     const std::string strTail = "G_20x10 skipped\n\n\nFailed to open General Info.csv";
     ASSERT_GE(strLog.size(), strTail.size());
     EXPECT_EQ(strTail, strLog.substr(strLog.size() - strTail.size()));
@@ -69,7 +73,7 @@ TEST_F(ImportLogTest, TextOutsideAsciiArrivesWholeAsUtf8) {
     m_log.logGroup(L"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale_300_WC_20x10", L" created");
     m_log.logMissingCompany("\xC3\x9C" "123"); // a company number with a U-umlaut, in UTF-8
     m_log.closeLog(L"done \u20ac", true);
-    const std::string strLog = ReadFile(LogPath("A B 20131231"));
+    const std::string strLog = ReadTextFile(LogPath("A B 20131231"));
     EXPECT_NE(std::string::npos, strLog.find(" imported 'Caf\xC3\xA9 B 20131231.csv' on "));
     const std::string strTail = "\n\nSoci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale_300_WC_20x10 created\n"
                                 "\xC3\x9C" "123 missing in General Info.csv\n"
@@ -108,10 +112,10 @@ TEST_F(ImportLogTest, NoTemporaryFolderRaises) {
     const std::string strFile = m_temp.file("plain file");
     WriteFile(strFile, "x");
     for (const std::string& strTmpDir : {m_temp.file("no such folder"), strFile}) {
-        ScopedEnv tmpdir("TMPDIR", strTmpDir.c_str());
+        ScopedEnv tmpdir(portable::kTempFolderVariable, strTmpDir.c_str());
         try {
             m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'");
-            ADD_FAILURE() << "no error for TMPDIR=" << strTmpDir;
+            ADD_FAILURE() << "no error for " << portable::kTempFolderVariable << "=" << strTmpDir;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ("failed to obtain the temporary directory", e.what());
         }
@@ -121,13 +125,13 @@ TEST_F(ImportLogTest, NoTemporaryFolderRaises) {
 
 TEST_F(ImportLogTest, LogThatCannotBeCreatedAnswersFalseAndTheNextOpensNormally) {
     // A folder in the place of the log file: the file cannot be created.
-    boost::filesystem::create_directory(LogPath("A B 20131231"));
+    std::filesystem::create_directory(LogPath("A B 20131231"));
     EXPECT_FALSE(m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
     EXPECT_TRUE(m_log.path().empty());
 
     ASSERT_TRUE(m_log.openLog("C D 20131231.csv", L"'C D 20131231.csv'"));
     m_log.closeLog(L"end", true);
-    const std::string strLog = ReadFile(LogPath("C D 20131231"));
+    const std::string strLog = ReadTextFile(LogPath("C D 20131231"));
     EXPECT_EQ(0u, strLog.find("TORVA-NOVA Schedule P 11.03 imported 'C D 20131231.csv' on "));
     EXPECT_EQ("\n\n\nend", strLog.substr(strLog.size() - 6));
 }
@@ -138,13 +142,15 @@ TEST_F(ImportLogTest, ReopeningOverwritesTheLogOfTheSameDay) {
     // Left open on purpose: the next opening closes it first.
     ASSERT_TRUE(m_log.openLog("A B 20131231.csv", L"'second'"));
     m_log.closeLog(L"end", true);
-    const std::string strLog = ReadFile(LogPath("A B 20131231"));
+    const std::string strLog = ReadTextFile(LogPath("A B 20131231"));
     EXPECT_EQ(std::string::npos, strLog.find("Old"));
     EXPECT_NE(std::string::npos, strLog.find("'second'"));
 }
 
 // -- platform services ---------------------------------------------------------
 
+// POSIX: the Windows services have tests of their own (PlatformWindowsTest.cpp).
+#ifndef _WIN32
 TEST(Platform, TemporaryFolderFromTmpDirOrTmp) {
     TempFolder temp;
     const std::string strTemp = temp.path().string();
@@ -227,6 +233,8 @@ TEST(Platform, UserNameIsTheEffectiveUsersLoginName) {
     ASSERT_NE(nullptr, pEntry);
     EXPECT_EQ(std::string(pEntry->pw_name), ambest::platform::getUserName());
 }
+
+#endif
 
 } // namespace
 } // namespace importertest

@@ -97,6 +97,10 @@ TEST(NumberPunctuation, GroupingTextsOfTheStandardForms) {
 
 // -- formatting under real user locales ------------------------------------------
 //
+// POSIX only: on Windows the user's number format comes from the regional
+// settings (PlatformWindowsTest.cpp).
+#ifndef _WIN32
+//
 // The user's locale is made once per process, so each locale runs the
 // DISABLED_ tests below in a child process of its own (RunChildTest).
 
@@ -183,6 +187,7 @@ TEST(UserLocale, StreamsTakeTheUsersPunctuation) {
         EXPECT_EQ(0, result.nExitCode) << "LC_ALL=" << c.szLocale << "\n" << result.strOutput;
     }
 }
+#endif
 
 } // namespace
 } // namespace importertest

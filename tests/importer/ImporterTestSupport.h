@@ -14,11 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
-#include <boost/filesystem.hpp>
-
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +94,7 @@ inline TestAborterSmPtr MakeAborter() {
 
 using testsupport::Narrow;
 using testsupport::ReadFile;
+using testsupport::ReadTextFile;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 using testsupport::Wide;
@@ -114,8 +110,7 @@ inline std::string TodayIso() {
 
 //! The login name of the effective user, as the log header gives it.
 inline std::string UserName() {
-    const passwd* pEntry = ::getpwuid(::geteuid());
-    std::string strName = pEntry && pEntry->pw_name ? pEntry->pw_name : "";
+    const std::string strName = portable::LoginName();
     return strName.size() > 30 ? std::string() : strName;
 }
 
@@ -147,11 +142,7 @@ inline std::vector<std::string> CallsOf(const standin::Manager& manager, const s
     return vecCalls;
 }
 
-//! What a child run of the test binary ended with.
-struct ChildResult {
-    int nExitCode = -1; //!< -1 when the child did not exit normally
-    std::string strOutput;
-};
+using portable::ChildResult;
 
 //! Runs the disabled test \p strTest ("Suite.DISABLED_Name") of this binary
 //! in a child process whose environment is this one with LC_ALL, LANG and
@@ -159,48 +150,8 @@ struct ChildResult {
 //! process, so every locale needs a process of its own.
 inline ChildResult RunChildTest(const std::string& strTest,
                                 const std::vector<std::pair<std::string, std::string>>& vecEnv) {
-    std::vector<std::string> vecEnvText;
-    for (char** ppEnv = environ; *ppEnv; ++ppEnv) {
-        const std::string strEntry = *ppEnv;
-        if (strEntry.rfind("LC_ALL=", 0) == 0 || strEntry.rfind("LANG=", 0) == 0 ||
-            strEntry.rfind("LC_NUMERIC=", 0) == 0)
-            continue;
-        vecEnvText.push_back(strEntry);
-    }
-    for (const auto& entry : vecEnv)
-        vecEnvText.push_back(entry.first + "=" + entry.second);
-    const std::string strFilter = "--gtest_filter=" + strTest;
-    const std::string strAlso = "--gtest_also_run_disabled_tests";
-
-    int aPipe[2];
-    if (::pipe(aPipe) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(aPipe[1], 1);
-        ::dup2(aPipe[1], 2);
-        ::close(aPipe[0]);
-        ::close(aPipe[1]);
-        std::vector<char*> vecArgs = {const_cast<char*>("child"), const_cast<char*>(strFilter.c_str()),
-                                      const_cast<char*>(strAlso.c_str()), nullptr};
-        std::vector<char*> vecEnvp;
-        for (std::string& strEntry : vecEnvText)
-            vecEnvp.push_back(&strEntry[0]);
-        vecEnvp.push_back(nullptr);
-        ::execve("/proc/self/exe", vecArgs.data(), vecEnvp.data());
-        ::_exit(127);
-    }
-    ::close(aPipe[1]);
-    ChildResult result;
-    char aBuffer[4096];
-    ssize_t nRead;
-    while ((nRead = ::read(aPipe[0], aBuffer, sizeof aBuffer)) > 0)
-        result.strOutput.append(aBuffer, static_cast<std::size_t>(nRead));
-    ::close(aPipe[0]);
-    int nStatus = 0;
-    ::waitpid(pid, &nStatus, 0);
-    if (WIFEXITED(nStatus))
-        result.nExitCode = WEXITSTATUS(nStatus);
+    ChildResult result = portable::RunSelf({"--gtest_filter=" + strTest, "--gtest_also_run_disabled_tests"},
+                                           {"LC_ALL", "LANG", "LC_NUMERIC"}, vecEnv);
     // A filter that matches nothing also exits 0: make sure the test ran.
     if (result.nExitCode == 0 && result.strOutput.find("[  PASSED  ] 1 test") == std::string::npos)
         result.nExitCode = -2;

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace plugintest {
 namespace {
 
@@ -89,8 +91,8 @@ protected:
     //! The files of the log folder.
     std::vector<std::string> LogFolderFiles() const {
         std::vector<std::string> vecFiles;
-        for (const auto& entry : boost::filesystem::directory_iterator(m_logs.path()))
-            vecFiles.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(m_logs.path()))
+            vecFiles.push_back(entry.path().filename().u8string());
         return vecFiles;
     }
 

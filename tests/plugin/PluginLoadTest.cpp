@@ -8,12 +8,12 @@ namespace plugintest {
 namespace {
 
 TEST(PluginLoad, FactoryMakesAnImporterThatReleasesTheManager) {
-    void* pLibrary = ::dlopen(TG_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, pLibrary) << ::dlerror();
-    void* pSymbol = ::dlsym(pLibrary, "GetAMBestCSVImporter");
+    void* pLibrary = portable::OpenLibrary(TG_PLUGIN_PATH);
+    ASSERT_NE(nullptr, pLibrary) << portable::LibraryError();
+    void* pSymbol = portable::FindSymbol(pLibrary, "GetAMBestCSVImporter");
     ASSERT_NE(nullptr, pSymbol) << "the plug-in does not export GetAMBestCSVImporter";
     // Nothing else is exported.
-    EXPECT_EQ(nullptr, ::dlsym(pLibrary, "_ZN6ambest14AMBestImporterC1EN9zksysbase18SmartRefCountedPtrIN6zkdata22ZkTriangleGroupMgrProtEEE"));
+    EXPECT_EQ(nullptr, portable::FindSymbol(pLibrary, "_ZN6ambest14AMBestImporterC1EN9zksysbase18SmartRefCountedPtrIN6zkdata22ZkTriangleGroupMgrProtEEE"));
     const ImporterFactory pFactory = reinterpret_cast<ImporterFactory>(pSymbol);
 
     {
@@ -31,14 +31,17 @@ TEST(PluginLoad, FactoryMakesAnImporterThatReleasesTheManager) {
         delete pImporter;
         EXPECT_EQ(nBefore, pManager.getRefCounter()->GetRefCount());
     }
-    EXPECT_EQ(0, ::dlclose(pLibrary));
+    EXPECT_TRUE(portable::CloseLibrary(pLibrary));
 }
 
+// On Windows the user's locale is the classic one and cannot be missing.
+#ifndef _WIN32
 TEST(PluginChild, DISABLED_LocaleNotInstalled) {
     // Loading succeeds; the user's locale is made, and fails, in the factory.
-    void* pLibrary = ::dlopen(TG_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, pLibrary) << ::dlerror();
-    const ImporterFactory pFactory = reinterpret_cast<ImporterFactory>(::dlsym(pLibrary, "GetAMBestCSVImporter"));
+    void* pLibrary = portable::OpenLibrary(TG_PLUGIN_PATH);
+    ASSERT_NE(nullptr, pLibrary) << portable::LibraryError();
+    const ImporterFactory pFactory =
+        reinterpret_cast<ImporterFactory>(portable::FindSymbol(pLibrary, "GetAMBestCSVImporter"));
     ASSERT_NE(nullptr, pFactory);
     standin::ManagerSmPtr pManager = standin::MakeManager();
     const long nBefore = pManager.getRefCounter()->GetRefCount();
@@ -50,6 +53,7 @@ TEST(PluginLoad, LocaleThatIsNotInstalledFailsTheFactoryNotTheLoading) {
     const ChildResult result = RunChildTest("PluginChild.DISABLED_LocaleNotInstalled", {{"LC_ALL", "xx_NOWHERE.UTF-8"}});
     EXPECT_EQ(0, result.nExitCode) << result.strOutput;
 }
+#endif
 
 } // namespace
 } // namespace plugintest

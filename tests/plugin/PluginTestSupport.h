@@ -1,12 +1,10 @@
-// The plug-in as the host sees it: loaded with dlopen, its one factory
+// The plug-in as the host sees it: loaded as a library, its one factory
 // looked up by name, importers made and deleted through the base class.
 #pragma once
 
 #include "tests/importer/BatchTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <memory>
 #include <string>
@@ -20,10 +18,10 @@ typedef zkdata::TGImporter* (*ImporterFactory)(zkdata::ZkTriangleGroupMgrSmPtr);
 //! The plug-in, loaded once for the test process and never unloaded.
 inline ImporterFactory PluginFactory() {
     static ImporterFactory s_pFactory = []() -> ImporterFactory {
-        void* pLibrary = ::dlopen(TG_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        void* pLibrary = portable::OpenLibrary(TG_PLUGIN_PATH);
         if (!pLibrary)
-            throw std::runtime_error(std::string("cannot load ") + TG_PLUGIN_PATH + ": " + ::dlerror());
-        void* pSymbol = ::dlsym(pLibrary, "GetAMBestCSVImporter");
+            throw std::runtime_error(std::string("cannot load ") + TG_PLUGIN_PATH + ": " + portable::LibraryError());
+        void* pSymbol = portable::FindSymbol(pLibrary, "GetAMBestCSVImporter");
         if (!pSymbol)
             throw std::runtime_error(std::string("no GetAMBestCSVImporter in ") + TG_PLUGIN_PATH);
         return reinterpret_cast<ImporterFactory>(pSymbol);

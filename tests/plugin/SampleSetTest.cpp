@@ -24,7 +24,7 @@ namespace {
 TEST(SampleSet, ImportsEndToEndWithTheRatiosWorkedOutByHand) {
     FaultPlanReset faults;
     TempFolder logs;
-    ScopedEnv tmpdir("TMPDIR", logs.path().string().c_str());
+    ScopedEnv tmpdir(portable::kTempFolderVariable, logs.path().string().c_str());
     standin::ManagerSmPtr pManager = standin::MakeManager();
     pManager->SetCallLogEnabled(false);
     std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);

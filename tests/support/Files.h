@@ -1,15 +1,16 @@
 // What every test binary may need around files and the environment: a
 // temporary folder, environment settings for a scope, whole-file reads and
-// writes, and the narrow/wide conversions of the host's strings.
+// writes, and the narrow/wide conversions of the host's strings. Paths are
+// UTF-8, as the importer's.
 #pragma once
 
 #include "host/ZkStringUtil.h"
+#include "tests/support/Portable.h"
 
-#include <boost/filesystem.hpp>
-
-#include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,37 +19,53 @@
 namespace testsupport {
 
 inline void WriteFile(const std::string& strPath, const std::string& strContent) {
-    std::ofstream file(strPath, std::ios::binary);
+    std::ofstream file(std::filesystem::u8path(strPath), std::ios::binary);
     file << strContent;
     if (!file)
         throw std::runtime_error("cannot write " + strPath);
 }
 
 inline std::string ReadFile(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(std::filesystem::u8path(strPath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-//! A fresh folder under the system's temporary folder (made with mkdtemp, so
-//! only its owner can use it), removed with its content.
+//! The text of \p strPath, a file written in text mode, with each line end as
+//! "\n"; a line end of another form than the system's (CRLF on Windows)
+//! fails the test.
+inline std::string ReadTextFile(const std::string& strPath) {
+    const std::string strBytes = ReadFile(strPath);
+    const std::string strLineEnd = portable::kLineEnd;
+    std::string strText;
+    for (std::size_t n = 0; n < strBytes.size();) {
+        if (strBytes.compare(n, strLineEnd.size(), strLineEnd) == 0) {
+            strText += '\n';
+            n += strLineEnd.size();
+            continue;
+        }
+        EXPECT_FALSE(strBytes[n] == '\n' || strBytes[n] == '\r') << "a bare line end at byte " << n << " of " << strPath;
+        strText += strBytes[n++];
+    }
+    return strText;
+}
+
+//! A fresh folder under the system's temporary folder (on POSIX made with
+//! mkdtemp, so only its owner can use it), removed with its content.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string strTemplate = (boost::filesystem::temp_directory_path() / "tgtest-XXXXXX").string();
-        if (!::mkdtemp(&strTemplate[0]))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = strTemplate;
-    }
+    TempFolder() : m_path(portable::MakeTempFolder("tgtest")) {}
     ~TempFolder() {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_path, ec);
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const boost::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& path() const { return m_path; }
     //! The path of \p strName inside the folder.
-    std::string file(const std::string& strName) const { return (m_path / strName).string(); }
+    std::string file(const std::string& strName) const {
+        return (m_path / std::filesystem::u8path(strName)).u8string();
+    }
     //! Writes \p strContent byte for byte into \p strName; \return the file's path.
     std::string write(const std::string& strName, const std::string& strContent) const {
         const std::string strPath = file(strName);
@@ -57,7 +74,7 @@ public:
     }
 
 private:
-    boost::filesystem::path m_path;
+    std::filesystem::path m_path;
 };
 
 //! Sets (or, with a null value, removes) an environment variable for the
@@ -69,17 +86,9 @@ public:
         m_bHadValue = szOld != nullptr;
         if (szOld)
             m_strOld = szOld;
-        if (szValue)
-            ::setenv(szName, szValue, 1);
-        else
-            ::unsetenv(szName);
+        portable::SetEnv(szName, szValue);
     }
-    ~ScopedEnv() {
-        if (m_bHadValue)
-            ::setenv(m_strName.c_str(), m_strOld.c_str(), 1);
-        else
-            ::unsetenv(m_strName.c_str());
-    }
+    ~ScopedEnv() { portable::SetEnv(m_strName.c_str(), m_bHadValue ? m_strOld.c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 

@@ -1,0 +1,212 @@
+// The platform services on Windows: the temporary folder from TMP and TEMP,
+// the user name, the user's number format from the regional settings, and
+// file names outside ASCII.
+#include "importer/Platform.h"
+#include "input/CSVReader.h"
+#include "tests/importer/ImporterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+
+namespace importertest {
+namespace {
+
+//! True under Wine, whose ntdll exports its version.
+bool UnderWine() {
+    const HMODULE hNtdll = ::GetModuleHandleW(L"ntdll.dll");
+    return hNtdll && ::GetProcAddress(hNtdll, "wine_get_version");
+}
+
+TEST(PlatformWindows, TemporaryFolderFromTmpThenTemp) {
+    TempFolder temp;
+    const std::string strTemp = temp.path().string();
+    const std::string strOther = temp.file("other");
+    std::filesystem::create_directory(strOther);
+    const std::string strFile = temp.file("f");
+    WriteFile(strFile, "");
+    struct Case {
+        const char* szTmp;  // null: not set
+        const char* szTemp; // null: not set
+        bool bFound;
+        std::string strFolder;
+    };
+    const std::string strTempSlash = strTemp + "\\";
+    const std::string strMissing = strTemp + "\\missing";
+    // TMP                    TEMP               found  folder
+    const Case aCases[] = {
+        {strTemp.c_str(), strOther.c_str(), true, strTemp + "\\"},
+        {strTempSlash.c_str(), nullptr, true, strTemp + "\\"},
+        {nullptr, strOther.c_str(), true, strOther + "\\"},
+        {strMissing.c_str(), strOther.c_str(), false, ""},
+        {strFile.c_str(), nullptr, false, ""},
+    };
+    for (const Case& c : aCases) {
+        ScopedEnv tmp("TMP", c.szTmp);
+        ScopedEnv tempVariable("TEMP", c.szTemp);
+        std::string strFolder = "untouched";
+        EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder))
+            << "TMP=" << (c.szTmp ? c.szTmp : "(unset)") << " TEMP=" << (c.szTemp ? c.szTemp : "(unset)");
+        EXPECT_EQ(c.bFound ? c.strFolder : std::string("untouched"), strFolder);
+    }
+}
+
+TEST(PlatformWindows, UserNameOfThirtyCharactersAtMost) {
+    const std::string strLogin = portable::LoginName();
+    ASSERT_FALSE(strLogin.empty());
+    EXPECT_EQ(strLogin.size() > 30 ? std::string() : strLogin, ambest::platform::getUserName());
+
+    // Wine answers GetUserNameW with WINEUSERNAME, which lets the test give
+    // the process a name of its choice.
+    if (!UnderWine())
+        GTEST_SKIP() << "the names below need Wine";
+    const std::string str30(30, 'n');
+    struct Case {
+        std::string strName;
+        std::string strExpected;
+    };
+    // the user's name                 getUserName
+    const Case aCases[] = {
+        {"Ren\xC3\xA9", "Ren\xC3\xA9"},
+        {str30, str30},
+        {str30 + "x", ""},
+    };
+    for (const Case& c : aCases) {
+        ScopedEnv name("WINEUSERNAME", c.strName.c_str());
+        EXPECT_EQ(c.strExpected, ambest::platform::getUserName()) << c.strName;
+    }
+}
+
+//! Sets the user's regional number settings for the life of the object,
+//! then puts the earlier ones back.
+class ScopedNumberSettings {
+public:
+    ScopedNumberSettings(const wchar_t* szDecimal, const wchar_t* szThousands, const wchar_t* szGrouping) {
+        for (const Setting& setting : {Setting{LOCALE_SDECIMAL, szDecimal}, Setting{LOCALE_STHOUSAND, szThousands},
+                                       Setting{LOCALE_SGROUPING, szGrouping}}) {
+            wchar_t aOld[16] = {};
+            ::GetLocaleInfoW(LOCALE_USER_DEFAULT, setting.nType, aOld, 16);
+            m_vecOld.push_back({setting.nType, aOld});
+            if (!::SetLocaleInfoW(LOCALE_USER_DEFAULT, setting.nType, setting.strValue.c_str()))
+                ADD_FAILURE() << "SetLocaleInfoW failed: " << ::GetLastError();
+        }
+    }
+    ~ScopedNumberSettings() {
+        for (const Setting& setting : m_vecOld)
+            ::SetLocaleInfoW(LOCALE_USER_DEFAULT, setting.nType, setting.strValue.c_str());
+    }
+    ScopedNumberSettings(const ScopedNumberSettings&) = delete;
+    ScopedNumberSettings& operator=(const ScopedNumberSettings&) = delete;
+
+private:
+    struct Setting {
+        LCTYPE nType;
+        std::wstring strValue;
+    };
+    std::vector<Setting> m_vecOld;
+};
+
+std::string Fixed2(ImporterProbe& importer, double d) {
+    importer.m_ossFixed2.str("");
+    importer.m_ossFixed2 << d;
+    return importer.m_ossFixed2.str();
+}
+std::string Grouped(ImporterProbe& importer, long n) {
+    importer.m_wossGrouped.str(L"");
+    importer.m_wossGrouped << n;
+    return Narrow(importer.m_wossGrouped.str());
+}
+double ReadNumber(ImporterProbe& importer, const std::wstring& strText) {
+    importer.m_wissNumber.clear();
+    importer.m_wissNumber.str(strText);
+    double d = std::nan("");
+    importer.m_wissNumber >> d;
+    return d;
+}
+
+TEST(SettingsChild, DISABLED_CommaAndDots) {
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    ImporterProbe importer(pManager);
+    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
+    EXPECT_EQ("1234567,89", Fixed2(importer, 1234567.891)); // never grouped
+    EXPECT_EQ("1.234.567", Grouped(importer, 1234567));
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62,35"));
+    importer.m_nCreated = 1234;
+    EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(importer.makeSummary()));
+}
+
+TEST(SettingsChild, DISABLED_ThreeThenTwos) {
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    ImporterProbe importer(pManager);
+    EXPECT_EQ("12,34,567", Grouped(importer, 1234567));
+    EXPECT_EQ("1234.56", Fixed2(importer, 1234.56));
+}
+
+TEST(SettingsChild, DISABLED_NoGroupingAndAWideSeparator) {
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    ImporterProbe importer(pManager);
+    EXPECT_EQ("1234567", Grouped(importer, 1234567));
+    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
+}
+
+TEST(SettingsChild, DISABLED_NoBreakSpaceBetweenThousands) {
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    ImporterProbe importer(pManager);
+    EXPECT_EQ("1\xC2\xA0" "234\xC2\xA0" "567", Grouped(importer, 1234567));
+    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
+}
+
+TEST(PlatformWindows, StreamsTakeTheUsersRegionalSettings) {
+    struct Case {
+        const wchar_t* szDecimal;
+        const wchar_t* szThousands;
+        const wchar_t* szGrouping;
+        const char* szChildTest;
+    };
+    // decimal  thousands  grouping   child test
+    const Case aCases[] = {
+        {L",", L".", L"3;0", "SettingsChild.DISABLED_CommaAndDots"},
+        {L".", L",", L"3;2;0", "SettingsChild.DISABLED_ThreeThenTwos"},
+        {L",", L"\u00A0", L"0;0", "SettingsChild.DISABLED_NoGroupingAndAWideSeparator"},
+        {L",", L"\u00A0", L"3;0", "SettingsChild.DISABLED_NoBreakSpaceBetweenThousands"},
+    };
+    for (const Case& c : aCases) {
+        ScopedNumberSettings settings(c.szDecimal, c.szThousands, c.szGrouping);
+        const ChildResult result = RunChildTest(c.szChildTest, {});
+        EXPECT_EQ(0, result.nExitCode) << c.szChildTest << "\n" << result.strOutput;
+    }
+}
+
+TEST(PlatformWindows, FileNamesOutsideAsciiReachTheSystem) {
+    TempFolder temp;
+    // A folder and a file whose names the system's narrow calls would not
+    // take as UTF-8.
+    const std::string strFolder = temp.file("Donn\xC3\xA9" "es \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC");
+    std::filesystem::create_directory(std::filesystem::u8path(strFolder));
+    const std::string strFile = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231.csv";
+    WriteFile(strFile, "a,b\r\nc,d\r\n");
+
+    EXPECT_EQ("Soci\xC3\xA9t\xC3\xA9 P 20131231.csv", ambest::platform::fileNameOf(strFile));
+    EXPECT_EQ(strFolder, ambest::platform::folderOf(strFile));
+    std::uintmax_t nSize = 0;
+    ASSERT_TRUE(ambest::platform::fileSize(strFile, nSize));
+    EXPECT_EQ(10u, nSize);
+
+    ambest::CSVReader reader(strFile.c_str());
+    ASSERT_TRUE(reader.open());
+
+    // The log goes into a temporary folder of such a name too.
+    ScopedEnv tmp("TMP", strFolder.c_str());
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    ImporterProbe importer(pManager);
+    ASSERT_TRUE(importer.openLog(strFile, Wide("'" + strFile + "'")));
+    importer.closeLog(L"end", true);
+    const std::string strLog = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231 imported on " + TodayDigits() + ".txt";
+    EXPECT_EQ(Wide(strLog), importer.getLogFile());
+    EXPECT_EQ(0u, ReadTextFile(strLog).find("TORVA-NOVA Schedule P 11.03 imported '" + strFile + "' on "));
+}
+
+} // namespace
+} // namespace importertest
