@@ -1,8 +1,14 @@
 // The bundled sample set (samples/small), imported end to end through the
-// plug-in, with a few figures checked against values worked out from the CSV.
+// plug-in, with a few figures checked against values worked out from the CSV,
+// and every figure of every group against a digest recorded on Linux.
 #include "tests/plugin/PluginTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
 
 namespace plugintest {
 namespace {
@@ -68,6 +74,104 @@ TEST(SampleSet, ImportsEndToEndWithTheRatiosWorkedOutByHand) {
     // The 10x10 group of the same block holds the same years, so the same ratios.
     EXPECT_EQ("75<LR<=80\\77.16", VarsOfGroup(L"Allstate Ins Co Grp_86_WC_10x10").at("Loss Ratio"));
     EXPECT_EQ(Wide(logs.file("CAS Schedule1 20131231 imported on " + TodayDigits() + ".txt")), pImporter->getLogFile());
+}
+
+// -- every figure, as on Linux ----------------------------------------------------
+
+//! The bits of \p d in hex: the same text for the same value on every system.
+std::string Bits(double d) {
+    std::uint64_t n = 0;
+    std::memcpy(&n, &d, sizeof n);
+    std::ostringstream oss;
+    oss << std::hex << std::setw(16) << std::setfill('0') << n;
+    return oss.str();
+}
+
+void AppendValues(std::string& strText, const std::vector<double>& vecValues) {
+    for (const double d : vecValues)
+        strText += " " + Bits(d);
+    strText += "\n";
+}
+
+void AppendTriangle(std::string& strText, zkdata::DataTriangleSmPtr pTriangle) {
+    if (!pTriangle) {
+        strText += "  -\n";
+        return;
+    }
+    strText += "  " + Narrow(pTriangle->GetDataObject()->GetName()) + " type " +
+               std::to_string(pTriangle->GetTriangleType()) + (pTriangle->IsIncremental() ? " inc" : " cum") +
+               (pTriangle->GetOption() ? " option" : "") + " x" + Bits(pTriangle->GetMultiplier()) + "\n";
+    const zkdata::DoubleTriangle& data = pTriangle->GetData();
+    for (int nOrigin = 0; nOrigin < data.GetOriginCount(); ++nOrigin) {
+        strText += "   " + std::to_string(data.Row(nOrigin).lowerBound()) + ":";
+        for (const zksysbase::DoubleCell& cell : data.Row(nOrigin))
+            strText += " " + Bits(cell.GetValue()) + (cell.GetFlag() ? "+" : "-");
+        strText += "\n";
+    }
+}
+
+//! Every figure and text of \p group: triangles, premiums, exposures,
+//! modelling sets (with the triangles they hold) and variables.
+std::string GroupText(const standin::Manager& manager, const standin::Group& group) {
+    std::string strText = Narrow(group.GetName()) + " currency " + std::to_string(group.GetCurrencyID()) + "\n";
+    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles())
+        AppendTriangle(strText, pTriangle);
+    for (const zkdata::PremiumsObjectSmPtr& pPremiums : group.PremiumsList()) {
+        strText += " premiums " + Narrow(pPremiums->GetDataObject()->GetName()) + " x" +
+                   Bits(pPremiums->GetMultiplier());
+        AppendValues(strText, pPremiums->GetValues(0));
+    }
+    for (const zkdata::ExposureObjectSmPtr& pExposure : group.Exposures()) {
+        strText += " exposure " + Narrow(pExposure->GetDataObject()->GetName());
+        AppendValues(strText, pExposure->GetValues(0));
+    }
+    for (const zkdata::ModellingSetSmPtr& pSet : group.ModellingSets()) {
+        strText += " set " + Narrow(pSet->GetDataObject()->GetName()) + " exposure " +
+                   (!!pSet->GetExposure() ? Narrow(pSet->GetExposure()->GetDataObject()->GetName()) : "-") +
+                   " premiums " + (!!pSet->GetPremiums() ? Narrow(pSet->GetPremiums()->GetDataObject()->GetName()) : "-") +
+                   "\n";
+        AppendTriangle(strText, pSet->GetTriangle());
+        AppendTriangle(strText, pSet->GetLinkedTriangle());
+    }
+    for (const zkfoundation::TGVariable& var : manager.Variables(group.GetID()))
+        strText += " var " + Narrow(var.GetName()) + "=" + Narrow(var.GetText()) + "\n";
+    return strText;
+}
+
+//! 64-bit FNV-1a of \p str, in hex.
+std::string Digest(const std::string& str) {
+    std::uint64_t n = 14695981039346656037ull;
+    for (const char c : str) {
+        n ^= static_cast<unsigned char>(c);
+        n *= 1099511628211ull;
+    }
+    std::ostringstream oss;
+    oss << std::hex << std::setw(16) << std::setfill('0') << n;
+    return oss.str();
+}
+
+// tests/fixtures/sample-digest.txt holds one line per group of the sample
+// import on Linux (64-bit): the digest of the group's text (GroupText) and the
+// group's name. The Windows build (32-bit, its own C and C++ libraries) must
+// give the same lines. When an intended change alters figures, replace the
+// file with the lines this test prints.
+TEST(SampleSet, EveryFigureOfEveryGroupAsOnLinux) {
+    FaultPlanReset faults;
+    TempFolder logs;
+    ScopedEnv tmpdir(portable::kTempFolderVariable, logs.path().string().c_str());
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    pManager->SetCallLogEnabled(false);
+    std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
+    const std::string strDir = std::string(TG_SAMPLES_DIR) + "/small";
+    const BatchResult result = RunBatch(*pImporter, {strDir + "/CAS Schedule1 20131231.csv",
+                                                     strDir + "/CAS Schedule2 20131231.csv",
+                                                     strDir + "/General Info.csv"});
+    ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
+
+    std::string strActual;
+    for (const standin::GroupSmPtr& pGroup : pManager->Groups())
+        strActual += Digest(GroupText(*pManager, *pGroup)) + " " + Narrow(pGroup->GetName()) + "\n";
+    EXPECT_EQ(ReadFile(std::string(TG_FIXTURES_DIR) + "/sample-digest.txt"), strActual);
 }
 
 } // namespace
