@@ -102,15 +102,6 @@ bool createOwnFile(const std::string& strPath) {
     return true;
 }
 
-bool createOwnFile(const std::string& strPath) {
-    const HANDLE hFile = ::CreateFileW(toSystem(strPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    ::CloseHandle(hFile);
-    return true;
-}
-
 std::string getUserName() {
     // Room for 30 characters and the terminator: a longer name fails the call.
     wchar_t aBuffer[kMaxUserName + 1];

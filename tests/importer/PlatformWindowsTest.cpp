@@ -1,7 +1,7 @@
 // The platform services on Windows: the temporary folder from TMP and TEMP,
 // the user name, the user's number format from the regional settings, and
 // file names outside ASCII.
-#include "importer/Platform.h"
+#include "platform/Platform.h"
 #include "input/CSVReader.h"
 #include "tests/importer/ImporterTestSupport.h"
 
@@ -109,20 +109,20 @@ private:
 };
 
 std::string Fixed2(ImporterProbe& importer, double d) {
-    importer.m_ossFixed2.str("");
-    importer.m_ossFixed2 << d;
-    return importer.m_ossFixed2.str();
+    importer.m_streams.m_ossFixed2.str("");
+    importer.m_streams.m_ossFixed2 << d;
+    return importer.m_streams.m_ossFixed2.str();
 }
 std::string Grouped(ImporterProbe& importer, long n) {
-    importer.m_wossGrouped.str(L"");
-    importer.m_wossGrouped << n;
-    return Narrow(importer.m_wossGrouped.str());
+    importer.m_streams.m_wossGrouped.str(L"");
+    importer.m_streams.m_wossGrouped << n;
+    return Narrow(importer.m_streams.m_wossGrouped.str());
 }
 double ReadNumber(ImporterProbe& importer, const std::wstring& strText) {
-    importer.m_wissNumber.clear();
-    importer.m_wissNumber.str(strText);
+    importer.m_streams.m_wissNumber.clear();
+    importer.m_streams.m_wissNumber.str(strText);
     double d = std::nan("");
-    importer.m_wissNumber >> d;
+    importer.m_streams.m_wissNumber >> d;
     return d;
 }
 
@@ -133,7 +133,7 @@ TEST(SettingsChild, DISABLED_CommaAndDots) {
     EXPECT_EQ("1234567,89", Fixed2(importer, 1234567.891)); // never grouped
     EXPECT_EQ("1.234.567", Grouped(importer, 1234567));
     EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62,35"));
-    importer.m_nCreated = 1234;
+    importer.m_counters.m_nCreated = 1234;
     EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(importer.makeSummary()));
 }
 
