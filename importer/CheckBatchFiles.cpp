@@ -53,7 +53,7 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
         std::string strWord;
         boost::gregorian::date date;
         if (!isFixedFile(strPath) &&
-            !readDataFileDate(boost::filesystem::path(strPath).filename().string(), strWord, date)) {
+            !readDataFileDate(platform::fileNameOf(strPath), strWord, date)) {
             strMessage = "Invalid file name " + strPath + ": " + kDataFileNameRule;
             return m_setTGDescriptors;
         }
