@@ -158,8 +158,8 @@ TEST_F(PluginBadInputTest, EveryBadFileEndsAsDefined) {
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.szName);
-        std::filesystem::remove_all(m_data.path());
-        std::filesystem::create_directories(m_data.path());
+        boost::filesystem::remove_all(m_data.path());
+        boost::filesystem::create_directories(m_data.path());
         standin::ManagerSmPtr pManager = standin::MakeManager();
         std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
         const std::string strData = Lay(c.layout, c.strDirectory, c.strData);

@@ -157,7 +157,7 @@ protected:
         return run;
     }
 
-    fs::path Doc(const std::string& strName) const { return (m_logs.path() / (strName + ".tgdb")).string(); }
+    fs::path Doc(const std::string& strName) const { return m_logs.path() / (strName + ".tgdb"); }
 };
 
 TEST_F(HostFaultTest, EveryOperationFailingOnceInAFirstImport) {

@@ -1,8 +1,9 @@
 // The platform services on Windows: the temporary folder from TMP and TEMP,
 // the user name, the user's number format from the regional settings, and
 // file names outside ASCII.
-#include "platform/Platform.h"
+#include "importer/ImportLog.h"
 #include "input/CSVReader.h"
+#include "platform/Platform.h"
 #include "tests/importer/ImporterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,54 +109,51 @@ private:
     std::vector<Setting> m_vecOld;
 };
 
-std::string Fixed2(ImporterProbe& importer, double d) {
-    importer.m_streams.m_ossFixed2.str("");
-    importer.m_streams.m_ossFixed2 << d;
-    return importer.m_streams.m_ossFixed2.str();
+std::string Fixed2(ambest::NumberStreams& streams, double d) {
+    streams.m_ossFixed2.str("");
+    streams.m_ossFixed2 << d;
+    return streams.m_ossFixed2.str();
 }
-std::string Grouped(ImporterProbe& importer, long n) {
-    importer.m_streams.m_wossGrouped.str(L"");
-    importer.m_streams.m_wossGrouped << n;
-    return Narrow(importer.m_streams.m_wossGrouped.str());
+std::string Grouped(ambest::NumberStreams& streams, long n) {
+    streams.m_wossGrouped.str(L"");
+    streams.m_wossGrouped << n;
+    return Narrow(streams.m_wossGrouped.str());
 }
-double ReadNumber(ImporterProbe& importer, const std::wstring& strText) {
-    importer.m_streams.m_wissNumber.clear();
-    importer.m_streams.m_wissNumber.str(strText);
+double ReadNumber(ambest::NumberStreams& streams, const std::wstring& strText) {
+    streams.m_wissNumber.clear();
+    streams.m_wissNumber.str(strText);
     double d = std::nan("");
-    importer.m_streams.m_wissNumber >> d;
+    streams.m_wissNumber >> d;
     return d;
 }
 
 TEST(SettingsChild, DISABLED_CommaAndDots) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
-    EXPECT_EQ("1234567,89", Fixed2(importer, 1234567.891)); // never grouped
-    EXPECT_EQ("1.234.567", Grouped(importer, 1234567));
-    EXPECT_DOUBLE_EQ(62.35, ReadNumber(importer, L"62,35"));
-    importer.m_counters.m_nCreated = 1234;
-    EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(importer.makeSummary()));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("1234,56", Fixed2(streams, 1234.56));
+    EXPECT_EQ("1234567,89", Fixed2(streams, 1234567.891)); // never grouped
+    EXPECT_EQ("1.234.567", Grouped(streams, 1234567));
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(streams, L"62,35"));
+    ambest::ImportCounters counters;
+    counters.m_nCreated = 1234;
+    EXPECT_EQ("\n1.234 triangle groups were created.", Narrow(ambest::ImportLog().makeSummary(counters)));
 }
 
 TEST(SettingsChild, DISABLED_ThreeThenTwos) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("12,34,567", Grouped(importer, 1234567));
-    EXPECT_EQ("1234.56", Fixed2(importer, 1234.56));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("12,34,567", Grouped(streams, 1234567));
+    EXPECT_EQ("1234.56", Fixed2(streams, 1234.56));
 }
 
 TEST(SettingsChild, DISABLED_NoGroupingAndAWideSeparator) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("1234567", Grouped(importer, 1234567));
-    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("1234567", Grouped(streams, 1234567));
+    EXPECT_EQ("1234,56", Fixed2(streams, 1234.56));
 }
 
 TEST(SettingsChild, DISABLED_NoBreakSpaceBetweenThousands) {
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    EXPECT_EQ("1\xC2\xA0" "234\xC2\xA0" "567", Grouped(importer, 1234567));
-    EXPECT_EQ("1234,56", Fixed2(importer, 1234.56));
+    ambest::NumberStreams streams;
+    EXPECT_EQ("1\xC2\xA0" "234\xC2\xA0" "567", Grouped(streams, 1234567));
+    EXPECT_EQ("1234,56", Fixed2(streams, 1234.56));
 }
 
 TEST(PlatformWindows, StreamsTakeTheUsersRegionalSettings) {
@@ -199,12 +197,11 @@ TEST(PlatformWindows, FileNamesOutsideAsciiReachTheSystem) {
 
     // The log goes into a temporary folder of such a name too.
     ScopedEnv tmp("TMP", strFolder.c_str());
-    standin::ManagerSmPtr pManager = standin::MakeManager();
-    ImporterProbe importer(pManager);
-    ASSERT_TRUE(importer.openLog(strFile, Wide("'" + strFile + "'")));
-    importer.closeLog(L"end", true);
+    ambest::ImportLog log;
+    ASSERT_TRUE(log.openLog(strFile, Wide("'" + strFile + "'")));
+    log.closeLog(L"end", true);
     const std::string strLog = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231 imported on " + TodayDigits() + ".txt";
-    EXPECT_EQ(Wide(strLog), importer.getLogFile());
+    EXPECT_EQ(Wide(strLog), log.path());
     EXPECT_EQ(0u, ReadTextFile(strLog).find("TORVA-NOVA Schedule P 11.03 imported '" + strFile + "' on "));
 }
 

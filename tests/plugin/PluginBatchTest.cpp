@@ -91,7 +91,7 @@ protected:
     //! The files of the log folder.
     std::vector<std::string> LogFolderFiles() const {
         std::vector<std::string> vecFiles;
-        for (const auto& entry : std::filesystem::directory_iterator(m_logs.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(m_logs.path().string())))
             vecFiles.push_back(entry.path().filename().u8string());
         return vecFiles;
     }

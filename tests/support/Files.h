@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <boost/filesystem.hpp>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,15 @@
 #include <string>
 
 namespace testsupport {
+
+#ifdef _WIN32
+//! A path of the tests: std::filesystem's in the Windows build, which has no
+//! compiled Boost.Filesystem; Boost's on POSIX, where the tests of the
+//! document and of tgimport use it.
+typedef std::filesystem::path Path;
+#else
+typedef boost::filesystem::path Path;
+#endif
 
 inline void WriteFile(const std::string& strPath, const std::string& strContent) {
     std::ofstream file(std::filesystem::u8path(strPath), std::ios::binary);
@@ -53,18 +66,18 @@ inline std::string ReadTextFile(const std::string& strPath) {
 //! mkdtemp, so only its owner can use it), removed with its content.
 class TempFolder {
 public:
-    TempFolder() : m_path(portable::MakeTempFolder("tgtest")) {}
+    TempFolder() : m_path(portable::MakeTempFolder("tgtest").u8string()) {}
     ~TempFolder() {
         std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+        std::filesystem::remove_all(std::filesystem::u8path(m_path.string()), ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
+    const Path& path() const { return m_path; }
     //! The path of \p strName inside the folder.
     std::string file(const std::string& strName) const {
-        return (m_path / std::filesystem::u8path(strName)).u8string();
+        return (std::filesystem::u8path(m_path.string()) / std::filesystem::u8path(strName)).u8string();
     }
     //! Writes \p strContent byte for byte into \p strName; \return the file's path.
     std::string write(const std::string& strName, const std::string& strContent) const {
@@ -74,7 +87,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_path;
+    Path m_path;
 };
 
 //! Sets (or, with a null value, removes) an environment variable for the
