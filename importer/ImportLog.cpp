@@ -10,8 +10,6 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/format.hpp>
 
-#include <unistd.h>
-
 #include <codecvt>
 #include <stdexcept>
 
@@ -119,12 +117,13 @@ bool ImportLog::writeAccount(const RowAccount& account) {
     const std::string strPath = accountPathOf(zksysbase::ZkStringUtil::ConvertWStringToString(m_strPath));
     if (account.empty()) {
         // An account of an earlier batch under the same name would describe other files.
-        ::unlink(strPath.c_str());
+        platform::removeFile(strPath);
         return true;
     }
     if (!platform::createOwnFile(strPath))
         return false;
-    std::ofstream file(strPath.c_str(), std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+    std::ofstream file;
+    platform::openForWriting(file, strPath);
     account.writeCsv(file);
     file.flush();
     return static_cast<bool>(file);

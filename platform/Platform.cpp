@@ -124,5 +124,13 @@ void openForWriting(std::wofstream& file, const std::string& strPath) {
     file.open(strPath.c_str(), std::ios_base::out | std::ios_base::trunc);
 }
 
+void openForWriting(std::ofstream& file, const std::string& strPath) {
+    file.open(strPath.c_str(), std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+}
+
+bool removeFile(const std::string& strPath) {
+    return ::unlink(strPath.c_str()) == 0;
+}
+
 } // namespace platform
 } // namespace ambest

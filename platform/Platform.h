@@ -89,5 +89,12 @@ std::FILE* openForReading(const std::string& strPath);
 //! (on Windows through its wide name).
 void openForWriting(std::wofstream& file, const std::string& strPath);
 
+//! Opens \p file on \p strPath for writing in binary mode, created or
+//! emptied (on Windows through its wide name).
+void openForWriting(std::ofstream& file, const std::string& strPath);
+
+//! Removes the file \p strPath. \return false when it cannot be removed.
+bool removeFile(const std::string& strPath);
+
 } // namespace platform
 } // namespace ambest

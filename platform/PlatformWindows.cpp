@@ -157,5 +157,13 @@ void openForWriting(std::wofstream& file, const std::string& strPath) {
     file.open(toSystem(strPath).c_str(), std::ios_base::out | std::ios_base::trunc);
 }
 
+void openForWriting(std::ofstream& file, const std::string& strPath) {
+    file.open(toSystem(strPath).c_str(), std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+}
+
+bool removeFile(const std::string& strPath) {
+    return ::_wunlink(toSystem(strPath).c_str()) == 0;
+}
+
 } // namespace platform
 } // namespace ambest

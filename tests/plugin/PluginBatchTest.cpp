@@ -380,13 +380,13 @@ TEST_F(PluginBatchTest, AccountOfTheRowsNotUsedLiesBesideTheLog) {
     // A batch that passes nothing over leaves no account of an earlier batch under its log's name.
     std::string strToday = TodayIso();
     strToday.erase(std::remove(strToday.begin(), strToday.end(), '-'), strToday.end());
-    const boost::filesystem::path stale = boost::filesystem::path(AccountPath()).parent_path() /
-                                          ("Fixture Sched1 20131231 imported on " + strToday + " unused rows.csv");
-    { std::ofstream(stale.string()) << kAccountHeader; }
+    const std::filesystem::path stale = std::filesystem::u8path(AccountPath()).parent_path() /
+                                        ("Fixture Sched1 20131231 imported on " + strToday + " unused rows.csv");
+    { std::ofstream(stale) << kAccountHeader; }
     const BatchResult clean = RunBatch(*m_pImporter, {Sched1()}, MakeAborter(), true);
     ASSERT_TRUE(clean.bResult) << Narrow(clean.strMessage);
-    EXPECT_EQ(stale.string(), AccountPath());
-    EXPECT_FALSE(boost::filesystem::exists(stale));
+    EXPECT_EQ(stale.u8string(), AccountPath());
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST_F(PluginBatchTest, RelativeRatiosByLineReachGroupsOfAnEarlierBatch) {
