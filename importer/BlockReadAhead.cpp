@@ -3,9 +3,8 @@
 #include "importer/BlockReadAhead.h"
 
 #include "input/NumberParse.h"
+#include "platform/Platform.h"
 #include "reference/Vocabulary.h"
-
-#include <sched.h>
 
 namespace ambest {
 
@@ -29,11 +28,7 @@ BlockReadAhead::~BlockReadAhead() {
 }
 
 bool BlockReadAhead::severalCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return true;
-    return CPU_COUNT(&set) > 1;
+    return platform::severalCores();
 }
 
 bool BlockReadAhead::openNextFile() {

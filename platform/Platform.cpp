@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,14 @@ bool userNumberSettings(NumberSettings<CharT>& /*settings*/) {
 
 template bool userNumberSettings<char>(NumberSettings<char>&);
 template bool userNumberSettings<wchar_t>(NumberSettings<wchar_t>&);
+
+bool severalCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return true;
+    return CPU_COUNT(&set) > 1;
+}
 
 double strtodClassic(const char* sz, char** pEnd) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

@@ -67,6 +67,10 @@ struct NumberSettings {
 template <class CharT>
 bool userNumberSettings(NumberSettings<CharT>& settings);
 
+//! True when the process may run on more than one core (and when that cannot
+//! be read).
+bool severalCores();
+
 //! strtod in the "C" locale whatever the process's C locale is.
 double strtodClassic(const char* sz, char** pEnd);
 

@@ -127,6 +127,14 @@ bool userNumberSettings(NumberSettings<CharT>& settings) {
 template bool userNumberSettings<char>(NumberSettings<char>&);
 template bool userNumberSettings<wchar_t>(NumberSettings<wchar_t>&);
 
+bool severalCores() {
+    DWORD_PTR nProcess = 0;
+    DWORD_PTR nSystem = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &nProcess, &nSystem))
+        return true;
+    return (nProcess & (nProcess - 1)) != 0; // more than one bit set
+}
+
 double strtodClassic(const char* sz, char** pEnd) {
     static const _locale_t cLocale = ::_create_locale(LC_ALL, "C");
     return ::_strtod_l(sz, pEnd, cLocale);

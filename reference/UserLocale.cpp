@@ -5,6 +5,8 @@
 #include "reference/TorvaNumpunct.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <ios>
 
 namespace ambest {
@@ -85,9 +87,16 @@ NumberStreams::NumberStreams() {
 void appendFixed(std::string& str, double dValue, int nDecimals, char cDecimalPoint) {
     // 309 digits before the full stop at most, a sign, the decimals.
     char szText[400];
+    const std::size_t nStart = str.size();
+    if (std::isnan(dValue)) {
+        // A NaN as printf writes it, as the streams do: whether it shows a sign
+        // differs between C libraries.
+        const int nLength = std::snprintf(szText, sizeof szText, "%.*f", nDecimals, dValue);
+        str.append(szText, static_cast<std::size_t>(nLength > 0 ? nLength : 0));
+        return;
+    }
     const std::to_chars_result result =
         std::to_chars(szText, szText + sizeof szText, dValue, std::chars_format::fixed, nDecimals);
-    const std::size_t nStart = str.size();
     str.append(szText, result.ptr);
     if (cDecimalPoint != '.') {
         const std::size_t nPoint = str.find('.', nStart);
