@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs, builds and runs every test: once as built, the fuzz targets
-# over their seeds, and once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# over their seeds, once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and last the 32-bit Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,3 +16,4 @@ cmake -S . -B out-asan -DCMAKE_BUILD_TYPE=Debug -DTG_SANITIZE=ON -DTG_BUILD_TEST
 cmake --build out-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir out-asan --output-on-failure -j"$jobs"
+scripts/test-windows.sh
