@@ -305,21 +305,21 @@ struct ImportRun {
 
 //! Runs the batch of \p prep with \p pAborter showing its progress; Ctrl-C
 //! stops it after the group being built.
+//! \pre the caller holds an InterruptGuard, and keeps it while it saves what
+//! the batch built: a Ctrl-C that comes once the batch has ended then lets
+//! the saving finish instead of ending the program in its middle.
 ImportRun runBatch(const CommandLine& cl, zkdata::TGImporter& importer, const PreparedImport& prep,
                    const zksysbase::SmartRefCountedPtr<ConsoleAborter>& pAborter) {
     ImportRun run;
     run.vecImported.assign(prep.vecRequested.size(), false);
-    {
-        InterruptGuard guard;
-        try {
-            run.bOk = importer.importBatch(prep.vecRequested, prep.vecTargets, run.vecImported, run.vecImportedIDs,
-                                           zksysbase::DualAborterSmPtr(pAborter), run.strMessage, cl.bSkipVariables,
-                                           false, false, cl.bUpdate);
-        } catch (...) {
-            run.strFailure = describeCurrentException();
-        }
-        pAborter->finish(run.bOk && run.strFailure.empty());
+    try {
+        run.bOk = importer.importBatch(prep.vecRequested, prep.vecTargets, run.vecImported, run.vecImportedIDs,
+                                       zksysbase::DualAborterSmPtr(pAborter), run.strMessage, cl.bSkipVariables,
+                                       false, false, cl.bUpdate);
+    } catch (...) {
+        run.strFailure = describeCurrentException();
     }
+    pAborter->finish(run.bOk && run.strFailure.empty());
     run.bStopped = !run.bOk && pAborter->IsAborted();
     return run;
 }
@@ -439,6 +439,9 @@ int runImport(const CommandLine& cl) {
     SavedGroupEcho echo(store, *pAborter);
     if (cl.verbosity == Verbosity::Verbose)
         pManager->SetObserver(&echo);
+    // Held to the end: a Ctrl-C after the batch no longer stops anything, and
+    // the commit is not cut short by it (a second one still ends tgimport).
+    const InterruptGuard guard;
     ImportRun run = runBatch(cl, importer, prep, pAborter);
     pManager->SetObserver(&store);
     if (run.strFailure.empty() && !store.observerError().empty())
@@ -517,6 +520,7 @@ int runCheck(const CommandLine& cl) {
     PreparedImport prep;
     if (const int nStatus = prepareImport(cl, importer, false, prep))
         return nStatus;
+    const InterruptGuard guard;
     const ImportRun run = runBatch(cl, importer, prep, makeProgress(cl, prep.vecFiles));
     if (!run.strFailure.empty()) {
         error(run.strFailure);

@@ -227,5 +227,21 @@ TEST_F(InterruptTest, CtrlCDuringTheRelativeRatiosKeepsEveryGroup) {
     EXPECT_TRUE(bStopped) << "no Ctrl-C reached the relative-ratio pass in 5 tries";
 }
 
+// Ctrl-C once the importer has finished, while the document is saved: the
+// import completes, whole, rather than being ended in its commit.
+TEST_F(InterruptTest, CtrlCAfterTheImporterFinishedLetsTheImportComplete) {
+    for (int nRun = 0; nRun < 3; ++nRun) {
+        SCOPED_TRACE("run " + std::to_string(nRun));
+        const std::string strDocument = FreshDocument("finished.tgdb");
+        Tgimport process(dir(), ImportArgs(strDocument));
+        ASSERT_TRUE(WaitFor(process, "Relative ratios calculated"));
+        ::kill(process.pid(), SIGINT);
+        const Outcome outcome = process.wait();
+        ASSERT_EQ(0, outcome.nStatus) << outcome.strErr;
+        EXPECT_EQ(s_mapClean, GroupMembers(dir() / strDocument));
+        EXPECT_EQ(s_mapCleanVars, GroupVariables(dir() / strDocument));
+    }
+}
+
 } // namespace
 } // namespace interrupttest
