@@ -148,6 +148,11 @@ inline ReaderOp decodeOp(unsigned char nByte) {
     return op;
 }
 
+//! The block size the reader targets give the reader: small, so that the
+//! lines of a fuzzed file lie across block boundaries and each run stays
+//! cheap; the reader's rules do not depend on the size.
+constexpr std::size_t kReaderBlock = 256;
+
 //! The file and the operations of a reader target, from its input:
 //!   byte 0: bits 0-2 the number of operation bytes less one; bit 7 asks for a
 //!           padding line in front of the file, so that the fuzzed lines lie
@@ -155,13 +160,11 @@ inline ReaderOp decodeOp(unsigned char nByte) {
 //!   byte 1 (with bit 7 only): how many bytes of the fuzzed part fall before
 //!           that boundary
 //!   then the operation bytes (decodeOp), then the fuzzed part of the file.
-//! The padding line is a megabyte long: the targets read past it after the
+//! The padding line is up to a block long: the targets read past it after the
 //! open and after every rewind (\p bPadded) and never split it.
 //! \return false when the input is too short.
 inline bool decodeReaderInput(const unsigned char* pData, std::size_t nSize, std::vector<ReaderOp>& vecOps,
                               std::string& strContent, bool& bPadded) {
-    //! The block size of CSVReader's reads (input/CSVReader.cpp).
-    const std::size_t kReaderBlock = std::size_t(1) << 20;
     if (nSize < 1)
         return false;
     const std::size_t nOps = 1 + (pData[0] & 7u);
@@ -192,7 +195,7 @@ inline bool decodeReaderInput(const unsigned char* pData, std::size_t nSize, std
 
 //! Quotes \p str for a message, bytes outside printable ASCII as \xNN.
 inline std::string show(const std::string& strFull) {
-    // The padding line of a reader target is a megabyte long.
+    // Lines of a reader target may be long.
     const std::string str = strFull.size() > 200 ? strFull.substr(0, 80) + "..." + strFull.substr(strFull.size() - 80) : strFull;
     std::string strOut = "'";
     for (const unsigned char c : str) {
@@ -236,6 +239,7 @@ int runReaderSession(const unsigned char* pData, std::size_t nSize, const char* 
     writeFile(strPath, strContent.data(), strContent.size());
 
     Reader reader(strPath.c_str());
+    reader.setBlockSize(kReaderBlock);
     FUZZ_EXPECT(reader.open(), strPath);
     LineModel model(strContent);
     // Past the padding line, which a count of 0 consumes without splitting.

@@ -15,10 +15,6 @@ namespace ambest {
 
 namespace {
 
-//! Bytes read from the file at a time. Data files run to hundreds of
-//! megabytes; large blocks keep the system calls out of the row loop.
-constexpr std::size_t kBufferSize = std::size_t(1) << 20;
-
 //! Gives \p row exactly \p nCount empty slots, keeping the slots' storage.
 void resetRow(std::vector<std::string>& row, int nCount) {
     const std::size_t nSlots = nCount > 0 ? static_cast<std::size_t>(nCount) : 0;
@@ -129,6 +125,10 @@ CSVReader::~CSVReader() {
         std::fclose(m_pFile);
 }
 
+void CSVReader::setBlockSize(std::size_t nBytes) {
+    m_nBlockSize = std::max<std::size_t>(nBytes, 1);
+}
+
 bool CSVReader::open() {
     if (m_bInMemory) {
         m_dFileSize = static_cast<double>(m_strText.size());
@@ -156,8 +156,10 @@ bool CSVReader::open() {
         // Reads go straight into our own large buffer.
         std::setvbuf(m_pFile, nullptr, _IONBF, 0);
     }
-    if (!m_pBuffer)
-        m_pBuffer.reset(new char[kBufferSize]);
+    if (m_nBufferSize != m_nBlockSize) {
+        m_pBuffer.reset(new char[m_nBlockSize]);
+        m_nBufferSize = m_nBlockSize;
+    }
     m_nTextPos = 0;
     m_nBufferPos = 0;
     m_nBufferEnd = 0;
@@ -170,12 +172,12 @@ bool CSVReader::open() {
 bool CSVReader::fillBuffer() {
     m_nBufferPos = 0;
     if (m_bInMemory) {
-        m_nBufferEnd = std::min(kBufferSize, m_strText.size() - m_nTextPos);
+        m_nBufferEnd = std::min(m_nBufferSize, m_strText.size() - m_nTextPos);
         std::memcpy(m_pBuffer.get(), m_strText.data() + m_nTextPos, m_nBufferEnd);
         m_nTextPos += m_nBufferEnd;
         return m_nBufferEnd != 0;
     }
-    m_nBufferEnd = std::fread(m_pBuffer.get(), 1, kBufferSize, m_pFile);
+    m_nBufferEnd = std::fread(m_pBuffer.get(), 1, m_nBufferSize, m_pFile);
     return m_nBufferEnd != 0;
 }
 

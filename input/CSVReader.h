@@ -32,6 +32,14 @@ public:
     CSVReader(const CSVReader&) = delete;
     CSVReader& operator=(const CSVReader&) = delete;
 
+    //! Bytes read at a time; data files run to hundreds of megabytes, and
+    //! large blocks keep the system calls out of the row loop.
+    static constexpr std::size_t kDefaultBlockSize = std::size_t(1) << 20;
+    //! Reads \p nBytes (at least 1) at a time from the next open() on. Small
+    //! blocks put the lines of a small file across many block boundaries,
+    //! which is what tests and fuzzing of the line reading want.
+    void setBlockSize(std::size_t nBytes);
+
     //! \return the size was taken and the file is open and readable.
     bool open();
     //! Reads the next line into the current line; false at the end of the file.
@@ -77,6 +85,9 @@ private:
     //! False after a failed open or seek: reads answer false until a rewind succeeds.
     bool m_bGood = false;
     std::unique_ptr<char[]> m_pBuffer;
+    std::size_t m_nBlockSize = kDefaultBlockSize;
+    //! The size m_pBuffer was allocated with (0: not yet).
+    std::size_t m_nBufferSize = 0;
     std::size_t m_nBufferPos = 0;
     std::size_t m_nBufferEnd = 0;
     std::string m_strLine;

@@ -42,10 +42,14 @@ class CSVReaderTest : public ::testing::TestWithParam<Source> {
 protected:
     //! An open reader of \p strContent: a file of that content (named
     //! \p strName) or the text itself, as the test's parameter says.
-    std::unique_ptr<CSVReader> makeReader(const std::string& strContent, const std::string& strName = "data.csv") {
+    //! \p nBlockSize, when not 0, is the reader's block size.
+    std::unique_ptr<CSVReader> makeReader(const std::string& strContent, const std::string& strName = "data.csv",
+                                          std::size_t nBlockSize = 0) {
         std::unique_ptr<CSVReader> pReader(GetParam() == Source::File
                                                ? new CSVReader(m_folder.write(strName, strContent).c_str())
                                                : new CSVReader(CSVReader::overText(strContent)));
+        if (nBlockSize != 0)
+            pReader->setBlockSize(nBlockSize);
         EXPECT_TRUE(pReader->open());
         return pReader;
     }
@@ -294,6 +298,38 @@ TEST_P(CSVReaderTest, LinesLongerThanTheReadBlockStayWhole) {
     EXPECT_EQ(vecLines[0], strFirst);
     EXPECT_EQ(vecLines[1], strLong);
     EXPECT_EQ(vecLines[2], strLong + ",z");
+}
+
+TEST_P(CSVReaderTest, EveryBlockSizeReadsTheSameLinesAndBytes) {
+    // A byte-order mark, a CRLF, an empty field, a line of several small
+    // blocks and a last line without a line end, read with blocks from one
+    // byte up: lines, line numbers and the byte count as with the default.
+    const std::string strContent = "\xEF\xBB\xBF" "a,b\r\n,x\n" + std::string(100, 'y') + "\r\nlast";
+    struct Read {
+        std::vector<std::string> vecLines;
+        long long nLastLine = 0;
+        double dPercent = 0.0;
+    };
+    auto readWith = [&](std::size_t nBlockSize) {
+        const std::unique_ptr<CSVReader> pReader = makeReader(strContent, "data.csv", nBlockSize);
+        Read read;
+        read.vecLines = ::readAllLines(*pReader);
+        read.nLastLine = pReader->lineNumber();
+        read.dPercent = pReader->percentRead();
+        pReader->rewind();
+        std::vector<std::string> row;
+        EXPECT_EQ(pReader->readRow(row, 2), 2);
+        EXPECT_EQ(row[0], "a") << "block size " << nBlockSize;
+        return read;
+    };
+    const Read expected = readWith(CSVReader::kDefaultBlockSize);
+    ASSERT_EQ(expected.vecLines, (std::vector<std::string>{"a,b", ",x", std::string(100, 'y'), "last"}));
+    for (const std::size_t nBlockSize : {1u, 2u, 3u, 4u, 7u, 64u}) {
+        const Read read = readWith(nBlockSize);
+        EXPECT_EQ(read.vecLines, expected.vecLines) << "block size " << nBlockSize;
+        EXPECT_EQ(read.nLastLine, expected.nLastLine) << "block size " << nBlockSize;
+        EXPECT_EQ(read.dPercent, expected.dPercent) << "block size " << nBlockSize;
+    }
 }
 
 TEST(StripQuotesTest, RemovesOneQuoteAtEachEnd) {
