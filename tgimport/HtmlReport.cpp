@@ -332,14 +332,18 @@ std::string averagesTable(const TriangleFigures& figures, const TriangleFigures*
     auto toUltimate = [](const LinkRatio& link) { return std::optional<double>(link.dToUltimate); };
     row("volume-weighted", "Volume-weighted", vecLinks, vw);
     row("simple", "Simple average", vecLinks, simple);
-    row("latest-3", "Volume-weighted, latest 3", vecLinks, [](const LinkRatio& link) { return link.dVolumeWeighted3; });
-    row("latest-5", "Volume-weighted, latest 5", vecLinks, [](const LinkRatio& link) { return link.dVolumeWeighted5; });
+    auto latest3 = [](const LinkRatio& link) { return link.dVolumeWeighted3; };
+    auto latest5 = [](const LinkRatio& link) { return link.dVolumeWeighted5; };
+    row("latest-3", "Volume-weighted, latest 3", vecLinks, latest3);
+    row("latest-5", "Volume-weighted, latest 5", vecLinks, latest5);
     row("to-ultimate", "To ultimate", vecLinks, toUltimate);
     if (pIndustry) {
         str += "<tr class=\"industry-caption\"><th colspan=\"" + std::to_string(vecLinks.size() + 1) + "\">Industry (" +
                html(strIndustry) + ")</th></tr>\n";
         row("industry volume-weighted", "Volume-weighted", pIndustry->figures.vecLinkRatios, vw);
         row("industry simple", "Simple average", pIndustry->figures.vecLinkRatios, simple);
+        row("industry latest-3", "Volume-weighted, latest 3", pIndustry->figures.vecLinkRatios, latest3);
+        row("industry latest-5", "Volume-weighted, latest 5", pIndustry->figures.vecLinkRatios, latest5);
         row("industry to-ultimate", "To ultimate", pIndustry->figures.vecLinkRatios, toUltimate);
     }
     return str + "</tbody></table>\n";

@@ -118,6 +118,10 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
         averages.add({"Industry (" + industry.second + ")"});
         addRow("  Volume-weighted", industryFigures->figures.vecLinkRatios, &development::LinkRatio::dVolumeWeighted);
         addRow("  Simple average", industryFigures->figures.vecLinkRatios, &development::LinkRatio::dSimpleAverage);
+        addRow("  Volume-weighted, latest 3", industryFigures->figures.vecLinkRatios,
+               &development::LinkRatio::dVolumeWeighted3);
+        addRow("  Volume-weighted, latest 5", industryFigures->figures.vecLinkRatios,
+               &development::LinkRatio::dVolumeWeighted5);
         addToUltimate("  To ultimate", industryFigures->figures.vecLinkRatios);
     } else {
         industryFigures.reset();

@@ -69,7 +69,8 @@ TEST_F(FiguresTest, ShowRatiosPrintsFactorsAveragesAndTheChainLadder) {
     EXPECT_TRUE(contains(r.strOut, "\n         2004  2.2092  1.4159  ")) << r.strOut;
     for (const char* szRow : {"\nVolume-weighted  ", "\nSimple average  ", "\nVolume-weighted, latest 3  ",
                               "\nVolume-weighted, latest 5  ", "\nTo ultimate  ",
-                              "\nIndustry (Total_99200_WC_10x10)\n", "\n  Volume-weighted  "})
+                              "\nIndustry (Total_99200_WC_10x10)\n", "\n  Volume-weighted  ", "\n  Simple average  ",
+                              "\n  Volume-weighted, latest 3  ", "\n  Volume-weighted, latest 5  ", "\n  To ultimate  "})
         EXPECT_TRUE(contains(r.strOut, szRow)) << szRow;
     // 2004 is fully developed: ultimate = latest = 325322; 2013 has only its first cell, 691.
     EXPECT_TRUE(contains(r.strOut, "\n         2004    10   325322       1.0000      325322          0  ")) << r.strOut;
