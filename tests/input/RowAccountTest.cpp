@@ -62,10 +62,11 @@ TEST(RowAccountTest, EveryReasonOfTheReaderAtItsLine) {
                                 "100,4,2012,,3,1000\n"       // 12 a cell of code 3
                                 "100,4,2012,2012,38,7\n"     // 13 code 38 again in the block: line 9's cell
                                 "200,4,2012,2012,38,1\n"     // 14 a new block: a new cell
-                                "\n"                         // 15 the end of the data
-                                "200,4,2013,2013,38,1\n"     // 16 unread
-                                "\n"                         // 17 (no text)
-                                "200,4,2013,2013,38,2\n";    // 18 unread
+                                "200,4,2012,2013,38,\n"      // 15 an empty last value: five fields
+                                "\n"                         // 16 the end of the data
+                                "200,4,2013,2013,38,1\n"     // 17 unread
+                                "\n"                         // 18 (no text)
+                                "200,4,2013,2013,38,2\n";    // 19 unread
     EXPECT_EQ("file,line,reason,company,line_of_business,text\n"
               ",3,unreadable-number,100,4,\"100,4,2012,2013,38,abc\"\n"
               ",4,unreadable-number,100,4,\"100,4,,2013,38,5\"\n"
@@ -77,7 +78,8 @@ TEST(RowAccountTest, EveryReasonOfTheReaderAtItsLine) {
               ",10,evaluation-year-misuse,100,4,\"100,4,2012,2012,3,1000\"\n"
               ",11,unreadable-number,100,4,\"100,4,2013,,38,5\"\n"
               ",13,duplicate-cell,100,4,\"100,4,2012,2012,38,7 [the cell of line 9 again, other value]\"\n"
-              ",15,after-empty-line,,,2 lines with text followed unread\n",
+              ",15,short-row,200,4,\"200,4,2012,2013,38,\"\n"
+              ",16,after-empty-line,,,2 lines with text followed unread\n",
               accountOf(strText));
 }
 
