@@ -1,5 +1,7 @@
 // tgimport end to end: the real program with the real plug-in on the sample
 // file set and on generated ones; documents checked through the SQLite API.
+#include "tests/support/Files.h"
+
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
@@ -115,12 +117,6 @@ private:
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / fs::unique_path("tgimport-test-%%%%-%%%%");
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     Result run(const std::vector<std::string>& vecArgs,
                const std::vector<std::pair<std::string, std::string>>& vecEnv = {}) const {
         return Process(m_dir, vecArgs, vecEnv).wait();
@@ -133,7 +129,9 @@ protected:
             fs::copy_file(it->path(), dir / it->path().filename());
         return dir;
     }
-    fs::path m_dir;
+    testsupport::TempFolder m_temp;
+    //! The test's folder: where tgimport runs and writes its log.
+    fs::path m_dir = m_temp.path();
 };
 
 bool contains(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
@@ -868,7 +866,6 @@ TEST_F(CliTest, ProgressOfTheWholeImportInOrder) {
 class ReadCommandsTest : public CliTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
         const Result r = run({"import", kSample, "--db", "sample.tgdb", "--quiet"});
         ASSERT_EQ(r.nStatus, 0) << r.strErr;
     }

@@ -8,6 +8,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,19 +45,21 @@ std::vector<std::string> fields(const std::string& strLine) {
 class FiguresTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = clitest::fs::temp_directory_path() / clitest::fs::unique_path("tgimport-figures-%%%%-%%%%");
-        clitest::fs::create_directories(s_dir);
+        s_pFolder.reset(new testsupport::TempFolder);
+        s_dir = s_pFolder->path();
         const clitest::Outcome r = clitest::RunTgimport(s_dir, {"import", kSample, "--db", "doc.tgdb"});
         ASSERT_EQ(r.nStatus, 0) << r.strErr;
     }
-    static void TearDownTestSuite() { clitest::fs::remove_all(s_dir); }
+    static void TearDownTestSuite() { s_pFolder.reset(); }
     static clitest::Outcome run(std::vector<std::string> vecArgs) {
         vecArgs.insert(vecArgs.end(), {"--db", "doc.tgdb"});
         return clitest::RunTgimport(s_dir, vecArgs);
     }
+    static std::unique_ptr<testsupport::TempFolder> s_pFolder;
     static path s_dir;
 };
 
+std::unique_ptr<testsupport::TempFolder> FiguresTest::s_pFolder;
 path FiguresTest::s_dir;
 
 TEST_F(FiguresTest, ShowRatiosPrintsFactorsAveragesAndTheChainLadder) {
@@ -251,8 +254,8 @@ TEST(FigureOptions, ShowAndReportOptions) {
 
 //! A generated set with gross figures: more than 500 groups in three lines.
 TEST(ReportSize, ALargeReportNeedsForce) {
-    const path dir = clitest::fs::temp_directory_path() / clitest::fs::unique_path("tgimport-report-%%%%-%%%%");
-    clitest::fs::create_directories(dir);
+    const testsupport::TempFolder folder;
+    const path& dir = folder.path();
     ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --out '" + (dir / "set").string() +
                            "' --companies 260 --files 1 >/dev/null").c_str()),
               0);
@@ -272,7 +275,6 @@ TEST(ReportSize, ALargeReportNeedsForce) {
     const std::string strHtml = clitest::ReadAll(dir / "big.html");
     EXPECT_TRUE(contains(strHtml, "<div class=\"triangle-block\" data-triangle=\"PL(C)G\">"));
     EXPECT_TRUE(contains(strHtml, "<div class=\"triangle-block\" data-triangle=\"IL(C)G\">"));
-    clitest::fs::remove_all(dir);
 }
 
 } // namespace
