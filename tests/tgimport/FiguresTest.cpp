@@ -7,6 +7,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -252,14 +253,48 @@ TEST(FigureOptions, ShowAndReportOptions) {
     EXPECT_NE(tgimport::helpText("report").find("--force"), std::string::npos);
 }
 
-//! A generated set with gross figures: more than 500 groups in three lines.
-TEST(ReportSize, ALargeReportNeedsForce) {
+//! A generated set with gross figures: 1,976 groups, more than 500 in three
+//! lines; a report or a workbook of more than 500 groups needs --force.
+TEST(LargeDocument, AReportOrAWorkbookOfMoreThan500GroupsNeedsForce) {
     const testsupport::TempFolder folder;
     const path& dir = folder.path();
     ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --out '" + (dir / "set").string() +
                            "' --companies 260 --files 1 >/dev/null").c_str()),
               0);
     ASSERT_EQ(clitest::RunTgimport(dir, {"import", "set", "--db", "big.tgdb"}).nStatus, 0);
+
+    // The workbook: refused on the number of groups selected, before any
+    // folder is made (none beside the target either).
+    auto entries = [&dir] {
+        std::vector<std::string> vec;
+        for (clitest::fs::directory_iterator it(dir); it != clitest::fs::directory_iterator(); ++it)
+            vec.push_back(it->path().filename().string());
+        std::sort(vec.begin(), vec.end());
+        return vec;
+    };
+    const std::vector<std::string> vecBefore = entries();
+    struct Case {
+        std::vector<std::string> vecFilter;
+        std::string strOut;
+        int nGroups;
+    };
+    const std::vector<Case> vecCases = {
+        {{}, "workbook", 1976},
+        {{"--shape", "20x10"}, "workbook/", 988},
+    };
+    for (const Case& c : vecCases) {
+        std::vector<std::string> vecExport = {"export", "--db", "big.tgdb", "--format", "xlsx", "--out", c.strOut};
+        vecExport.insert(vecExport.end(), c.vecFilter.begin(), c.vecFilter.end());
+        const clitest::Outcome workbook = clitest::RunTgimport(dir, vecExport);
+        EXPECT_EQ(workbook.nStatus, 1) << c.nGroups;
+        EXPECT_EQ(workbook.strErr, "tgimport: a workbook of " + std::to_string(c.nGroups) +
+                                       " groups (a sheet each) is more than 500; select fewer with --company, "
+                                       "--name, --line or --shape, or add --force\n");
+        EXPECT_EQ(workbook.strOut, "");
+        EXPECT_EQ(entries(), vecBefore) << c.nGroups;
+    }
+
+    // The report of three lines.
     const std::vector<std::string> vecArgs = {"report", "--line", "PPA", "--line", "CMP", "--line", "HOFO",
                                               "--line-groups", "--db", "big.tgdb", "--out", "big.html"};
     const clitest::Outcome refused = clitest::RunTgimport(dir, vecArgs);
