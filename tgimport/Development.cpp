@@ -2,6 +2,7 @@
 #include "tgimport/Development.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 
 namespace tgimport {
 
@@ -69,7 +70,7 @@ IndustryIndex::Key IndustryIndex::keyOf(const docstore::GroupSummary& group) {
 IndustryIndex::IndustryIndex(const std::vector<docstore::GroupSummary>& vecGroups) {
     for (const docstore::GroupSummary& group : vecGroups)
         if (zksysbase::ZkStringUtil::ConvertWStringToString(variableText(group.vecVariables, L"Company Number")) ==
-            kIndustryCompany)
+            ambest::kIndustryCompany)
             m_mapIndustry.emplace(keyOf(group), group.nID);
 }
 

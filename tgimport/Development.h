@@ -12,9 +12,6 @@
 
 namespace tgimport {
 
-//! The company number of the industry aggregate of a line.
-constexpr const char* kIndustryCompany = "99200";
-
 //! The cumulative loss triangles that get development figures, in the order
 //! shown: paid, incurred, and their gross twins.
 const std::vector<std::string>& lossTriangleNames();

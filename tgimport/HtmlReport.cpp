@@ -2,6 +2,7 @@
 #include "tgimport/HtmlReport.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/Development.h"
 #include "tgimport/Export.h"
 #include "tgimport/OutFile.h"
@@ -614,11 +615,11 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
     const bool bLabels = nPlotted <= kLabelledPoints;
     std::vector<const LineCompany*> vecDrawn = vecCompanies; // the industry last, on top
     std::stable_partition(vecDrawn.begin(), vecDrawn.end(),
-                          [](const LineCompany* pCompany) { return pCompany->strNumber != kIndustryCompany; });
+                          [](const LineCompany* pCompany) { return pCompany->strNumber != ambest::kIndustryCompany; });
     for (const LineCompany* pCompany : vecDrawn) {
         if (!pCompany->dRelativeLoss || !pCompany->dRelativeSurvival)
             continue;
-        const bool bIndustry = pCompany->strNumber == kIndustryCompany;
+        const bool bIndustry = pCompany->strNumber == ambest::kIndustryCompany;
         const std::string strLink = linkOf(*pCompany);
         const double dX = frame.x(*pCompany->dRelativeLoss), dY = frame.y(*pCompany->dRelativeSurvival);
         std::string strPoint = "<circle class=\"company-point" + std::string(bIndustry ? " industry" : "") +

@@ -118,6 +118,13 @@ public:
     std::vector<std::wstring> m_vecLogLines;
 };
 
+//! The dimension set of one of the two group shapes.
+inline DimensionSetSmPtr dimensionSetOf(const ambest::GroupShape& shape) {
+    return zkfoundation::DimensionFactory::CreateDimensionSet(shape.nFirstOrigin, shape.nLastOrigin,
+                                                              shape.nLastDevelopment, shape.nLastCalendar,
+                                                              shape.nSamplingPeriod, shape.nFirstYear, shape.nOption);
+}
+
 //! Value of a cell at accident year k (0 = 2004) and development j.
 using CellFn = std::function<double(int k, int j)>;
 
@@ -136,8 +143,8 @@ public:
         m_pImporter.reset(new BuildHarness(m_pManager));
         ASSERT_TRUE(m_pImporter->registerTriangleTypes());
         m_pImporter->m_mapLOBOrdinalToLOBDescription[kLOBOrdinal] = kLOBDescription;
-        m_pImporter->m_pDimensionSet20x10 = zkfoundation::DimensionFactory::CreateDimensionSet(0, 19, 9, 19, 3, 1994, 0);
-        m_pImporter->m_pDimensionSet10x10 = zkfoundation::DimensionFactory::CreateDimensionSet(0, 9, 9, 9, 3, 2004, 0);
+        m_pImporter->m_pDimensionSet20x10 = dimensionSetOf(ambest::kShape20x10);
+        m_pImporter->m_pDimensionSet10x10 = dimensionSetOf(ambest::kShape10x10);
         use10x10();
 
         m_pManager->ClearCallLog();

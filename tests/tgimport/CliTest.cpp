@@ -1,5 +1,8 @@
 // tgimport end to end: the real program with the real plug-in on the sample
 // file set and on generated ones; documents checked through the SQLite API.
+#include "reference/LinesOfBusiness.h"
+#include "tests/support/Files.h"
+
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
@@ -18,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -115,12 +119,6 @@ private:
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / fs::unique_path("tgimport-test-%%%%-%%%%");
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     Result run(const std::vector<std::string>& vecArgs,
                const std::vector<std::pair<std::string, std::string>>& vecEnv = {}) const {
         return Process(m_dir, vecArgs, vecEnv).wait();
@@ -133,7 +131,9 @@ protected:
             fs::copy_file(it->path(), dir / it->path().filename());
         return dir;
     }
-    fs::path m_dir;
+    testsupport::TempFolder m_temp;
+    //! The test's folder: where tgimport runs and writes its log.
+    fs::path m_dir = m_temp.path();
 };
 
 bool contains(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
@@ -868,7 +868,6 @@ TEST_F(CliTest, ProgressOfTheWholeImportInOrder) {
 class ReadCommandsTest : public CliTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
         const Result r = run({"import", kSample, "--db", "sample.tgdb", "--quiet"});
         ASSERT_EQ(r.nStatus, 0) << r.strErr;
     }
@@ -1064,7 +1063,8 @@ std::vector<std::vector<std::string>> csvRecords(const std::string& strText, std
 }
 
 // The workbook is read back by openpyxl (Debian's python3-openpyxl, through
-// xlsx_cells.py) and compared with the CSV export of the same groups.
+// xlsx_cells.py) and compared with the CSV export of the same groups and, for
+// the headings of the sheets and blocks, with the document itself.
 TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
     const Result xlsx = run({"export", "--db", "sample.tgdb", "--out", "xlsx", "--format", "xlsx", "--company", "86"});
     ASSERT_EQ(xlsx.nStatus, 0) << xlsx.strErr;
@@ -1073,15 +1073,68 @@ TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
     ASSERT_EQ(run({"export", "--db", "sample.tgdb", "--out", "csv", "--company", "86"}).nStatus, 0);
     const std::string strCommand = "/usr/bin/python3 " + std::string(TG_SOURCE_DIR) + "/tests/tgimport/xlsx_cells.py '" +
                                    (m_dir / "xlsx" / "triangles.xlsx").string() + "' '" + (m_dir / "cells.csv").string() +
-                                   "' '" + (m_dir / "variables.csv").string() + "'";
+                                   "' '" + (m_dir / "variables.csv").string() + "' '" +
+                                   (m_dir / "headings.csv").string() + "'";
     ASSERT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
 
-    // Every cell with its flag, in the CSV export's order.
-    auto vecExpected = csvRecords(readFile(m_dir / "csv" / "triangles.csv"), 7);
+    // Every cell with its flag, and with the company number and line of the
+    // sheet and the type, form and multiplier of its block, in the CSV
+    // export's order.
+    auto vecExpected = csvRecords(readFile(m_dir / "csv" / "triangles.csv"), 12);
     vecExpected.erase(vecExpected.begin()); // the header
-    const auto vecCells = csvRecords(readFile(m_dir / "cells.csv"), 7);
+    const auto vecCells = csvRecords(readFile(m_dir / "cells.csv"), 12);
     EXPECT_EQ(vecCells.size(), vecExpected.size());
     EXPECT_TRUE(vecCells == vecExpected);
+    ASSERT_FALSE(vecExpected.empty());
+    EXPECT_EQ(vecExpected[0], (std::vector<std::string>{"Allstate Ins Co Grp_86_WC_20x10", "PL(C)", "1994", "1", "1994",
+                                                        "0", "1", "86", "WC", "Paid losses", "cumulative", "1000"}));
+
+    // The headings against the document: above a group's blocks its company
+    // (number and name) and its line (code and description), then each
+    // block's name, type, form and multiplier, groups by ID and triangles by
+    // member. The document keeps the line's description cut to 30
+    // characters; the sheet has the line of the importer's table that it
+    // begins, in full.
+    ambest::LinesOfBusiness lines;
+    lines.loadLOBTables();
+    auto lineOf = [&lines](const std::string& strVariable) {
+        std::string strLine = "<no line begins with '" + strVariable + "'>";
+        for (const auto& line : lines.m_mapLOBOrdinalToLOBDescription)
+            if (line.second.rfind(strVariable, 0) == 0)
+                strLine = *lines.code(line.first) + "|" + line.second;
+        return strLine;
+    };
+    std::vector<std::string> vecHeadings;
+    for (const std::vector<std::string>& vecRow : csvRecords(readFile(m_dir / "headings.csv"), 8)) {
+        std::string strJoined;
+        for (const std::string& str : vecRow)
+            strJoined += (strJoined.empty() ? "" : "|") + str;
+        vecHeadings.push_back(strJoined);
+    }
+    Doc doc(m_dir / "sample.tgdb");
+    const std::string strOf86 = "(SELECT group_id FROM variables WHERE name = 'Company Number' AND value = '86')";
+    std::vector<std::string> vecDocument;
+    for (const std::string& strGroup : doc.column("SELECT id FROM groups WHERE id IN " + strOf86 + " ORDER BY id")) {
+        const std::string strWhere = " FROM variables WHERE group_id = " + strGroup + " AND name = ";
+        const std::string strName = doc.value("SELECT name FROM groups WHERE id = " + strGroup);
+        vecDocument.push_back("sheet|" + strName + "|Company|" + doc.value("SELECT value" + strWhere + "'Company Number'") +
+                              "|" + doc.value("SELECT value" + strWhere + "'Company Name'") + "|Line of business|" +
+                              lineOf(doc.value("SELECT value" + strWhere + "'Line of Business'")));
+        for (const std::string& strBlock : doc.column(
+                 "SELECT 'block|' || g.name || '|' || t.name || '|' || ty.name || '|' || "
+                 "CASE t.incremental WHEN 0 THEN 'cumulative' ELSE 'incremental' END || '|multiplier|' || "
+                 "printf('%g', t.multiplier) FROM triangles t JOIN groups g ON g.id = t.group_id "
+                 "JOIN triangle_types ty ON ty.id = t.type_id WHERE t.member IS NOT NULL AND g.id = " +
+                 strGroup + " ORDER BY t.member"))
+            vecDocument.push_back(strBlock);
+    }
+    EXPECT_EQ(vecDocument.size(), 4u + 44u);
+    EXPECT_EQ(vecHeadings, vecDocument);
+    ASSERT_EQ(vecHeadings.size(), 4u + 44u);
+    EXPECT_EQ(vecHeadings[36], "sheet|Allstate Ins Co Grp_86_PLOcc_10x10|Company|86|Allstate Ins Co Grp|"
+                               "Line of business|PLOcc|R1-Products Liability -- Occurrence");
+    EXPECT_EQ(vecHeadings[37], "block|Allstate Ins Co Grp_86_PLOcc_10x10|PL(C)|Paid losses|cumulative|multiplier|1000");
+
     // The variables, the band and the number in columns of their own (the number as a number).
     const auto vecVars = csvRecords(readFile(m_dir / "variables.csv"), 6);
     const auto vecCsvVars = csvRecords(readFile(m_dir / "csv" / "variables.csv"), 6);

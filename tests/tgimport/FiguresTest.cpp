@@ -7,7 +7,9 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,19 +46,21 @@ std::vector<std::string> fields(const std::string& strLine) {
 class FiguresTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_dir = clitest::fs::temp_directory_path() / clitest::fs::unique_path("tgimport-figures-%%%%-%%%%");
-        clitest::fs::create_directories(s_dir);
+        s_pFolder.reset(new testsupport::TempFolder);
+        s_dir = s_pFolder->path();
         const clitest::Outcome r = clitest::RunTgimport(s_dir, {"import", kSample, "--db", "doc.tgdb"});
         ASSERT_EQ(r.nStatus, 0) << r.strErr;
     }
-    static void TearDownTestSuite() { clitest::fs::remove_all(s_dir); }
+    static void TearDownTestSuite() { s_pFolder.reset(); }
     static clitest::Outcome run(std::vector<std::string> vecArgs) {
         vecArgs.insert(vecArgs.end(), {"--db", "doc.tgdb"});
         return clitest::RunTgimport(s_dir, vecArgs);
     }
+    static std::unique_ptr<testsupport::TempFolder> s_pFolder;
     static path s_dir;
 };
 
+std::unique_ptr<testsupport::TempFolder> FiguresTest::s_pFolder;
 path FiguresTest::s_dir;
 
 TEST_F(FiguresTest, ShowRatiosPrintsFactorsAveragesAndTheChainLadder) {
@@ -249,14 +253,48 @@ TEST(FigureOptions, ShowAndReportOptions) {
     EXPECT_NE(tgimport::helpText("report").find("--force"), std::string::npos);
 }
 
-//! A generated set with gross figures: more than 500 groups in three lines.
-TEST(ReportSize, ALargeReportNeedsForce) {
-    const path dir = clitest::fs::temp_directory_path() / clitest::fs::unique_path("tgimport-report-%%%%-%%%%");
-    clitest::fs::create_directories(dir);
+//! A generated set with gross figures: 1,976 groups, more than 500 in three
+//! lines; a report or a workbook of more than 500 groups needs --force.
+TEST(LargeDocument, AReportOrAWorkbookOfMoreThan500GroupsNeedsForce) {
+    const testsupport::TempFolder folder;
+    const path& dir = folder.path();
     ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --out '" + (dir / "set").string() +
                            "' --companies 260 --files 1 >/dev/null").c_str()),
               0);
     ASSERT_EQ(clitest::RunTgimport(dir, {"import", "set", "--db", "big.tgdb"}).nStatus, 0);
+
+    // The workbook: refused on the number of groups selected, before any
+    // folder is made (none beside the target either).
+    auto entries = [&dir] {
+        std::vector<std::string> vec;
+        for (clitest::fs::directory_iterator it(dir); it != clitest::fs::directory_iterator(); ++it)
+            vec.push_back(it->path().filename().string());
+        std::sort(vec.begin(), vec.end());
+        return vec;
+    };
+    const std::vector<std::string> vecBefore = entries();
+    struct Case {
+        std::vector<std::string> vecFilter;
+        std::string strOut;
+        int nGroups;
+    };
+    const std::vector<Case> vecCases = {
+        {{}, "workbook", 1976},
+        {{"--shape", "20x10"}, "workbook/", 988},
+    };
+    for (const Case& c : vecCases) {
+        std::vector<std::string> vecExport = {"export", "--db", "big.tgdb", "--format", "xlsx", "--out", c.strOut};
+        vecExport.insert(vecExport.end(), c.vecFilter.begin(), c.vecFilter.end());
+        const clitest::Outcome workbook = clitest::RunTgimport(dir, vecExport);
+        EXPECT_EQ(workbook.nStatus, 1) << c.nGroups;
+        EXPECT_EQ(workbook.strErr, "tgimport: a workbook of " + std::to_string(c.nGroups) +
+                                       " groups (a sheet each) is more than 500; select fewer with --company, "
+                                       "--name, --line or --shape, or add --force\n");
+        EXPECT_EQ(workbook.strOut, "");
+        EXPECT_EQ(entries(), vecBefore) << c.nGroups;
+    }
+
+    // The report of three lines.
     const std::vector<std::string> vecArgs = {"report", "--line", "PPA", "--line", "CMP", "--line", "HOFO",
                                               "--line-groups", "--db", "big.tgdb", "--out", "big.html"};
     const clitest::Outcome refused = clitest::RunTgimport(dir, vecArgs);
@@ -272,7 +310,6 @@ TEST(ReportSize, ALargeReportNeedsForce) {
     const std::string strHtml = clitest::ReadAll(dir / "big.html");
     EXPECT_TRUE(contains(strHtml, "<div class=\"triangle-block\" data-triangle=\"PL(C)G\">"));
     EXPECT_TRUE(contains(strHtml, "<div class=\"triangle-block\" data-triangle=\"IL(C)G\">"));
-    clitest::fs::remove_all(dir);
 }
 
 } // namespace

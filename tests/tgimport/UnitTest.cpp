@@ -2,6 +2,7 @@
 // formats, the progress display, the messages for the plug-in's exceptions
 // and the expansion of folders.
 #include "host/TorvaException.h"
+#include "tests/support/Files.h"
 #include "tgimport/CommandLine.h"
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
@@ -373,18 +374,17 @@ TEST(Failure, EachExceptionOfThePluginGetsItsMessage) {
 
 TEST(InputPaths, FoldersGiveTheirCsvFilesInNameOrder) {
     namespace fs = boost::filesystem;
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("paths-%%%%-%%%%");
+    const testsupport::TempFolder folder, elsewhere;
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "sub.csv");
     for (const char* szName : {"b.csv", "General Info.csv", "a.CSV", "notes.txt", "c.csv.bak"})
         std::ofstream((dir / szName).string()) << "x\n";
-    const std::string strOther = dir.string() + "-other.txt";
-    std::ofstream(strOther) << "x\n";
+    const std::string strOther = elsewhere.write("other.txt", "x\n");
     auto isCsv = [](const std::string& strExt) { return strExt == "csv" || strExt == "CSV"; };
     // A file given by name is kept whatever its extension.
     EXPECT_EQ(expandInputPaths({dir.string(), strOther}, isCsv),
               (std::vector<std::string>{(dir / "General Info.csv").string(), (dir / "a.CSV").string(),
                                         (dir / "b.csv").string(), strOther}));
-    fs::remove(strOther);
     try {
         expandInputPaths({(dir / "missing").string()}, isCsv);
         ADD_FAILURE() << "no error";
@@ -397,12 +397,12 @@ TEST(InputPaths, FoldersGiveTheirCsvFilesInNameOrder) {
     } catch (const InputError& e) {
         EXPECT_EQ(std::string(e.what()), "the folder " + (dir / "sub.csv").string() + " holds no .csv file");
     }
-    fs::remove_all(dir);
 }
 
 TEST(InputPaths, DataFilesThatCannotBeOpenedAndTheDirectoryPath) {
     namespace fs = boost::filesystem;
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("open-%%%%-%%%%");
+    const testsupport::TempFolder folder;
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "folder.csv");
     std::ofstream((dir / "a.csv").string()) << "x\n";
     const std::string strA = (dir / "a.csv").string(), strFolder = (dir / "folder.csv").string(),
@@ -427,7 +427,6 @@ TEST(InputPaths, DataFilesThatCannotBeOpenedAndTheDirectoryPath) {
     };
     for (const Case& c : vecCases)
         EXPECT_EQ(firstUnopenableDataFile(c.vecFiles, loc), c.strExpected) << c.vecFiles.size();
-    fs::remove_all(dir);
 
     EXPECT_EQ(companyDirectoryOf("set/a b.csv"), "set/General Info.csv");
     EXPECT_EQ(companyDirectoryOf("a.csv"), "General Info.csv");

@@ -1,11 +1,13 @@
 #!/bin/bash
 # cmake --install into a fresh prefix: the installed tgimport finds its
-# plug-in relative to itself, and the bash completion offers commands,
-# options and the document's groups.
-# Usage: install_test.sh BINARY_DIR SAMPLE_DIR
+# plug-in relative to itself, the commands of the README's "A first session"
+# run as typed, and the bash completion offers commands, options and the
+# document's groups.
+# Usage: install_test.sh BINARY_DIR SAMPLE_DIR README
 set -euo pipefail
 binary_dir=$1
 sample=$(cd "$2" && pwd)
+readme=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/tgimport-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cmake --install "$binary_dir" --prefix "$work/prefix" >/dev/null
@@ -25,6 +27,33 @@ grep -q " triangle groups were created." import.out || fail "no summary: $(cat i
 head -c 1 import.out | grep -q '[0-9]' || fail "the summary starts with a blank line"
 tgimport --version | grep -q '^tgimport [0-9]' || fail "--version"
 tgimport -V | grep -q '^tgimport [0-9]' || fail "-V"
+
+# The README's first session, command by command as typed, in a folder that
+# has the sample where the README has it (samples/small). Each ends with
+# status 0 but the one that names no group, which lists the nearest names.
+[ "$(command -v tgimport)" = "$work/moved/bin/tgimport" ] || fail "tgimport on the PATH is $(command -v tgimport)"
+mkdir -p "$work/session/samples"
+cp -r "$sample" "$work/session/samples/small"
+mapfile -t session < <(sed -n '/^## A first session$/,/^## /p' "$readme" | grep '^    tgimport ' | sed 's/^    //')
+[ "${#session[@]}" -ge 5 ] || fail "README: ${#session[@]} commands under \"A first session\""
+for command in "${session[@]}"; do
+    status=0
+    (cd "$work/session" && TMPDIR=$work bash -c "$command") >"$work/session.out" 2>"$work/session.err" || status=$?
+    case "$command" in
+    "tgimport show allstate_86_wc_10 "*)
+        [ "$status" -eq 1 ] || fail "README: '$command' ended with status $status"
+        grep -q "^tgimport: .* no group 'allstate_86_wc_10'; the nearest: 'Allstate Ins Co Grp_86_WC_" "$work/session.err" ||
+            fail "README: '$command' printed: $(cat "$work/session.err")"
+        ;;
+    *)
+        [ "$status" -eq 0 ] || fail "README: '$command' ended with status $status: $(cat "$work/session.err")"
+        [ -s "$work/session.out" ] || fail "README: '$command' printed nothing"
+        ;;
+    esac
+done
+for file in sample.tgdb sample-export/triangles.csv wc.html; do
+    [ -s "$work/session/$file" ] || fail "README: the first session made no $file"
+done
 
 # The completion.
 source "$work/moved/share/bash-completion/completions/tgimport"
