@@ -183,10 +183,12 @@ TEST(PlatformWindows, FileNamesOutsideAsciiReachTheSystem) {
     // take as UTF-8.
     const std::string strFolder = temp.file("Donn\xC3\xA9" "es \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC");
     std::filesystem::create_directory(std::filesystem::u8path(strFolder));
-    const std::string strFile = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231.csv";
+    // The file's name has U+1F600, a surrogate pair in UTF-16.
+    const std::string strBase = "Soci\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 P 20131231";
+    const std::string strFile = strFolder + "\\" + strBase + ".csv";
     WriteFile(strFile, "a,b\r\nc,d\r\n");
 
-    EXPECT_EQ("Soci\xC3\xA9t\xC3\xA9 P 20131231.csv", ambest::platform::fileNameOf(strFile));
+    EXPECT_EQ(strBase + ".csv", ambest::platform::fileNameOf(strFile));
     EXPECT_EQ(strFolder, ambest::platform::folderOf(strFile));
     std::uintmax_t nSize = 0;
     ASSERT_TRUE(ambest::platform::fileSize(strFile, nSize));
@@ -200,9 +202,12 @@ TEST(PlatformWindows, FileNamesOutsideAsciiReachTheSystem) {
     ambest::ImportLog log;
     ASSERT_TRUE(log.openLog(strFile, Wide("'" + strFile + "'")));
     log.closeLog(L"end", true);
-    const std::string strLog = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231 imported on " + TodayDigits() + ".txt";
+    const std::string strLog = strFolder + "\\" + strBase + " imported on " + TodayDigits() + ".txt";
     EXPECT_EQ(Wide(strLog), log.path());
-    EXPECT_EQ(0u, ReadTextFile(strLog).find("TORVA-NOVA Schedule P 11.03 imported '" + strFile + "' on "));
+    const std::string strText = ReadTextFile(strLog);
+    EXPECT_EQ(0u, strText.find("TORVA-NOVA Schedule P 11.03 imported '" + strFile + "' on "));
+    ASSERT_GE(strText.size(), 6u);
+    EXPECT_EQ("\n\n\nend", strText.substr(strText.size() - 6));
 }
 
 } // namespace
