@@ -10,8 +10,11 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <codecvt>
+#include <cwchar>
 #include <stdexcept>
+#include <type_traits>
 
 namespace ambest {
 
@@ -26,12 +29,43 @@ std::string baseNameOf(const std::string& strPath) {
     return strName;
 }
 
-//! The log's byte encoding: UTF-8, so that every character of a company name
-//! or a path reaches the file (the default conversion of a wide stream stops
-//! at the first character outside ASCII and loses the rest of the log).
-std::locale logLocale() {
-    static const std::locale s_locale(std::locale::classic(), new std::codecvt_utf8<wchar_t>);
-    return s_locale;
+//! The conversion of the log's wide texts: UTF-8 from UTF-16 where wchar_t
+//! has 16 bits (Windows), from the characters themselves where it has 32.
+typedef std::conditional<sizeof(wchar_t) == 2, std::codecvt_utf8_utf16<wchar_t>, std::codecvt_utf8<wchar_t>>::type
+    LogCodecvt;
+
+//! \p str as the log's bytes, in UTF-8, so that every character of a company
+//! name or a path reaches the file. A unit the conversion refuses (half of a
+//! surrogate pair alone where wchar_t has 16 bits; beyond U+10FFFF) becomes
+//! U+FFFD, and the rest follows. Each text is converted whole: a wide file
+//! stream, which converts its buffer whenever it fills, fails on a surrogate
+//! pair whose halves fall on either side of the buffer's end.
+std::string logBytes(const std::wstring& str) {
+    static const std::locale s_locale(std::locale::classic(), new LogCodecvt);
+    const std::codecvt<wchar_t, char, std::mbstate_t>& codecvt =
+        std::use_facet<std::codecvt<wchar_t, char, std::mbstate_t>>(s_locale);
+    // Four bytes at most for every unit: a character of the first plane takes
+    // three at most, a surrogate pair (two units) four, U+FFFD three.
+    std::string strBytes(str.size() * 4, '\0');
+    std::mbstate_t state = std::mbstate_t();
+    const wchar_t* pFrom = str.data();
+    const wchar_t* const pEnd = pFrom + str.size();
+    char* pTo = &strBytes[0];
+    while (pFrom != pEnd) {
+        const wchar_t* pFromNext = pFrom;
+        char* pToNext = pTo;
+        codecvt.out(state, pFrom, pEnd, pFromNext, pTo, &strBytes[0] + strBytes.size(), pToNext);
+        pTo = pToNext;
+        if (pFromNext != pEnd) { // stopped at a unit it cannot convert
+            static const char kReplacement[] = "\xEF\xBF\xBD";
+            pTo = std::copy(kReplacement, kReplacement + 3, pTo);
+            ++pFromNext;
+            state = std::mbstate_t();
+        }
+        pFrom = pFromNext;
+    }
+    strBytes.resize(static_cast<std::size_t>(pTo - &strBytes[0]));
+    return strBytes;
 }
 
 } // namespace
@@ -54,9 +88,8 @@ bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring&
     if (m_logFile.is_open())
         m_logFile.close();
     m_logFile.clear();
-    m_logFile.imbue(logLocale());
     if (platform::createOwnFile(strFileName))
-        platform::openForWriting(m_logFile, strFileName);
+        platform::openTextForWriting(m_logFile, strFileName);
     if (!m_logFile.is_open()) {
         m_logFile.clear();
         return false;
@@ -69,19 +102,20 @@ bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring&
     const std::wstring strUser = zksysbase::ZkStringUtil::ConvertStringToWString(platform::getUserName());
     const std::wstring strDate =
         zksysbase::ZkStringUtil::ConvertStringToWString(boost::gregorian::to_iso_extended_string(today));
-    m_logFile << L"TORVA-NOVA Schedule P " << L"11.03" << L" imported " << strFileListText << L" on " << strDate
-              << L" by " << strUser << L"." << std::endl
+    m_logFile << logBytes(L"TORVA-NOVA Schedule P " + std::wstring(L"11.03") + L" imported " + strFileListText + L" on " +
+                          strDate + L" by " + strUser + L".")
+              << std::endl
               << std::endl;
     return true;
 }
 
 void ImportLog::logMissingCompany(const std::string& strCompanyNumber) {
-    m_logFile << zksysbase::ZkStringUtil::ConvertStringToWString(strCompanyNumber) << L" missing in "
+    m_logFile << logBytes(zksysbase::ZkStringUtil::ConvertStringToWString(strCompanyNumber)) << " missing in "
               << kCompanyDirectoryName << std::endl;
 }
 
 void ImportLog::logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome) {
-    m_logFile << strGroupName << szOutcome << std::endl;
+    m_logFile << logBytes(strGroupName + szOutcome) << std::endl;
 }
 
 std::wstring ImportLog::makeSummary(const ImportCounters& counters) {
@@ -123,7 +157,7 @@ bool ImportLog::writeAccount(const RowAccount& account) {
     if (!platform::createOwnFile(strPath))
         return false;
     std::ofstream file;
-    platform::openForWriting(file, strPath);
+    platform::openBinaryForWriting(file, strPath);
     account.writeCsv(file);
     file.flush();
     return static_cast<bool>(file);
@@ -133,7 +167,7 @@ void ImportLog::closeLog(const std::wstring& strMessage, bool bNormalEnd) {
     m_logFile << std::endl;
     if (!bNormalEnd)
         m_logFile << std::endl;
-    m_logFile << strMessage;
+    m_logFile << logBytes(strMessage);
     m_logFile.flush();
     m_logFile.close();
 }

@@ -47,11 +47,16 @@ public:
     //! when it is. It is never opened through a symbolic link.
     //! \return false when it cannot be written.
     bool writeAccount(const RowAccount& account);
-    //! Writes the closing text and closes the log.
+    //! Writes the closing text and closes the log. A write or a closing that
+    //! fails is not reported, here or by the lines above: it leaves only the
+    //! stream's state, and the log's texts are converted before they reach
+    //! the stream, which therefore raises no conversion error.
     void closeLog(const std::wstring& strMessage, bool bNormalEnd);
 
 private:
-    std::wofstream m_logFile;
+    //! The log's bytes, UTF-8 (see logBytes in ImportLog.cpp); opened in text
+    //! mode, so every line end is the system's.
+    std::ofstream m_logFile;
     std::wstring m_strPath;
     NumberStreams m_streams;
 };

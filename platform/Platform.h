@@ -89,13 +89,14 @@ bool fileSize(const std::string& strPath, std::uintmax_t& nSize);
 //! name); null when it cannot be opened.
 std::FILE* openForReading(const std::string& strPath);
 
-//! Opens \p file on \p strPath for writing in text mode, created or emptied
-//! (on Windows through its wide name).
-void openForWriting(std::wofstream& file, const std::string& strPath);
+//! Opens \p file on \p strPath for writing in text mode (each "\n" written
+//! as the system's line end), created or emptied (on Windows through its
+//! wide name).
+void openTextForWriting(std::ofstream& file, const std::string& strPath);
 
 //! Opens \p file on \p strPath for writing in binary mode, created or
 //! emptied (on Windows through its wide name).
-void openForWriting(std::ofstream& file, const std::string& strPath);
+void openBinaryForWriting(std::ofstream& file, const std::string& strPath);
 
 //! Removes the file \p strPath. \return false when it cannot be removed.
 bool removeFile(const std::string& strPath);

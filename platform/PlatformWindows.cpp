@@ -161,11 +161,11 @@ std::FILE* openForReading(const std::string& strPath) {
     return ::_wfopen(toSystem(strPath).c_str(), L"r");
 }
 
-void openForWriting(std::wofstream& file, const std::string& strPath) {
+void openTextForWriting(std::ofstream& file, const std::string& strPath) {
     file.open(toSystem(strPath).c_str(), std::ios_base::out | std::ios_base::trunc);
 }
 
-void openForWriting(std::ofstream& file, const std::string& strPath) {
+void openBinaryForWriting(std::ofstream& file, const std::string& strPath) {
     file.open(toSystem(strPath).c_str(), std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
 }
 

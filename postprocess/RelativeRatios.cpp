@@ -42,7 +42,7 @@ double industrySurvival(const IndustryRatios& industry, int nLOBOrdinal) {
 //! A group's stored loss and survival ratios: the number after the last
 //! backslash of the first variable of each name (compared without case);
 //! NaN where there is none or it does not read as a number.
-void storedRatios(const std::vector<TGVariable>& vecVars, std::wistringstream& wissNumber, double& dLossRatio,
+void storedRatios(const std::vector<TGVariable>& vecVars, NumberStreams& streams, double& dLossRatio,
                   double& dSurvivalRatio) {
     int nMatches = 0;
     for (const TGVariable& var : vecVars) {
@@ -59,10 +59,8 @@ void storedRatios(const std::vector<TGVariable>& vecVars, std::wistringstream& w
         if (!pRatio)
             continue;
         ++nMatches;
-        wissNumber.clear();
-        wissNumber.str(var.GetValues().back());
         double dValue = 0.0;
-        *pRatio = (wissNumber >> dValue) ? dValue : kNaN;
+        *pRatio = streams.readNumber(var.GetValues().back(), dValue) ? dValue : kNaN;
     }
 }
 
@@ -213,7 +211,7 @@ bool RelativeRatios::calcRelativeRatiosByLine(const std::vector<ImportedGroup>& 
             }
             double dLossRatio = kNaN;
             double dSurvivalRatio = kNaN;
-            storedRatios(vecVars, m_variables.streams().m_wissNumber, dLossRatio, dSurvivalRatio);
+            storedRatios(vecVars, m_variables.streams(), dLossRatio, dSurvivalRatio);
             const auto itImported = mapImported.find(id.nGroupID);
             if (itImported != mapImported.end()) {
                 dLossRatio = itImported->second->dLossRatio;

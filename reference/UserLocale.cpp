@@ -1,9 +1,11 @@
 // The user's locale and the number punctuation of the formatting streams.
 #include "reference/UserLocale.h"
 
+#include "host/ZkStringUtil.h"
 #include "platform/Platform.h"
 #include "reference/TorvaNumpunct.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +84,40 @@ NumberStreams::NumberStreams() {
     ImbueUserNumpunct<std::wostream>(m_wossGrouped, true);
 
     m_cDecimalPoint = std::use_facet<std::numpunct<char>>(m_ossFixed2.getloc()).decimal_point();
+
+    // The fixed streams are narrow and m_wissNumber is wide: their decimal
+    // characters differ when the user's is outside ASCII (on Windows the
+    // narrow streams write '.'; on POSIX the first byte of its UTF-8 form,
+    // which widens to no character at all). m_wissNumber reads the fixed
+    // streams' as the host holds it; readNumber turns its own into that one.
+    m_cWideDecimalPoint = std::use_facet<std::numpunct<wchar_t>>(m_wissNumber.getloc()).decimal_point();
+    const std::wstring strWritten = zksysbase::ZkStringUtil::ConvertStringToWString(std::string(1, m_cDecimalPoint));
+    m_cReadDecimalPoint = strWritten.size() == 1 ? strWritten[0] : m_cWideDecimalPoint;
+    if (m_cReadDecimalPoint != m_cWideDecimalPoint)
+        m_wissNumber.imbue(std::locale(m_wissNumber.getloc(),
+                                       new zksysbase::TorvaNumpunct_byname<wchar_t>(
+                                           platform::kUserLocaleName, m_cReadDecimalPoint, L'\0', std::string())));
+}
+
+bool NumberStreams::readNumber(const std::wstring& strText, double& dValue) {
+    typedef std::char_traits<wchar_t> Traits;
+    const bool bWideIsCharacter = !Traits::eq_int_type(Traits::to_int_type(m_cWideDecimalPoint), Traits::eof());
+    m_wissNumber.clear();
+    if (m_cWideDecimalPoint == m_cReadDecimalPoint || !bWideIsCharacter ||
+        strText.find(m_cWideDecimalPoint) == std::wstring::npos) {
+        m_wissNumber.str(strText);
+    } else {
+        // A text with the user's wide decimal character reads as it did when
+        // m_wissNumber read that one.
+        std::wstring strRead(strText);
+        std::replace(strRead.begin(), strRead.end(), m_cWideDecimalPoint, m_cReadDecimalPoint);
+        m_wissNumber.str(strRead);
+    }
+    double dRead = 0.0;
+    if (!(m_wissNumber >> dRead))
+        return false;
+    dValue = dRead;
+    return true;
 }
 
 void appendFixed(std::string& str, double dValue, int nDecimals, char cDecimalPoint) {

@@ -30,10 +30,23 @@ struct NumberStreams {
     std::ostringstream m_ossFixed0;
     //! Whole numbers with the user's grouping ("1,234").
     std::wostringstream m_wossGrouped;
-    //! Reads a number written by the streams above.
+    //! Reads a number written by the streams above (through readNumber).
     std::wistringstream m_wissNumber;
     //! The decimal character of the streams above.
     char m_cDecimalPoint = '.';
+
+    //! Reads with m_wissNumber the number at the start of \p strText, a text
+    //! the fixed streams wrote as the host holds it (converted to a wide
+    //! string), or one with the user's decimal character of wide streams.
+    //! \return false, \p dValue untouched, when no number can be read.
+    bool readNumber(const std::wstring& strText, double& dValue);
+
+private:
+    //! The user's decimal character of wide streams (m_wossGrouped's).
+    wchar_t m_cWideDecimalPoint = L'.';
+    //! The decimal character m_wissNumber reads: m_cDecimalPoint in a wide
+    //! text, as the host's conversion makes it.
+    wchar_t m_cReadDecimalPoint = L'.';
 };
 
 //! Appends \p dValue as the fixed streams write it: \p nDecimals decimals

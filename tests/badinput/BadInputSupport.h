@@ -41,7 +41,7 @@ inline void ExpectBatchLeftCleanly(const standin::Manager& manager, const zkdata
     EXPECT_FALSE(manager.InBatchUpdate()) << strWhat;
     const std::string strLogPath = Narrow(importer.getLogFile());
     if (!strLogPath.empty()) {
-        const std::string strLog = ReadFile(strLogPath);
+        const std::string strLog = ReadTextFile(strLogPath);
         const std::string strTail = Narrow(strMessage);
         EXPECT_GE(strLog.size(), strTail.size()) << strWhat;
         if (strLog.size() >= strTail.size()) {

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-
-#include <locale>
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace badinput {
@@ -47,15 +46,14 @@ protected:
 
     //! Lays out a case; \return the data file's path.
     std::string Lay(Layout layout, const std::string& strDirectory, const std::string& strData) const {
-        namespace fs = boost::filesystem;
         if (layout == Layout::NoFolder)
             return m_data.file("gone") + "/" + kDataName;
         if (layout == Layout::DirectoryIsFolder)
-            fs::create_directory(m_data.file("General Info.csv"));
+            m_data.folder("General Info.csv");
         else
             WriteFile(m_data.file("General Info.csv"), strDirectory);
         if (layout == Layout::DataIsFolder)
-            fs::create_directory(m_data.file(kDataName));
+            m_data.folder(kDataName);
         else if (layout != Layout::NoDataFile)
             WriteFile(m_data.file(kDataName), strData);
         return m_data.file(kDataName);
@@ -158,12 +156,11 @@ TEST_F(PluginBadInputTest, EveryBadFileEndsAsDefined) {
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.szName);
-        boost::filesystem::remove_all(m_data.path());
-        boost::filesystem::create_directories(m_data.path());
+        m_data.clear();
         standin::ManagerSmPtr pManager = standin::MakeManager();
         std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
         const std::string strData = Lay(c.layout, c.strDirectory, c.strData);
-        const std::string strFolder = boost::filesystem::path(strData).parent_path().string();
+        const std::string strFolder = std::filesystem::u8path(strData).parent_path().u8string();
 
         std::string strCheck;
         const auto& setGroups = pImporter->checkBatchFiles({strData}, strCheck);
@@ -433,6 +430,15 @@ TEST_F(PluginBadInputTest, DuplicatesAndOrder) {
 // the naming assertion. Both pass to the host with their own texts.
 TEST_F(PluginBadInputTest, ErrorsThatPassToTheHost) {
     const std::string str40(40, '7');
+    std::string strNoCtrlZ = ByteCycles(4);
+    strNoCtrlZ.erase(std::remove(strNoCtrlZ.begin(), strNoCtrlZ.end(), '\x1A'), strNoCtrlZ.end());
+#ifdef _WIN32
+    // Text mode on Windows ends a file at its first Ctrl-Z (byte 26): the
+    // second line ends before the backslash, and nothing raises.
+    const std::string strBinaryError;
+#else
+    const std::string strBinaryError = "unknown escape sequence";
+#endif
     struct Case {
         const char* szName;
         std::string strDirectory;
@@ -443,7 +449,8 @@ TEST_F(PluginBadInputTest, ErrorsThatPassToTheHost) {
     // case, directory, data file | what the check raises, what the batch raises
     const Case aCases[] = {
         // Bytes 0 to 255: the second line holds a backslash before ']'.
-        {"binary directory", ByteCycles(4), kData, "unknown escape sequence", "unknown escape sequence"},
+        {"binary directory", ByteCycles(4), kData, strBinaryError, strBinaryError},
+        {"binary directory without Ctrl-Z", strNoCtrlZ, kData, "unknown escape sequence", "unknown escape sequence"},
         // The check reads two columns (and looks at the third); the batch reads them all.
         {"Windows path in the directory", std::string(kDirectoryHeader) + "100,\"Alpha\",\"NY\",\"C:\\temp\"\n",
          kData, "", "unknown escape sequence"},
@@ -508,11 +515,11 @@ TEST_F(PluginBadInputTest, TwentyThousandBlocksInOneFile) {
     EXPECT_EQ(40u, m_pImporter->checkBatchFiles({m_data.file(kDataName)}, strCheck).size());
     const BatchResult result = RunBatch(*m_pImporter, {m_data.file(kDataName)});
     ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
-    // The counts carry the user's thousands separator.
-    const std::locale user("");
-    const std::numpunct<char>& punct = std::use_facet<std::numpunct<char>>(user);
-    const std::string strCount =
-        punct.grouping().empty() || punct.grouping()[0] != 3 ? "19980" : "19" + std::string(1, punct.thousands_sep()) + "980";
+    // The counts carry the user's thousands separator and grouping, as the
+    // importer's streams write them (their own tests show those).
+    ambest::NumberStreams streams;
+    streams.m_wossGrouped << 19980;
+    const std::string strCount = Narrow(streams.m_wossGrouped.str());
     EXPECT_EQ(CreatedSummary(40) + "\n" + strCount +
                   " triangle groups were not imported because their entry was missing in the General Info.csv.",
               Narrow(result.strMessage));

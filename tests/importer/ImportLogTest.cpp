@@ -69,15 +69,55 @@ TEST_F(ImportLogTest, FailureEndWritesTwoLineEndsBeforeTheMessage) {
 }
 
 TEST_F(ImportLogTest, TextOutsideAsciiArrivesWholeAsUtf8) {
-    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", L"'Caf\u00e9 B 20131231.csv'"));
-    m_log.logGroup(L"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale_300_WC_20x10", L" created");
-    m_log.logMissingCompany("\xC3\x9C" "123"); // a company number with a U-umlaut, in UTF-8
-    m_log.closeLog(L"done \u20ac", true);
+    // U+1F600 lies beyond U+FFFF: a surrogate pair where wchar_t has 16 bits.
+    const std::string strSmile = "\xF0\x9F\x98\x80";
+    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", Wide("'Caf\xC3\xA9 " + strSmile + " B 20131231.csv'")));
+    m_log.logGroup(Wide("Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale " + strSmile + "_300_WC_20x10"), L" created");
+    m_log.logMissingCompany("\xC3\x9C" "123" + strSmile); // a U-umlaut and U+1F600, in UTF-8
+    m_log.closeLog(Wide("done \xE2\x82\xAC " + strSmile), true);
+    EXPECT_FALSE(m_log.isOpen());
     const std::string strLog = ReadTextFile(LogPath("A B 20131231"));
-    EXPECT_NE(std::string::npos, strLog.find(" imported 'Caf\xC3\xA9 B 20131231.csv' on "));
-    const std::string strTail = "\n\nSoci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale_300_WC_20x10 created\n"
-                                "\xC3\x9C" "123 missing in General Info.csv\n"
-                                "\ndone \xE2\x82\xAC";
+    EXPECT_NE(std::string::npos, strLog.find(" imported 'Caf\xC3\xA9 " + strSmile + " B 20131231.csv' on "));
+    const std::string strTail = "\n\nSoci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale " + strSmile + "_300_WC_20x10 created\n"
+                                "\xC3\x9C" "123" + strSmile + " missing in General Info.csv\n"
+                                "\ndone \xE2\x82\xAC " + strSmile;
+    ASSERT_GE(strLog.size(), strTail.size());
+    EXPECT_EQ(strTail, strLog.substr(strLog.size() - strTail.size()));
+}
+
+TEST_F(ImportLogTest, LongTextsBeyondTheFirstPlaneArriveWhole) {
+    // Texts longer than a file buffer, each character a surrogate pair where
+    // wchar_t has 16 bits, starting at an odd and at an even place of their
+    // line: somewhere a buffer ends between the two halves of a pair.
+    std::string strPairs;
+    for (int n = 0; n < 5000; ++n)
+        strPairs += "\xF0\x9F\x98\x80";
+    const std::string strList = "'" + strPairs + "'"; // after the header's 37 characters
+    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", Wide(strList)));
+    m_log.logGroup(Wide(strPairs), L" created");
+    m_log.logGroup(Wide("x" + strPairs), L" created");
+    m_log.closeLog(L"end", true);
+    const std::string strLog = ReadTextFile(LogPath("A B 20131231"));
+    EXPECT_EQ(0u, strLog.find("TORVA-NOVA Schedule P 11.03 imported " + strList + " on "));
+    const std::string strTail = "\n\n" + strPairs + " created\nx" + strPairs + " created\n\nend";
+    ASSERT_GE(strLog.size(), strTail.size());
+    EXPECT_TRUE(strTail == strLog.substr(strLog.size() - strTail.size())) << strLog.size() << " bytes";
+}
+
+TEST_F(ImportLogTest, UnitThatIsNoCharacterBecomesAReplacementAndTheLogGoesOn) {
+    // Where wchar_t has 16 bits, half a surrogate pair alone: the second half
+    // inside a text, the first at its end. Where it has 32, a value beyond
+    // U+10FFFF.
+    const bool b16 = sizeof(wchar_t) == 2;
+    const wchar_t cInside = static_cast<wchar_t>(b16 ? 0xDC00 : 0x110000);
+    const wchar_t cAtEnd = static_cast<wchar_t>(b16 ? 0xD800 : 0x110000);
+    ASSERT_TRUE(m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'"));
+    m_log.logGroup(L"a" + std::wstring(1, cInside) + L"b", L" created");
+    m_log.logMissingCompany("777");
+    m_log.closeLog(L"end" + std::wstring(1, cAtEnd), true);
+    EXPECT_FALSE(m_log.isOpen());
+    const std::string strLog = ReadTextFile(LogPath("A B 20131231"));
+    const std::string strTail = "\n\na\xEF\xBF\xBD" "b created\n777 missing in General Info.csv\n\nend\xEF\xBF\xBD";
     ASSERT_GE(strLog.size(), strTail.size());
     EXPECT_EQ(strTail, strLog.substr(strLog.size() - strTail.size()));
 }

@@ -120,10 +120,8 @@ std::string Grouped(ambest::NumberStreams& streams, long n) {
     return Narrow(streams.m_wossGrouped.str());
 }
 double ReadNumber(ambest::NumberStreams& streams, const std::wstring& strText) {
-    streams.m_wissNumber.clear();
-    streams.m_wissNumber.str(strText);
     double d = std::nan("");
-    streams.m_wissNumber >> d;
+    streams.readNumber(strText, d);
     return d;
 }
 
@@ -157,6 +155,21 @@ TEST(LocaleChild, DISABLED_UnitedStates) {
     EXPECT_EQ("\n1,234 triangle groups were created.", Narrow(ambest::ImportLog().makeSummary(counters)));
 }
 
+TEST(LocaleChild, DISABLED_DecimalOutsideAscii) {
+    // U+066B: the narrow streams write the first byte of its UTF-8 form, which
+    // the host takes alone for a character of its own (U+00D9), and
+    // m_wissNumber's decimal character is that byte widened, which is none.
+    // What the narrow streams wrote reads whole all the same.
+    ambest::NumberStreams streams;
+    ASSERT_EQ('\xD9', streams.m_cDecimalPoint);
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(streams, Wide(Fixed2(streams, 62.35))));
+    // A loss ratio an earlier batch stored: 62.35 / 50 = 1.247, not 62 / 50 = 1.24.
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    const std::string strExpected =
+        ambest::VariableWriter(*pManager).makeBandedValue(ambest::BandKind::RelativeLossRatio, 1.247, 2);
+    EXPECT_EQ(Narrow(Wide(strExpected)), RelativeLossRatioOfAnEarlierGroup(62.35, 50.0));
+}
+
 TEST(LocaleChild, DISABLED_Classic) {
     ambest::NumberStreams streams;
     EXPECT_EQ("1234567", Grouped(streams, 1234567)); // no grouping in the C locale
@@ -179,6 +192,7 @@ TEST(UserLocale, StreamsTakeTheUsersPunctuation) {
         {"de_DE.UTF-8", "LocaleChild.DISABLED_German"},
         {"en_IN.UTF-8", "LocaleChild.DISABLED_Indian"},
         {"en_US.UTF-8", "LocaleChild.DISABLED_UnitedStates"},
+        {"ps_AF.UTF-8", "LocaleChild.DISABLED_DecimalOutsideAscii"},
         {"C", "LocaleChild.DISABLED_Classic"},
         {"xx_NOWHERE.UTF-8", "LocaleChild.DISABLED_NotInstalled"},
     };

@@ -122,6 +122,39 @@ inline std::map<std::string, std::string> VariablesOf(const standin::Manager& ma
     return mapVars;
 }
 
+//! The "Relative Loss Ratio" text that the pass over every group of a line
+//! gives a group of an earlier batch, whose "Loss Ratio" the importer's
+//! variable writer stored for \p dLossRatio (so in the user's number format),
+//! when the industry's loss ratio of the line is \p dIndustry; "(none)" when
+//! it gives none.
+inline std::string RelativeLossRatioOfAnEarlierGroup(double dLossRatio, double dIndustry) {
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    zkdata::ZkTriangleGroupSmPtr pGroup = zkdata::TriangleGroupFactory::CreateTriangleGroup(
+        zkfoundation::DimensionFactory::CreateDimensionSet(0, 9, 9, 9, 3, 2004, 0), 0, 0);
+    pGroup->GetDataObject()->SetName(L"Earlier");
+    EXPECT_TRUE(pManager->AddTriangleGroup(pGroup));
+    const zkfoundation::TrGrMemberID id = pGroup->GetDataObject()->GetIdentity()->GetID();
+    ambest::VariableWriter writer(*pManager);
+    std::vector<zkfoundation::TGVariable> vecVars;
+    EXPECT_TRUE(writer.AddTGVar(L"Line of Business", "D-Workers Compensation", vecVars, false));
+    EXPECT_TRUE(writer.AddTGVar(L"Loss Ratio", writer.makeBandedValue(ambest::BandKind::LossRatio, dLossRatio, 2),
+                                vecVars, false));
+    EXPECT_TRUE(pManager->SetTGVars(id, vecVars, 0, 0));
+
+    ambest::LinesOfBusiness lines;
+    lines.loadLOBTables();
+    ambest::RelativeRatios ratios(*pManager, lines);
+    ambest::IndustryRatios industry;
+    industry.m_mapIndustryLossRatio = {{4, dIndustry}}; // line 4: D-Workers Compensation
+    ambest::BatchProgress progress(*pManager, zksysbase::DualAborterSmPtr());
+    std::wstring strError;
+    EXPECT_TRUE(ratios.calcRelativeRatiosByLine({}, industry, progress, strError))
+        << zksysbase::ZkStringUtil::ConvertWStringToString(strError);
+    const std::map<std::string, std::string> mapVars = VariablesOf(*pManager, id.nGroupID);
+    const auto it = mapVars.find("Relative Loss Ratio");
+    return it == mapVars.end() ? std::string("(none)") : it->second;
+}
+
 //! The names of the manager's groups in id order.
 inline std::vector<std::string> GroupNames(const standin::Manager& manager) {
     std::vector<std::string> vecNames;

@@ -120,10 +120,8 @@ std::string Grouped(ambest::NumberStreams& streams, long n) {
     return Narrow(streams.m_wossGrouped.str());
 }
 double ReadNumber(ambest::NumberStreams& streams, const std::wstring& strText) {
-    streams.m_wissNumber.clear();
-    streams.m_wissNumber.str(strText);
     double d = std::nan("");
-    streams.m_wissNumber >> d;
+    streams.readNumber(strText, d);
     return d;
 }
 
@@ -156,6 +154,21 @@ TEST(SettingsChild, DISABLED_NoBreakSpaceBetweenThousands) {
     EXPECT_EQ("1234,56", Fixed2(streams, 1234.56));
 }
 
+TEST(SettingsChild, DISABLED_DecimalOutsideAscii) {
+    ambest::NumberStreams streams;
+    // The narrow streams hold UTF-8: they write '.' for U+066B. The wide
+    // grouped stream keeps U+066C.
+    EXPECT_EQ("1234.56", Fixed2(streams, 1234.56));
+    EXPECT_EQ("1\xD9\xAC" "234\xD9\xAC" "567", Grouped(streams, 1234567));
+    // What the narrow streams wrote reads whole, as does U+066B; no other
+    // character is taken for the decimal.
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(streams, L"62.35"));
+    EXPECT_DOUBLE_EQ(62.35, ReadNumber(streams, L"62\u066B35"));
+    EXPECT_DOUBLE_EQ(62.0, ReadNumber(streams, L"62,35"));
+    // A loss ratio an earlier batch stored: 62.35 / 50 = 1.247, not 62 / 50 = 1.24.
+    EXPECT_EQ("1<RelLR<=2\\1.25", RelativeLossRatioOfAnEarlierGroup(62.35, 50.0));
+}
+
 TEST(PlatformWindows, StreamsTakeTheUsersRegionalSettings) {
     struct Case {
         const wchar_t* szDecimal;
@@ -169,6 +182,7 @@ TEST(PlatformWindows, StreamsTakeTheUsersRegionalSettings) {
         {L".", L",", L"3;2;0", "SettingsChild.DISABLED_ThreeThenTwos"},
         {L",", L"\u00A0", L"0;0", "SettingsChild.DISABLED_NoGroupingAndAWideSeparator"},
         {L",", L"\u00A0", L"3;0", "SettingsChild.DISABLED_NoBreakSpaceBetweenThousands"},
+        {L"\u066B", L"\u066C", L"3;0", "SettingsChild.DISABLED_DecimalOutsideAscii"},
     };
     for (const Case& c : aCases) {
         ScopedNumberSettings settings(c.szDecimal, c.szThousands, c.szGrouping);
@@ -183,10 +197,12 @@ TEST(PlatformWindows, FileNamesOutsideAsciiReachTheSystem) {
     // take as UTF-8.
     const std::string strFolder = temp.file("Donn\xC3\xA9" "es \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC");
     std::filesystem::create_directory(std::filesystem::u8path(strFolder));
-    const std::string strFile = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231.csv";
+    // The file's name has U+1F600, a surrogate pair in UTF-16.
+    const std::string strBase = "Soci\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 P 20131231";
+    const std::string strFile = strFolder + "\\" + strBase + ".csv";
     WriteFile(strFile, "a,b\r\nc,d\r\n");
 
-    EXPECT_EQ("Soci\xC3\xA9t\xC3\xA9 P 20131231.csv", ambest::platform::fileNameOf(strFile));
+    EXPECT_EQ(strBase + ".csv", ambest::platform::fileNameOf(strFile));
     EXPECT_EQ(strFolder, ambest::platform::folderOf(strFile));
     std::uintmax_t nSize = 0;
     ASSERT_TRUE(ambest::platform::fileSize(strFile, nSize));
@@ -200,9 +216,12 @@ TEST(PlatformWindows, FileNamesOutsideAsciiReachTheSystem) {
     ambest::ImportLog log;
     ASSERT_TRUE(log.openLog(strFile, Wide("'" + strFile + "'")));
     log.closeLog(L"end", true);
-    const std::string strLog = strFolder + "\\Soci\xC3\xA9t\xC3\xA9 P 20131231 imported on " + TodayDigits() + ".txt";
+    const std::string strLog = strFolder + "\\" + strBase + " imported on " + TodayDigits() + ".txt";
     EXPECT_EQ(Wide(strLog), log.path());
-    EXPECT_EQ(0u, ReadTextFile(strLog).find("TORVA-NOVA Schedule P 11.03 imported '" + strFile + "' on "));
+    const std::string strText = ReadTextFile(strLog);
+    EXPECT_EQ(0u, strText.find("TORVA-NOVA Schedule P 11.03 imported '" + strFile + "' on "));
+    ASSERT_GE(strText.size(), 6u);
+    EXPECT_EQ("\n\n\nend", strText.substr(strText.size() - 6));
 }
 
 } // namespace

@@ -85,6 +85,17 @@ public:
         WriteFile(strPath, strContent);
         return strPath;
     }
+    //! Makes the folder \p strName inside the folder; \return its path.
+    std::string folder(const std::string& strName) const {
+        const std::string strPath = file(strName);
+        std::filesystem::create_directory(std::filesystem::u8path(strPath));
+        return strPath;
+    }
+    //! Removes everything the folder holds.
+    void clear() const {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(m_path.string())))
+            std::filesystem::remove_all(entry.path());
+    }
 
 private:
     Path m_path;
