@@ -324,10 +324,17 @@ ImportRun runBatch(const CommandLine& cl, zkdata::TGImporter& importer, const Pr
     return run;
 }
 
-//! True when the importer's summary is empty: the file set gave no group at all.
+//! True when the batch ran through and neither made nor updated a group:
+//! the file set gave no group at all (no usable rows, or every block passed
+//! over or skipped).
 bool noGroupAtAll(const ImportRun& run) {
-    return run.bOk && run.vecImportedIDs.empty() &&
-           run.strMessage.find_first_not_of(L" \n\r\t") == std::wstring::npos;
+    return run.bOk && run.vecImportedIDs.empty();
+}
+
+//! The importer's summary without its leading line ends, and a line end; empty when it says nothing.
+std::string summaryLines(const ImportRun& run) {
+    const std::string strSummary = withoutLeadingBlankLines(utf8(run.strMessage));
+    return strSummary.find_first_not_of(" \n\r\t") == std::string::npos ? std::string() : strSummary + "\n";
 }
 
 //! Removes the document \p strDocument and the files SQLite keeps beside it.
@@ -459,7 +466,7 @@ int runImport(const CommandLine& cl) {
     // that gave no group, and broken input under --strict.
     if (run.bOk && (noGroupAtAll(run) || (cl.bStrict && account.hasBrokenInput()))) {
         abandon();
-        writeOut(accountAndLog(account, strLog));
+        writeOut((noGroupAtAll(run) ? summaryLines(run) : std::string()) + accountAndLog(account, strLog));
         if (noGroupAtAll(run)) {
             for (const std::string& strLine : noGroupMessages(prep.vecDataFiles))
                 error(strLine);
@@ -533,6 +540,7 @@ int runCheck(const CommandLine& cl) {
         error((run.bStopped ? "check stopped: " : "check failed: ") + utf8(run.strMessage));
         nStatus = run.bStopped ? kExitStopped : kExitFailed;
     } else if (noGroupAtAll(run)) {
+        writeOut(summaryLines(run));
         for (const std::string& strLine : noGroupMessages(prep.vecDataFiles))
             error(strLine);
         nStatus = kExitFailed;

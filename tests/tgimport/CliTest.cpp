@@ -733,6 +733,17 @@ TEST_F(CliTest, RefusedImportsLeaveNoDocument) {
         std::replace(strText.begin(), strText.end(), ',', ';');
         std::ofstream((semi / szFile).string(), std::ios::binary | std::ios::trunc) << strText;
     }
+    // Every company of the data files missing from the directory: blocks, but no group.
+    const fs::path strangers = copySample("strangers");
+    {
+        std::istringstream issDirectory(readFile(strangers / "General Info.csv"));
+        std::string strDirectory, strLine;
+        for (bool bHeader = true; std::getline(issDirectory, strLine); bHeader = false)
+            strDirectory += (bHeader ? "" : "9") + strLine + "\n";
+        std::ofstream((strangers / "General Info.csv").string(), std::ios::binary | std::ios::trunc) << strDirectory;
+    }
+    const std::string strMakeNone = " make none (their companies missing in General Info.csv, or their lines of "
+                                    "business or type codes not modelled: see the account)\n";
     const std::string strNoRows = "tgimport: no triangle group from these files: no row of the form "
                                   "company,line,year,... in ";
     const std::string strSemi = " (its fields are separated by ';', not commas)\n";
@@ -758,6 +769,14 @@ TEST_F(CliTest, RefusedImportsLeaveNoDocument) {
         {"import, no usable rows", {"import", semi.string()}, 1,
          strNoRows + (semi / "CAS Schedule1 20131231.csv").string() + strSemi + strNoRows +
              (semi / "CAS Schedule2 20131231.csv").string() + strSemi},
+        {"import, every company missing", {"import", strangers.string()}, 1,
+         "tgimport: no triangle group from these files: the rows of " +
+             (strangers / "CAS Schedule1 20131231.csv").string() + strMakeNone +
+             "tgimport: no triangle group from these files: the rows of " +
+             (strangers / "CAS Schedule2 20131231.csv").string() + strMakeNone},
+        {"check, every company missing", {"check", strangers.string()}, 1,
+         "tgimport: no triangle group from these files: the rows of " +
+             (strangers / "CAS Schedule2 20131231.csv").string() + strMakeNone},
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.szName);
