@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -64,6 +65,75 @@ void DocumentStore::open(bool bCreate) {
     openSchema(bCreate);
 }
 
+bool DocumentStore::fileHasMoved() const {
+    int nMoved = 0;
+    return m_pDb &&
+           sqlite3_file_control(m_pDb->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &nMoved) == SQLITE_OK && nMoved != 0;
+}
+
+bool DocumentStore::holdsNoGroup() {
+    try {
+        std::int64_t nAppID = 0, nTables = 0;
+        readHeader(nAppID, nTables);
+        if (nAppID == 0 && nTables == 0)
+            return true;
+        return nAppID == kApplicationID && m_pDb->queryInt("SELECT EXISTS (SELECT 1 FROM groups)") == 0;
+    } catch (const SqliteError&) {
+        return false;
+    }
+}
+
+void DocumentStore::removeFiles() {
+    // The database first: an import that opens the path from now on makes a
+    // file of its own, and one that has this file open sees it moved once it
+    // has the write lock.
+    for (const char* szSuffix : {"", "-wal", "-shm", "-journal"})
+        std::remove((m_strPath + szSuffix).c_str());
+    m_bRemoved = true;
+}
+
+void DocumentStore::dropConnection() {
+    if (!m_pDb)
+        return;
+    if (m_bRemoved || fileHasMoved()) {
+        // SQLite's close would checkpoint into this file and delete the
+        // "-wal" and "-shm" that the path names, which may by now be another
+        // document's.
+        int nOn = 1;
+        sqlite3_file_control(m_pDb->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &nOn);
+        sqlite3_db_config(m_pDb->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    m_pRowWriter->clear();
+    m_pDb.reset();
+}
+
+bool DocumentStore::removeIfEmpty() {
+    ZK_ASSERT(!m_bReadOnly && !m_bReading, "DocumentStore");
+    if (!m_pDb || m_bRemoved)
+        return false;
+    drain();
+    bool bNoGroup = m_nDepth > 0 && !m_bHeldGroups;
+    const bool bOwnTransaction = m_nDepth == 0;
+    if (bOwnTransaction || sqlite3_get_autocommit(m_pDb->handle())) {
+        // No write lock is held: no update is open, or SQLite ended it
+        // itself (after a full disk or an I/O error). Taken now, the lock
+        // shows the document as committed (a rollback of the update ends
+        // this transaction too).
+        try {
+            m_pDb->exec("BEGIN IMMEDIATE");
+        } catch (const SqliteError&) {
+            return false;
+        }
+        bNoGroup = holdsNoGroup();
+    }
+    const bool bRemove = bNoGroup && !fileHasMoved();
+    if (bRemove)
+        removeFiles();
+    if (bOwnTransaction)
+        execQuietly(*m_pDb, "ROLLBACK");
+    return bRemove;
+}
+
 DocumentStore::~DocumentStore() { close(); }
 
 void DocumentStore::close() {
@@ -71,7 +141,7 @@ void DocumentStore::close() {
         rollback();
     if (m_pDb)
         endRead();
-    if (m_pDb && m_bWriter) {
+    if (m_pDb && m_bWriter && !m_bRemoved && !fileHasMoved()) {
         // Back to a rollback journal once no other program has the document
         // open (else the mode stays): the document is then one file again,
         // which a user who may not write its folder can read.
@@ -82,10 +152,7 @@ void DocumentStore::close() {
     detach();
     if (m_pWriter)
         m_pWriter->stop();
-    if (!m_pDb)
-        return;
-    m_pRowWriter->clear();
-    m_pDb.reset();
+    dropConnection();
 }
 
 void DocumentStore::readHeader(std::int64_t& nAppID, std::int64_t& nTables) {
@@ -262,6 +329,9 @@ void DocumentStore::beginUpdate() {
         drain();
         try {
             execWaitingForWriter("BEGIN IMMEDIATE");
+            // Whether anything committed is in the document: only then may
+            // removeIfEmpty remove it.
+            m_bHeldGroups = !holdsNoGroup();
             // The row ids are handed out while encoding, which must not read
             // the document once the writer may run.
             m_pEncoder->startUpdate(*m_pDb);

@@ -141,6 +141,16 @@ public:
     void endUpdate();
     //! Undoes everything since the outermost beginUpdate and closes every level.
     void rollback();
+    //! Removes the document's files (the database, its -wal, -shm and
+    //! -journal) when that loses nothing: under the write lock, the document
+    //! holds no group that another program committed (inside an update: it
+    //! held none when the update took the lock), and the file at the path is
+    //! still the one this store has open. Without an open update the store
+    //! takes the lock for the check and lets it go again; an open update
+    //! stays open, to be rolled back. Closing the store then touches no file
+    //! at the path, which may by then be a document made anew.
+    //! \return whether the files were removed. \pre the store is not read only.
+    bool removeIfEmpty();
     int updateDepth() const { return m_nDepth; }
 
     //! Opens a read transaction: everything read until endRead comes from one
@@ -176,6 +186,18 @@ public:
 private:
     //! Opens the file; \p bCreate as in the constructor.
     void open(bool bCreate);
+    //! Whether the file at the path is no longer the one this connection has open.
+    bool fileHasMoved() const;
+    //! Whether the document holds no group (or no table at all), read in the
+    //! current transaction. False when it cannot be read.
+    bool holdsNoGroup();
+    //! Unlinks the document's files; the connection is then closed without
+    //! touching the path (see dropConnection).
+    void removeFiles();
+    //! Closes the connection; one whose file was removed or replaced neither
+    //! checkpoints nor deletes the -wal and -shm that the path may now name
+    //! for another document.
+    void dropConnection();
     //! Checks (or makes) the layout and sets the connection's modes.
     void openSchema(bool bCreate);
     //! The application id and the number of tables, in one read.
@@ -216,6 +238,8 @@ private:
     std::string m_strPath;
     bool m_bReadOnly = false;
     bool m_bWriter = false; //!< opened by an import (bCreate): it sets the journal mode
+    bool m_bHeldGroups = true; //!< the document held a group when the update took the write lock
+    bool m_bRemoved = false; //!< removeFiles unlinked the document's files
     std::unique_ptr<Database> m_pDb;
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;

@@ -337,12 +337,6 @@ std::string summaryLines(const ImportRun& run) {
     return strSummary.find_first_not_of(" \n\r\t") == std::string::npos ? std::string() : strSummary + "\n";
 }
 
-//! Removes the document \p strDocument and the files SQLite keeps beside it.
-void removeDocumentFiles(const std::string& strDocument) {
-    for (const char* szSuffix : {"-wal", "-shm", "-journal", ""})
-        std::remove((strDocument + szSuffix).c_str());
-}
-
 //! The groups of \p vecIDs whose partner (the 10x10 group of a 20x10, or the
 //! other way round) is not in \p pManager.
 std::size_t groupsWithoutPartner(const standin::ManagerSmPtr& pManager, const std::vector<unsigned>& vecIDs) {
@@ -398,12 +392,15 @@ int runImport(const CommandLine& cl) {
         std::fprintf(stderr, "tgimport: waiting for another import into %s\n", cl.strDocument.c_str());
     };
     docstore::DocumentStore store(cl.strDocument, true, wait);
-    // Nothing is kept: the update is undone, and a document this import made goes again.
+    // Nothing is kept: the update is undone, and a document that did not
+    // exist when this import started goes again, unless another import has
+    // committed groups to it meanwhile (the store removes it under the write
+    // lock, before the rollback lets another import in).
     auto abandon = [&]() {
+        if (!bDocumentExisted)
+            store.removeIfEmpty();
         store.rollback();
         store.close();
-        if (!bDocumentExisted)
-            removeDocumentFiles(cl.strDocument);
     };
     store.setBackgroundWrites(true);
     store.beginUpdate();

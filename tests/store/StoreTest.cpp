@@ -414,6 +414,69 @@ TEST_F(StoreTest, AWriterElsewhereMakesTheDocumentBusy) {
     EXPECT_EQ(nNotices, 1);
 }
 
+// A writer removes the document only when nothing of another writer is in
+// it: under its write lock, with no group another writer committed (inside an
+// update: none when the update took the lock; its own writes do not count),
+// and the file at the path still its own. Its close then leaves the path alone.
+TEST_F(StoreTest, ADocumentIsRemovedOnlyWhenNothingOfAnotherWriterIsInIt) {
+    struct Case {
+        const char* szName;
+        bool bUpdate;       // removed inside an update that saved a group of its own
+        bool bOtherCommits; // another writer commits a group before
+        bool bReplaced;     // the file is moved away and another put at the path
+        bool bRemoved;
+    };
+    // case | inside an update, another's group, replaced | removed
+    const std::vector<Case> vecCases = {
+        {"update, nothing of another", true, false, false, true},
+        {"update, another's group", true, true, false, false},
+        {"update, file replaced", true, false, true, false},
+        {"no update, nothing of another", false, false, false, true},
+        {"no update, another's group", false, true, false, false},
+    };
+    const std::vector<std::string> vecFiles = {m_strPath, m_strPath + "-wal", m_strPath + "-shm",
+                                               m_strPath + "-journal"};
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        for (const std::string& strFile : vecFiles)
+            fs::remove(strFile);
+        fs::remove(m_strPath + ".moved");
+        DocumentStore store(m_strPath, true);
+        if (c.bOtherCommits) {
+            DocumentStore other(m_strPath, false);
+            standin::ManagerSmPtr pOther = standin::MakeManager();
+            other.attach(pOther);
+            ASSERT_TRUE(save(addGroup(*pOther, L"Other")));
+        }
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        if (c.bUpdate) {
+            store.beginUpdate();
+            store.attach(pManager);
+            ASSERT_TRUE(save(addGroup(*pManager, L"Own")));
+        }
+        if (c.bReplaced) {
+            fs::rename(m_strPath, m_strPath + ".moved");
+            std::ofstream(m_strPath) << "another file\n";
+        }
+        EXPECT_EQ(store.removeIfEmpty(), c.bRemoved);
+        store.rollback();
+        store.close();
+        // What is left: nothing, or the document alone (its close went back to
+        // a rollback journal), or, replaced, the file put there and the log
+        // and index of the one moved away (its close deleted nothing).
+        for (const std::string& strFile : vecFiles) {
+            const bool bLeft = !c.bRemoved && (strFile == m_strPath || (c.bReplaced && strFile != vecFiles.back()));
+            EXPECT_EQ(fs::exists(strFile), bLeft) << strFile;
+        }
+        if (c.bReplaced) {
+            std::ifstream in(m_strPath);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another file\n");
+        } else if (!c.bRemoved) {
+            EXPECT_EQ(query("SELECT group_concat(name) FROM groups"), c.bOtherCommits ? "Other" : "<null>");
+        }
+    }
+}
+
 TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
     unsigned nID = 0;
     {

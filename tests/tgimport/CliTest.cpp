@@ -131,12 +131,80 @@ protected:
             fs::copy_file(it->path(), dir / it->path().filename());
         return dir;
     }
+    //! A copy of the sample set with ';' for ',' in its data files: its
+    //! import gives no group and is refused.
+    fs::path semicolonSample(const std::string& strName) const {
+        const fs::path dir = copySample(strName);
+        for (const char* szFile : {"CAS Schedule1 20131231.csv", "CAS Schedule2 20131231.csv"}) {
+            std::string strText = readFile(dir / szFile);
+            std::replace(strText.begin(), strText.end(), ',', ';');
+            std::ofstream((dir / szFile).string(), std::ios::binary | std::ios::trunc) << strText;
+        }
+        return dir;
+    }
     testsupport::TempFolder m_temp;
     //! The test's folder: where tgimport runs and writes its log.
     fs::path m_dir = m_temp.path();
 };
 
 bool contains(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+
+//! A point where a tgimport started with env() stops until release(): "open"
+//! (before it opens the document) or "begin:N" (after its N-th write lock),
+//! through the library tests/support/HoldPoint.cpp preloaded and a FIFO.
+class HoldPoint {
+public:
+    HoldPoint(const fs::path& dir, const std::string& strAt) : m_fifo(dir / fs::unique_path("hold-%%%%%%")), m_strAt(strAt) {
+        EXPECT_EQ(::mkfifo(m_fifo.c_str(), 0600), 0);
+    }
+    ~HoldPoint() { release(); }
+    HoldPoint(const HoldPoint&) = delete;
+    HoldPoint& operator=(const HoldPoint&) = delete;
+    std::vector<std::pair<std::string, std::string>> env() const {
+        // (A sanitized tgimport accepts a library loaded before its runtime only so.)
+        const char* szAsan = std::getenv("ASAN_OPTIONS");
+        return {{"LD_PRELOAD", TG_HOLD_POINT_PATH},
+                {"TG_HOLD_AT", m_strAt},
+                {"TG_HOLD_FIFO", m_fifo.string()},
+                {"ASAN_OPTIONS", std::string(szAsan ? szAsan : "") + ":verify_asan_link_order=0"}};
+    }
+    //! Waits until the process \p pid is held (the FIFO has its reader); false
+    //! when it ended first or 60 s passed.
+    bool waitUntilHeld(pid_t pid) {
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < tEnd) {
+            m_nFd = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (m_nFd >= 0)
+                return true;
+            if (::kill(pid, 0) != 0 || ::waitpid(pid, nullptr, WNOHANG) != 0)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    //! Lets the held process go on.
+    void release() {
+        if (m_nFd >= 0)
+            ::close(m_nFd);
+        m_nFd = -1;
+    }
+
+private:
+    fs::path m_fifo;
+    std::string m_strAt;
+    int m_nFd = -1;
+};
+
+//! Waits until the standard error of \p process contains \p strText (30 s at most).
+bool waitForError(const Process& process, const std::string& strText) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!contains(process.err(), strText)) {
+        if (std::chrono::steady_clock::now() >= tEnd)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 fs::path generateSet(const fs::path& dir, int nCompanies);
 
 TEST_F(CliTest, ListNamesTheGroupsAndTheirDataFiles) {
@@ -547,6 +615,43 @@ TEST_F(CliTest, ConcurrentImportsKeepEveryGroup) {
     }
 }
 
+// A first import into a document that does not exist yet, refused (its files
+// give no group) after it waited: another import made the document and
+// committed its groups meanwhile, and a writer held the lock as the refused
+// one came to take it. The document keeps all of that.
+TEST_F(CliTest, ARefusedFirstImportKeepsWhatOthersCommittedMeanwhile) {
+    const fs::path semi = semicolonSample("semi");
+    HoldPoint hold(m_dir, "open");
+    Process refused(m_dir, {"import", semi.string(), "--db", "both.tgdb"}, hold.env());
+    ASSERT_TRUE(hold.waitUntilHeld(refused.pid())) << refused.err();
+    ASSERT_FALSE(fs::exists(m_dir / "both.tgdb"));
+    const Result other = run({"import", kSample, "--db", "both.tgdb"});
+    ASSERT_EQ(other.nStatus, 0) << other.strErr;
+    std::vector<std::string> vecWanted = Doc(m_dir / "both.tgdb").column("SELECT name FROM groups");
+    vecWanted.push_back("Written meanwhile");
+    std::sort(vecWanted.begin(), vecWanted.end());
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir / "both.tgdb").c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther,
+                           "INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
+                           "last_development, last_calendar) VALUES (1000, 'Written meanwhile', 0, 2004, 12, 9, 9, 9)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    hold.release();
+    EXPECT_TRUE(waitForError(refused, "tgimport: waiting for another import into both.tgdb\n")) << refused.err();
+    sqlite3_busy_timeout(pOther, 10000);
+    EXPECT_EQ(sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(pOther);
+    const Result r = refused.wait();
+    EXPECT_EQ(r.nStatus, 1) << r.strErr;
+    EXPECT_TRUE(contains(r.strErr, "tgimport: no triangle group from these files: ")) << r.strErr;
+    ASSERT_TRUE(fs::exists(m_dir / "both.tgdb"));
+    Doc doc(m_dir / "both.tgdb");
+    EXPECT_EQ(doc.column("SELECT name FROM groups ORDER BY name"), vecWanted);
+    EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+}
+
 // While an import writes, the reading commands read the last committed state
 // at once and whole: never a mixture, never "damaged", never busy.
 TEST_F(CliTest, ReadsDuringAnImportSeeOneCommittedState) {
@@ -727,12 +832,7 @@ TEST_F(CliTest, RefusedImportsLeaveNoDocument) {
     fs::rename(named / "CAS Schedule2 20131231.csv", named / "CAS Schedule2.csv");
     const fs::path nodir = copySample("nodir");
     fs::remove(nodir / "General Info.csv");
-    const fs::path semi = copySample("semi");
-    for (const char* szFile : {"CAS Schedule1 20131231.csv", "CAS Schedule2 20131231.csv"}) {
-        std::string strText = readFile(semi / szFile);
-        std::replace(strText.begin(), strText.end(), ',', ';');
-        std::ofstream((semi / szFile).string(), std::ios::binary | std::ios::trunc) << strText;
-    }
+    const fs::path semi = semicolonSample("semi");
     // Every company of the data files missing from the directory: blocks, but no group.
     const fs::path strangers = copySample("strangers");
     {
