@@ -22,6 +22,12 @@ namespace {
 
 //! How long a statement waits for a lock that another connection holds.
 constexpr int kBusyMilliseconds = 2000;
+//! How often the store opens the path again when its file was removed or
+//! replaced while the store waited for the write lock.
+constexpr int kMaxReopens = 5;
+
+//! The file at the path is no longer the one the connection has open.
+struct Replaced {};
 
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
@@ -48,27 +54,64 @@ DocumentStore::DocumentStore(const std::string& strPath, ReadOnly) : m_strPath(s
 }
 
 void DocumentStore::open(bool bCreate) {
-    boost::system::error_code ec;
-    const bool bExists = boost::filesystem::exists(m_strPath, ec);
-    if (!bExists && !bCreate)
-        throw StoreError(StoreError::Kind::Missing, "there is no document " + m_strPath + " (import into it first)");
-    if (bExists && boost::filesystem::is_directory(m_strPath, ec))
-        throw StoreError(StoreError::Kind::NotADatabase, m_strPath + " is a folder, not a document");
-    try {
-        m_pDb = std::make_unique<Database>(m_strPath, bCreate, m_bReadOnly);
-    } catch (const SqliteError& e) {
-        raise(e, "opening it");
+    if (!m_pWriter) {
+        m_pEncoder = std::make_unique<RowEncoder>();
+        m_pRowWriter = std::make_unique<RowWriter>();
+        m_pWriter = std::make_unique<Writer>([this](WriteJob& job) { return runJob(job); });
     }
-    m_pEncoder = std::make_unique<RowEncoder>();
-    m_pRowWriter = std::make_unique<RowWriter>();
-    m_pWriter = std::make_unique<Writer>([this](WriteJob& job) { return runJob(job); });
-    openSchema(bCreate);
+    for (;;) {
+        boost::system::error_code ec;
+        const bool bExists = boost::filesystem::exists(m_strPath, ec);
+        if (!bExists && !bCreate)
+            throw StoreError(StoreError::Kind::Missing, "there is no document " + m_strPath + " (import into it first)");
+        if (bExists && boost::filesystem::is_directory(m_strPath, ec))
+            throw StoreError(StoreError::Kind::NotADatabase, m_strPath + " is a folder, not a document");
+        try {
+            m_pDb = std::make_unique<Database>(m_strPath, bCreate, m_bReadOnly);
+        } catch (const SqliteError& e) {
+            raise(e, "opening it");
+        }
+        try {
+            openSchema(bCreate);
+            return;
+        } catch (const Replaced&) {
+            // Removed or replaced while this store waited to make it: the path again.
+            dropConnection();
+            countReopen();
+        } catch (...) {
+            dropConnection();
+            throw;
+        }
+    }
+}
+
+void DocumentStore::countReopen() {
+    if (++m_nReopens > kMaxReopens)
+        throw StoreError(StoreError::Kind::Busy, "the document " + m_strPath + " was removed or replaced " +
+                                                     std::to_string(m_nReopens) +
+                                                     " times while this import waited for it; try again");
+}
+
+void DocumentStore::reopen() {
+    dropConnection();
+    countReopen();
+    open(m_bWriter);
 }
 
 bool DocumentStore::fileHasMoved() const {
     int nMoved = 0;
     return m_pDb &&
            sqlite3_file_control(m_pDb->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &nMoved) == SQLITE_OK && nMoved != 0;
+}
+
+void DocumentStore::lockForWriting() {
+    execWaitingForWriter("BEGIN IMMEDIATE");
+    // Another import may have removed the file (or put another in its place)
+    // while this one waited: what it would write now would be lost.
+    if (fileHasMoved()) {
+        execQuietly(*m_pDb, "ROLLBACK");
+        throw Replaced();
+    }
 }
 
 bool DocumentStore::holdsNoGroup() {
@@ -166,7 +209,7 @@ void DocumentStore::readHeader(std::int64_t& nAppID, std::int64_t& nTables) {
 void DocumentStore::createIfEmpty() {
     // Larger pages: most rows carry a blob of cells.
     m_pDb->exec("PRAGMA page_size=16384");
-    execWaitingForWriter("BEGIN IMMEDIATE");
+    lockForWriting();
     try {
         // Another program may have made it meanwhile.
         std::int64_t nAppID = 0, nTables = 0;
@@ -249,7 +292,7 @@ void DocumentStore::copyIntoMemory() {
 }
 
 void DocumentStore::migrateFrom1() {
-    execWaitingForWriter("BEGIN IMMEDIATE");
+    lockForWriting();
     try {
         if (m_pDb->queryInt("PRAGMA user_version") == 1)
             migrateFromLayout1(*m_pDb);
@@ -328,7 +371,18 @@ void DocumentStore::beginUpdate() {
         ZK_ASSERT(!m_bReading && !m_bReadOnly, "DocumentStore");
         drain();
         try {
-            execWaitingForWriter("BEGIN IMMEDIATE");
+            for (;;) {
+                try {
+                    lockForWriting();
+                    break;
+                } catch (const Replaced&) {
+                    // What a manager holds was read from the file that is gone.
+                    if (!!m_pManager)
+                        throw StoreError(StoreError::Kind::Busy, "the document " + m_strPath +
+                                                                     " was removed or replaced by another program");
+                    reopen();
+                }
+            }
             // Whether anything committed is in the document: only then may
             // removeIfEmpty remove it.
             m_bHeldGroups = !holdsNoGroup();
@@ -442,6 +496,12 @@ bool DocumentStore::observe(const char* szWhat, Encode encode) {
             } catch (const StoreError& err) {
                 noteObserverError(err.what());
             }
+            return false;
+        }
+        if (fileHasMoved()) {
+            execQuietly(*m_pDb, "ROLLBACK");
+            noteObserverError("the document " + m_strPath + ": " + szWhat +
+                              ": the document was removed or replaced by another program");
             return false;
         }
     }

@@ -184,8 +184,20 @@ public:
     void OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) override;
 
 private:
-    //! Opens the file; \p bCreate as in the constructor.
+    //! Opens the file; \p bCreate as in the constructor. A file that was
+    //! removed or replaced while the store waited for its write lock is
+    //! opened again (see reopen).
     void open(bool bCreate);
+    //! Opens the path again after its file was removed or replaced while the
+    //! store waited for the write lock; a bounded number of times, then
+    //! StoreError Busy.
+    void reopen();
+    //! Counts one more reopening; StoreError Busy past the bound.
+    void countReopen();
+    //! Takes the write lock (BEGIN IMMEDIATE), waiting as m_wait says.
+    //! \warning throws Replaced (the transaction rolled back) when the file
+    //! at the path is no longer the one this connection has open.
+    void lockForWriting();
     //! Whether the file at the path is no longer the one this connection has open.
     bool fileHasMoved() const;
     //! Whether the document holds no group (or no table at all), read in the
@@ -240,6 +252,7 @@ private:
     bool m_bWriter = false; //!< opened by an import (bCreate): it sets the journal mode
     bool m_bHeldGroups = true; //!< the document held a group when the update took the write lock
     bool m_bRemoved = false; //!< removeFiles unlinked the document's files
+    int m_nReopens = 0; //!< how often the file was removed or replaced while the store waited
     std::unique_ptr<Database> m_pDb;
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;

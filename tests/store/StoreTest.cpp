@@ -9,8 +9,11 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <sqlite3.h>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -475,6 +478,93 @@ TEST_F(StoreTest, ADocumentIsRemovedOnlyWhenNothingOfAnotherWriterIsInIt) {
             EXPECT_EQ(query("SELECT group_concat(name) FROM groups"), c.bOtherCommits ? "Other" : "<null>");
         }
     }
+}
+
+// A writer that waits for the write lock of a document that is removed
+// meanwhile (by a writer that made it and then removed it again) opens the
+// path again once it has the lock: it makes the document anew, or joins the
+// one another writer made there in between, and its writes are kept.
+TEST_F(StoreTest, AWriterThatWaitedForARemovedDocumentOpensThePathAgain) {
+    for (const bool bMadeAgain : {false, true}) {
+        SCOPED_TRACE(bMadeAgain ? "another document made at the path" : "removed");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        auto pFirst = std::make_unique<DocumentStore>(m_strPath, true);
+        pFirst->beginUpdate();
+        std::atomic<bool> bWaiting(false);
+        docstore::WriterWait wait;
+        wait.nSeconds = 30;
+        wait.fnWaiting = [&] { bWaiting = true; };
+        std::string strError;
+        std::thread second([&] {
+            try {
+                DocumentStore store(m_strPath, true, wait);
+                store.beginUpdate();
+                standin::ManagerSmPtr pManager = standin::MakeManager();
+                store.attach(pManager);
+                if (!save(addGroup(*pManager, L"Second")))
+                    strError = "not saved: " + store.observerError();
+                store.endUpdate();
+            } catch (const std::exception& e) {
+                strError = e.what();
+            }
+        });
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!bWaiting && std::chrono::steady_clock::now() < tEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(bWaiting);
+        EXPECT_TRUE(pFirst->removeIfEmpty());
+        if (bMadeAgain) {
+            DocumentStore third(m_strPath, true);
+            standin::ManagerSmPtr pManager = standin::MakeManager();
+            third.attach(pManager);
+            EXPECT_TRUE(save(addGroup(*pManager, L"Third")));
+        }
+        pFirst->rollback();
+        pFirst.reset();
+        second.join();
+        EXPECT_EQ(strError, "");
+        EXPECT_EQ(query("SELECT group_concat(name) FROM (SELECT name FROM groups ORDER BY name)"),
+                  bMadeAgain ? "Second,Third" : "Second");
+        EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
+    }
+}
+
+// A document removed again and again while a writer waits for it: the writer
+// opens the path again a few times, then gives up saying why.
+TEST_F(StoreTest, AWriterGivesUpWhenTheDocumentKeepsBeingRemoved) {
+    auto pHolder = std::make_unique<DocumentStore>(m_strPath, true);
+    pHolder->beginUpdate();
+    std::atomic<bool> bWaiting(false), bDone(false);
+    docstore::WriterWait wait;
+    wait.nSeconds = 30;
+    wait.fnWaiting = [&] { bWaiting = true; };
+    std::string strError;
+    std::thread waiting([&] {
+        try {
+            DocumentStore store(m_strPath, true, wait);
+            store.beginUpdate();
+        } catch (const StoreError& e) {
+            strError = e.what();
+        }
+        bDone = true;
+    });
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!bWaiting && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Each round the holder removes its document and, before it lets the
+    // lock go, a new holder has made the next one and holds its lock.
+    for (int nRound = 0; nRound < 50 && !bDone; ++nRound) {
+        ASSERT_TRUE(pHolder->removeIfEmpty());
+        auto pNext = std::make_unique<DocumentStore>(m_strPath, true);
+        pNext->beginUpdate();
+        pHolder->rollback();
+        pHolder = std::move(pNext);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    waiting.join();
+    EXPECT_EQ(strError, "the document " + m_strPath +
+                            " was removed or replaced 6 times while this import waited for it; try again");
 }
 
 TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {

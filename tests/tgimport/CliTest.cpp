@@ -652,6 +652,34 @@ TEST_F(CliTest, ARefusedFirstImportKeepsWhatOthersCommittedMeanwhile) {
     EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
 }
 
+// A first import into a document that does not exist yet made it and holds
+// its write lock; a second import waits for it with the document open. The
+// first is refused and removes the document it made: the second, once it
+// has the lock, sees its file gone, makes the document anew and keeps its
+// groups there.
+TEST_F(CliTest, AnImportThatWaitedForARefusedFirstImportMakesTheDocumentAnew) {
+    ASSERT_EQ(run({"import", kSample, "--db", "alone.tgdb"}).nStatus, 0);
+    const std::vector<std::string> vecWanted = Doc(m_dir / "alone.tgdb").column("SELECT name FROM groups ORDER BY name");
+    const fs::path semi = semicolonSample("semi");
+    // (Its first write lock makes the document, its second is the import's.)
+    HoldPoint hold(m_dir, "begin:2");
+    Process refused(m_dir, {"import", semi.string(), "--db", "both.tgdb"}, hold.env());
+    ASSERT_TRUE(hold.waitUntilHeld(refused.pid())) << refused.err();
+    ASSERT_TRUE(fs::exists(m_dir / "both.tgdb"));
+    Process waiting(m_dir, {"import", kSample, "--db", "both.tgdb"});
+    EXPECT_TRUE(waitForError(waiting, "tgimport: waiting for another import into both.tgdb\n")) << waiting.err();
+    hold.release();
+    const Result r1 = refused.wait();
+    const Result r2 = waiting.wait();
+    EXPECT_EQ(r1.nStatus, 1) << r1.strErr;
+    EXPECT_TRUE(contains(r1.strErr, "tgimport: no triangle group from these files: ")) << r1.strErr;
+    EXPECT_EQ(r2.nStatus, 0) << r2.strErr;
+    ASSERT_TRUE(fs::exists(m_dir / "both.tgdb"));
+    Doc doc(m_dir / "both.tgdb");
+    EXPECT_EQ(doc.column("SELECT name FROM groups ORDER BY name"), vecWanted);
+    EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
+}
+
 // While an import writes, the reading commands read the last committed state
 // at once and whole: never a mixture, never "damaged", never busy.
 TEST_F(CliTest, ReadsDuringAnImportSeeOneCommittedState) {
