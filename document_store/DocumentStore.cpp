@@ -66,6 +66,9 @@ void DocumentStore::open(bool bCreate) {
             throw StoreError(StoreError::Kind::Missing, "there is no document " + m_strPath + " (import into it first)");
         if (bExists && boost::filesystem::is_directory(m_strPath, ec))
             throw StoreError(StoreError::Kind::NotADatabase, m_strPath + " is a folder, not a document");
+        // (A link that names no file is not a file this open makes.)
+        m_bMadeFile = bCreate && boost::filesystem::symlink_status(m_strPath, ec).type() ==
+                                     boost::filesystem::file_not_found;
         try {
             m_pDb = std::make_unique<Database>(m_strPath, bCreate, m_bReadOnly);
         } catch (const SqliteError& e) {
@@ -79,6 +82,7 @@ void DocumentStore::open(bool bCreate) {
             dropConnection();
             countReopen();
         } catch (...) {
+            removeIfMadeAndEmpty();
             dropConnection();
             throw;
         }
@@ -133,6 +137,16 @@ void DocumentStore::removeFiles() {
     for (const char* szSuffix : {"", "-wal", "-shm", "-journal"})
         std::remove((m_strPath + szSuffix).c_str());
     m_bRemoved = true;
+}
+
+void DocumentStore::removeIfMadeAndEmpty() {
+    if (!m_pDb || !m_bMadeFile)
+        return;
+    sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
+    // (A failed statement may have left its transaction open.)
+    if (!sqlite3_get_autocommit(m_pDb->handle()))
+        execQuietly(*m_pDb, "ROLLBACK");
+    removeIfEmpty();
 }
 
 void DocumentStore::dropConnection() {

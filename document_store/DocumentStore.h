@@ -186,7 +186,8 @@ public:
 private:
     //! Opens the file; \p bCreate as in the constructor. A file that was
     //! removed or replaced while the store waited for its write lock is
-    //! opened again (see reopen).
+    //! opened again (see reopen); a failure removes a file that this open
+    //! made and that is still empty.
     void open(bool bCreate);
     //! Opens the path again after its file was removed or replaced while the
     //! store waited for the write lock; a bounded number of times, then
@@ -206,6 +207,9 @@ private:
     //! Unlinks the document's files; the connection is then closed without
     //! touching the path (see dropConnection).
     void removeFiles();
+    //! After a failed open: removes the file when this open made it and it is
+    //! still empty (no table, or no group), under the write lock.
+    void removeIfMadeAndEmpty();
     //! Closes the connection; one whose file was removed or replaced neither
     //! checkpoints nor deletes the -wal and -shm that the path may now name
     //! for another document.
@@ -250,6 +254,7 @@ private:
     std::string m_strPath;
     bool m_bReadOnly = false;
     bool m_bWriter = false; //!< opened by an import (bCreate): it sets the journal mode
+    bool m_bMadeFile = false; //!< the path named no file before this store opened it
     bool m_bHeldGroups = true; //!< the document held a group when the update took the write lock
     bool m_bRemoved = false; //!< removeFiles unlinked the document's files
     int m_nReopens = 0; //!< how often the file was removed or replaced while the store waited

@@ -3,14 +3,30 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace docstore {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* pDb, int nCode) {
+//! \p strMessage with, for a write, sync or truncation that the system
+//! refused, the system's reason: "disk I/O error" alone does not tell a file
+//! size limit from a failing disk. \p nErrno is errno as the failed call left it
+//! (cleared before the call).
+std::string withSystemReason(sqlite3* pDb, int nCode, int nErrno, const std::string& strMessage) {
+    if (nCode != SQLITE_IOERR_WRITE && nCode != SQLITE_IOERR_FSYNC && nCode != SQLITE_IOERR_TRUNCATE)
+        return strMessage;
+    const int nSystem = pDb ? sqlite3_system_errno(pDb) : 0;
+    const int nReason = nSystem != 0 ? nSystem : nErrno;
+    return nReason == 0 ? strMessage : strMessage + " (" + std::strerror(nReason) + ")";
+}
+
+[[noreturn]] void fail(sqlite3* pDb, int nCode, int nErrno = 0) {
     const int nExtended = pDb ? sqlite3_extended_errcode(pDb) : nCode;
     const char* szMessage = pDb ? sqlite3_errmsg(pDb) : sqlite3_errstr(nCode);
-    throw SqliteError(nExtended ? nExtended : nCode, szMessage ? szMessage : "unknown SQLite error");
+    throw SqliteError(nExtended ? nExtended : nCode, withSystemReason(pDb, nExtended ? nExtended : nCode, nErrno,
+                                                                      szMessage ? szMessage : "unknown SQLite error"));
 }
 
 } // namespace
@@ -85,14 +101,16 @@ Statement& Statement::bindStaticBlob(int nIndex, const void* pData, std::size_t 
 }
 
 bool Statement::step() {
+    errno = 0;
     const int nRc = sqlite3_step(m_pStmt);
     if (nRc == SQLITE_ROW)
         return true;
     if (nRc == SQLITE_DONE)
         return false;
+    const int nErrno = errno;
     // The statement is reset so that a cached one can be used again.
     sqlite3_reset(m_pStmt);
-    fail(m_pDb, nRc);
+    fail(m_pDb, nRc, nErrno);
 }
 
 void Statement::run() {
@@ -147,11 +165,14 @@ Database::~Database() {
 
 void Database::exec(const std::string& strSql) {
     char* szError = nullptr;
+    errno = 0;
     const int nRc = sqlite3_exec(m_pDb, strSql.c_str(), nullptr, nullptr, &szError);
     if (nRc != SQLITE_OK) {
+        const int nErrno = errno;
         const std::string strMessage = szError ? szError : sqlite3_errstr(nRc);
         sqlite3_free(szError);
-        throw SqliteError(sqlite3_extended_errcode(m_pDb), strMessage);
+        const int nCode = sqlite3_extended_errcode(m_pDb);
+        throw SqliteError(nCode, withSystemReason(m_pDb, nCode, nErrno, strMessage));
     }
 }
 

@@ -481,6 +481,8 @@ int runImport(const CommandLine& cl) {
             store.endUpdate();
         } catch (const docstore::StoreError& e) {
             // The commit failed; SQLite has rolled the import back.
+            if (!bDocumentExisted)
+                store.removeIfEmpty();
             error(e.what());
             std::fprintf(stderr, "tgimport: the document %s is unchanged\n", cl.strDocument.c_str());
             return finishImport(store, kExitFailed);

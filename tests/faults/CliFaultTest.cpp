@@ -173,5 +173,52 @@ TEST_F(PlatformFaultTest, DiskFullWhileTheDocumentIsWritten) {
     }
 }
 
+// A new document that cannot be written (tgimport's file size limit) is not
+// left behind, whether making it or saving the import into it fails, and the
+// message gives the system's reason. A file that was there before the import
+// (here an empty one) stays.
+TEST_F(PlatformFaultTest, ANewDocumentThatCannotBeWrittenIsNotLeftBehind) {
+    const fs::path big = m_scratch.path() / "big";
+    ASSERT_EQ(0, std::system(("'" + std::string(TG_GEN_PATH) + "' --out '" + big.string() +
+                              "' --companies 40 --files 2 > /dev/null")
+                                 .c_str()));
+    struct Case {
+        const char* szName;
+        rlim_t nFileLimit;
+        bool bFileBefore; // an empty file at the path before the import
+        std::string strFirstLine;
+    };
+    const std::string strLimit = ": disk I/O error (File too large)";
+    // case, file-size limit, a file before | the first message
+    const std::vector<Case> vecCases = {
+        {"making it", 10u << 10, false, "tgimport: the document new.tgdb: making it" + strLimit},
+        {"saving the import", 1u << 20, false, "tgimport: the document new.tgdb: saving the changes" + strLimit},
+        {"an empty file there before", 10u << 10, true, "tgimport: the document new.tgdb: making it" + strLimit},
+    };
+    const fs::path doc = m_scratch.path() / "new.tgdb";
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        if (c.bFileBefore)
+            WriteAll(doc, "");
+        const rlim_t nLimit = c.nFileLimit;
+        const Outcome outcome = RunTgimport(m_scratch.path(), {"import", big.string(), "--db", "new.tgdb"}, {}, [nLimit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {nLimit, nLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(1, outcome.nStatus) << outcome.strErr;
+        const std::vector<std::string> vecLines = MessageLines(outcome.strErr);
+        ASSERT_FALSE(vecLines.empty()) << outcome.strErr;
+        EXPECT_EQ(c.strFirstLine, vecLines[0]);
+        EXPECT_EQ(c.bFileBefore, fs::exists(doc));
+        if (c.bFileBefore) {
+            EXPECT_EQ("", ReadAll(doc));
+        }
+        for (const char* szSuffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(doc.string() + szSuffix)) << szSuffix;
+        fs::remove(doc);
+    }
+}
+
 } // namespace
 } // namespace faulttest
