@@ -684,20 +684,26 @@ TEST_F(CliTest, AnImportThatWaitedForARefusedFirstImportMakesTheDocumentAnew) {
 // at once and whole: never a mixture, never "damaged", never busy.
 TEST_F(CliTest, ReadsDuringAnImportSeeOneCommittedState) {
     ASSERT_EQ(run({"import", kSample}).nStatus, 0);
-    // The first line of `groups` and the export's summary without the folder,
-    // each of them the state before or the state after the import.
+    // The first line of `groups`, the export's summary without the folder and
+    // a group as `show` prints it, each of them the state before or the state
+    // after the import.
+    struct Seen {
+        std::string strGroups, strExport, strShow;
+    };
     auto read = [&](int nRead) {
         const Result groups = run({"groups"});
         EXPECT_EQ(groups.nStatus, 0) << groups.strErr;
         const Result exported = run({"export", "--out", "export-" + std::to_string(nRead)});
         EXPECT_EQ(exported.nStatus, 0) << exported.strErr;
-        return std::make_pair(groups.strOut.substr(0, groups.strOut.find('\n')),
-                              exported.strOut.substr(0, exported.strOut.find(" to ")));
+        const Result shown = run({"show", "Allstate Ins Co Grp_86_WC_10x10"});
+        EXPECT_EQ(shown.nStatus, 0) << shown.strErr;
+        return Seen{groups.strOut.substr(0, groups.strOut.find('\n')),
+                    exported.strOut.substr(0, exported.strOut.find(" to ")), shown.strOut};
     };
     const auto before = read(0);
     const fs::path dir = generateSet(m_dir / "large", 3000);
     Process process(m_dir, {"import", dir.string()});
-    std::vector<std::pair<std::string, std::string>> vecSeen;
+    std::vector<Seen> vecSeen;
     int nStatus = 0;
     while (::waitpid(process.pid(), &nStatus, WNOHANG) == 0 && vecSeen.size() < 100)
         vecSeen.push_back(read(static_cast<int>(vecSeen.size()) + 1));
@@ -705,12 +711,13 @@ TEST_F(CliTest, ReadsDuringAnImportSeeOneCommittedState) {
         ::waitpid(process.pid(), &nStatus, 0);
     ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
     const auto after = read(1000);
-    EXPECT_NE(after.second, before.second);
+    EXPECT_NE(after.strExport, before.strExport);
     EXPECT_FALSE(vecSeen.empty());
-    for (const auto& seen : vecSeen) {
-        EXPECT_TRUE(seen.first == before.first || seen.first == after.first) << seen.first;
-        EXPECT_TRUE(seen.second == before.second || seen.second == after.second)
-            << seen.second << "\nbefore: " << before.second << "\nafter: " << after.second;
+    for (const Seen& seen : vecSeen) {
+        EXPECT_TRUE(seen.strGroups == before.strGroups || seen.strGroups == after.strGroups) << seen.strGroups;
+        EXPECT_TRUE(seen.strExport == before.strExport || seen.strExport == after.strExport)
+            << seen.strExport << "\nbefore: " << before.strExport << "\nafter: " << after.strExport;
+        EXPECT_TRUE(seen.strShow == before.strShow || seen.strShow == after.strShow) << seen.strShow;
     }
 }
 
