@@ -22,6 +22,13 @@ fi
 echo "diDURara.dll exports GetAMBestCSVImporter alone"
 
 export WINEPREFIX="$PWD/out-win32/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# One Wine server for every test, started and the configuration made before
+# the tests run in parallel: programs that start together on a configuration
+# not yet made each start a server, and one of them can fail to reach its own
+# ("wine: chdir to /tmp/wine-.../server-...: No such file or directory").
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wine wineboot --init >/dev/null 2>&1
 status=0
 ctest --test-dir out-win32 --output-on-failure -j"$jobs" || status=$?
 wineserver -k 2>/dev/null || true
