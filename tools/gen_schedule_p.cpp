@@ -174,7 +174,7 @@ const char* pick(Random& rng, const char* const (&arr)[N]) {
 
 // -- companies ----------------------------------------------------------------
 
-//! Column names of "General Info.csv", in order (19).
+//! Column names of "General Info.csv", in order.
 const char* const kDirectoryHeader[19] = {
     "Company Number", "Company Name", "Single Entity", "Lines in Data Set", "Data Source",
     "Original Accident Years", "State of Domicile", "Group Name", "Size Class", "Organization Type",

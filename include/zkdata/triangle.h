@@ -322,12 +322,12 @@ bool Triangle<T>::LimitDevelopment(int nLastDevelopment, int nMode) {
 
 template <class T>
 bool Triangle<T>::AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim, bool bReset) {
-    // 1. The set must accept the new shape; a copy is asked so that a refusal changes nothing.
+    // The set must accept the new shape; a copy is asked so that a refusal changes nothing.
     zkfoundation::DimensionSetSmPtr pCopy = zkfoundation::DimensionFactory::CreateDimensionSet(*Dimensions);
     if (!pCopy->UniversalAdjust(aNewDim))
         return false;
 
-    // 2. Origins in both shapes: each row now ends at the origin's new last development.
+    // Origins in both shapes: each row now ends at the origin's new last development.
     const int nOldLastOrigin = Dimensions->GetLastOrigin();
     const int nNewLastOrigin = aNewDim.GetLastOrigin();
     for (int i = 0; i <= std::min(nOldLastOrigin, nNewLastOrigin); ++i) {
@@ -342,7 +342,7 @@ bool Triangle<T>::AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim
         }
     }
 
-    // 3. Origins only in the new shape get rows of zeros; origins only in the
+    // Origins only in the new shape get rows of zeros; origins only in the
     // old one are dropped, so that rows and set keep describing one shape.
     for (int i = nOldLastOrigin + 1; i <= nNewLastOrigin; ++i) {
         const std::size_t nCount = static_cast<std::size_t>(aNewDim.GetLastDevelopmentOf(i) + 1);
@@ -351,7 +351,7 @@ bool Triangle<T>::AdjustDimensions(const zkfoundation::DimensionSetProt& aNewDim
     if (nNewLastOrigin < nOldLastOrigin)
         m_matrix.resizeRows(static_cast<std::size_t>(nNewLastOrigin + 1));
 
-    // 4. The set itself follows.
+    // The set itself follows.
     ownDimensions();
     ZK_ASSERT(Dimensions->UniversalAdjust(aNewDim), "triangle");
     return true;

@@ -480,6 +480,21 @@ TEST_F(StoreTest, ADocumentIsRemovedOnlyWhenNothingOfAnotherWriterIsInIt) {
     }
 }
 
+//! A wait of 30 s for the write lock that sets \p bWaiting once it waits.
+docstore::WriterWait noticingWait(std::atomic<bool>& bWaiting) {
+    docstore::WriterWait wait;
+    wait.nSeconds = 30;
+    wait.fnWaiting = [&bWaiting] { bWaiting = true; };
+    return wait;
+}
+
+//! Returns once \p bFlag is set, or after 30 s.
+void waitUntil(const std::atomic<bool>& bFlag) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!bFlag && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 // A writer that waits for the write lock of a document that is removed
 // meanwhile (by a writer that made it and then removed it again) opens the
 // path again once it has the lock: it makes the document anew, or joins the
@@ -492,9 +507,7 @@ TEST_F(StoreTest, AWriterThatWaitedForARemovedDocumentOpensThePathAgain) {
         auto pFirst = std::make_unique<DocumentStore>(m_strPath, true);
         pFirst->beginUpdate();
         std::atomic<bool> bWaiting(false);
-        docstore::WriterWait wait;
-        wait.nSeconds = 30;
-        wait.fnWaiting = [&] { bWaiting = true; };
+        const docstore::WriterWait wait = noticingWait(bWaiting);
         std::string strError;
         std::thread second([&] {
             try {
@@ -509,9 +522,7 @@ TEST_F(StoreTest, AWriterThatWaitedForARemovedDocumentOpensThePathAgain) {
                 strError = e.what();
             }
         });
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!bWaiting && std::chrono::steady_clock::now() < tEnd)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitUntil(bWaiting);
         EXPECT_TRUE(bWaiting);
         EXPECT_TRUE(pFirst->removeIfEmpty());
         if (bMadeAgain) {
@@ -536,9 +547,7 @@ TEST_F(StoreTest, AWriterGivesUpWhenTheDocumentKeepsBeingRemoved) {
     auto pHolder = std::make_unique<DocumentStore>(m_strPath, true);
     pHolder->beginUpdate();
     std::atomic<bool> bWaiting(false), bDone(false);
-    docstore::WriterWait wait;
-    wait.nSeconds = 30;
-    wait.fnWaiting = [&] { bWaiting = true; };
+    const docstore::WriterWait wait = noticingWait(bWaiting);
     std::string strError;
     std::thread waiting([&] {
         try {
@@ -549,9 +558,7 @@ TEST_F(StoreTest, AWriterGivesUpWhenTheDocumentKeepsBeingRemoved) {
         }
         bDone = true;
     });
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!bWaiting && std::chrono::steady_clock::now() < tEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntil(bWaiting);
     // Each round the holder removes its document and, before it lets the
     // lock go, a new holder has made the next one and holds its lock.
     for (int nRound = 0; nRound < 50 && !bDone; ++nRound) {

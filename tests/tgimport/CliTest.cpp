@@ -561,17 +561,28 @@ TEST_F(CliTest, ErrorsNameWhatIsWrong) {
     EXPECT_EQ(readFile(m_dir / "notes.tgdb"), "not a document\n");
 }
 
+//! Another program's connection to \p document holding its write lock, with
+//! the group "Written meanwhile" (id 1000) added and not yet committed;
+//! null when that fails. The caller commits and closes it.
+sqlite3* writerHoldingAGroup(const fs::path& document) {
+    sqlite3* pOther = nullptr;
+    if (sqlite3_open(document.c_str(), &pOther) != SQLITE_OK ||
+        sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(pOther,
+                     "INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
+                     "last_development, last_calendar) VALUES (1000, 'Written meanwhile', 0, 2004, 12, 9, 9, 9)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(pOther);
+        return nullptr;
+    }
+    return pOther;
+}
+
 TEST_F(CliTest, ImportWaitsWhileAnotherWritesTheDocument) {
     ASSERT_EQ(run({"import", kSample, "--select", "FM Global_655_WC_20x10"}).nStatus, 0);
-    sqlite3* pOther = nullptr;
-    ASSERT_EQ(sqlite3_open((m_dir / "triangles.tgdb").c_str(), &pOther), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     // A group the other writer adds while the import waits must survive it.
-    ASSERT_EQ(sqlite3_exec(pOther,
-                           "INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
-                           "last_development, last_calendar) VALUES (1000, 'Written meanwhile', 0, 2004, 12, 9, 9, 9)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    sqlite3* pOther = writerHoldingAGroup(m_dir / "triangles.tgdb");
+    ASSERT_NE(pOther, nullptr);
     Process process(m_dir, {"import", kSample, "--update"});
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!contains(process.err(), "waiting") && std::chrono::steady_clock::now() < tEnd)
@@ -630,14 +641,8 @@ TEST_F(CliTest, ARefusedFirstImportKeepsWhatOthersCommittedMeanwhile) {
     std::vector<std::string> vecWanted = Doc(m_dir / "both.tgdb").column("SELECT name FROM groups");
     vecWanted.push_back("Written meanwhile");
     std::sort(vecWanted.begin(), vecWanted.end());
-    sqlite3* pOther = nullptr;
-    ASSERT_EQ(sqlite3_open((m_dir / "both.tgdb").c_str(), &pOther), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pOther,
-                           "INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
-                           "last_development, last_calendar) VALUES (1000, 'Written meanwhile', 0, 2004, 12, 9, 9, 9)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    sqlite3* pOther = writerHoldingAGroup(m_dir / "both.tgdb");
+    ASSERT_NE(pOther, nullptr);
     hold.release();
     EXPECT_TRUE(waitForError(refused, "tgimport: waiting for another import into both.tgdb\n")) << refused.err();
     sqlite3_busy_timeout(pOther, 10000);
