@@ -1,0 +1,80 @@
+// The widths and blocks of a text table that fits its terminal.
+#include "tgimport/TableLayout.h"
+
+#include "tgimport/TextTable.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tgimport {
+
+ColumnWidths fitColumnWidths(std::vector<std::size_t> vecNatural, std::size_t nFixed, std::size_t nWidth,
+                             std::size_t nShrink, std::size_t nMinShrink) {
+    ColumnWidths fit;
+    const std::size_t nTotal = std::accumulate(vecNatural.begin(), vecNatural.end(), nFixed);
+    if (nWidth > 0 && nTotal > nWidth && nShrink < vecNatural.size()) {
+        const std::size_t nOver = nTotal - nWidth;
+        const std::size_t nNatural = vecNatural[nShrink];
+        const std::size_t nLeast = std::min(nMinShrink, nNatural);
+        vecNatural[nShrink] = nNatural > nOver ? std::max(nLeast, nNatural - nOver) : nLeast;
+        fit.bShortened = vecNatural[nShrink] < nNatural;
+    }
+    fit.bFits = nWidth == 0 || std::accumulate(vecNatural.begin(), vecNatural.end(), nFixed) <= nWidth;
+    fit.vecWidths = std::move(vecNatural);
+    return fit;
+}
+
+std::string shortenName(const std::string& strName, std::size_t nColumns) {
+    if (columns(strName) <= nColumns)
+        return strName;
+    if (nColumns == 0)
+        return std::string();
+    // The tail "_NUMBER_LINE_SHAPE": the three last underscores, a shape "AxB" after the last.
+    std::size_t nTail = std::string::npos, nAt = strName.size();
+    for (int k = 0; k < 3; ++k) {
+        nAt = nAt == 0 ? std::string::npos : strName.rfind('_', nAt - 1);
+        if (nAt == std::string::npos || nAt == 0)
+            break;
+        if (k == 2)
+            nTail = nAt;
+    }
+    const std::string strShape = strName.substr(strName.rfind('_') + 1);
+    const bool bShape = strShape.find('x') != std::string::npos &&
+                        strShape.find_first_not_of("0123456789x") == std::string::npos;
+    if (nTail != std::string::npos && bShape) {
+        const std::string strTail = strName.substr(nTail);
+        const std::size_t nTailColumns = columns(strTail);
+        if (nColumns >= nTailColumns + 2) // at least a character of the company and the '~'
+            return fitColumns(strName.substr(0, nTail), nColumns - nTailColumns - 1) + "~" + strTail;
+    }
+    return fitColumns(strName, nColumns - 1) + "~";
+}
+
+std::vector<std::vector<std::size_t>> columnBlocks(const std::vector<std::size_t>& vecWidths, std::size_t nKeep,
+                                                   std::size_t nIndent, std::size_t nSeparator, std::size_t nWidth) {
+    nKeep = std::min(nKeep, vecWidths.size());
+    std::vector<std::size_t> vecLabels(nKeep);
+    std::iota(vecLabels.begin(), vecLabels.end(), 0);
+    std::size_t nLabels = nIndent;
+    for (std::size_t c = 0; c < nKeep; ++c)
+        nLabels += vecWidths[c] + (c ? nSeparator : 0);
+
+    std::vector<std::vector<std::size_t>> vecBlocks;
+    std::vector<std::size_t> vecBlock = vecLabels;
+    std::size_t nLine = nLabels;
+    for (std::size_t c = nKeep; c < vecWidths.size(); ++c) {
+        const std::size_t nAdd = vecWidths[c] + (vecBlock.empty() ? 0 : nSeparator);
+        if (nWidth > 0 && vecBlock.size() > nKeep && nLine + nAdd > nWidth) {
+            vecBlocks.push_back(vecBlock);
+            vecBlock = vecLabels;
+            nLine = nLabels;
+        }
+        nLine += vecWidths[c] + (vecBlock.empty() ? 0 : nSeparator);
+        vecBlock.push_back(c);
+    }
+    if (vecBlock.size() > nKeep || vecBlocks.empty())
+        vecBlocks.push_back(vecBlock);
+    return vecBlocks;
+}
+
+} // namespace tgimport

@@ -1,0 +1,42 @@
+// Fitting a text table to the terminal: which columns get how many characters,
+// how a group name is shortened, and how a wide table is split into blocks of
+// columns. Widths only; TextTable lays out the text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tgimport {
+
+//! The widths a table's columns get within a line's width.
+struct ColumnWidths {
+    std::vector<std::size_t> vecWidths;
+    bool bShortened = false; //!< the column to shorten is narrower than its longest text
+    bool bFits = true;       //!< the lines fit the width (false: even the shortest column leaves them wider)
+};
+
+//! The widths of columns of natural widths \p vecNatural in lines of \p nWidth
+//! characters (0: no limit), \p nFixed of them taken by the indent and the
+//! separators: the column \p nShrink is shortened first and alone, down to
+//! \p nMinShrink characters; every other column keeps its width, so no figure
+//! is cut or left out.
+ColumnWidths fitColumnWidths(std::vector<std::size_t> vecNatural, std::size_t nFixed, std::size_t nWidth,
+                             std::size_t nShrink, std::size_t nMinShrink);
+
+//! \p strName (UTF-8) in at most \p nColumns characters. A group name of the
+//! importer's form, COMPANY_NUMBER_LINE_SHAPE, keeps its tail
+//! ("State Farm M~_1767_WC_10x10"), which tells the groups of one company apart;
+//! other texts, and names too short for their tail, are cut at the end. A cut
+//! is marked by '~'.
+std::string shortenName(const std::string& strName, std::size_t nColumns);
+
+//! The columns of each block when a table of column widths \p vecWidths is
+//! split to fit lines of \p nWidth characters: every block repeats the
+//! first \p nKeep columns (the row labels) and takes as many of the others,
+//! in order, as fit (at least one); \p nIndent characters before each line,
+//! \p nSeparator between columns. One block when everything fits or \p nWidth is 0.
+std::vector<std::vector<std::size_t>> columnBlocks(const std::vector<std::size_t>& vecWidths, std::size_t nKeep,
+                                                   std::size_t nIndent, std::size_t nSeparator, std::size_t nWidth);
+
+} // namespace tgimport
