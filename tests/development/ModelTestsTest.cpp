@@ -3,14 +3,12 @@
 // what the paper leaves open (ties, missing factors, too few factors).
 #include "development/DevelopmentFigures.h"
 #include "development/ModelTests.h"
+#include "tests/development/PublishedTriangles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -22,33 +20,8 @@ using development::Factors;
 const std::optional<double> kNone;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-//! The RAA triangle of tests/fixtures/published-triangles/raa.csv (rows
-//! "development,origin,values", development a calendar year), as rows.
-development::Rows raaRows() {
-    std::ifstream in(TG_FIXTURES_DIR "/published-triangles/raa.csv");
-    EXPECT_TRUE(in) << "raa.csv is missing";
-    std::string strLine;
-    std::getline(in, strLine);
-    std::map<int, std::map<int, double>> mapCells;
-    while (std::getline(in, strLine)) {
-        std::istringstream iss(strLine);
-        int nCalendar = 0, nOrigin = 0;
-        double dValue = 0;
-        char c1 = 0, c2 = 0;
-        if (iss >> nCalendar >> c1 >> nOrigin >> c2 >> dValue)
-            mapCells[nOrigin][nCalendar - nOrigin] = dValue;
-    }
-    development::Rows vecRows;
-    for (const auto& [nOrigin, mapAges] : mapCells) {
-        vecRows.emplace_back();
-        for (const auto& [nAge, dValue] : mapAges)
-            vecRows.back().push_back(dValue);
-    }
-    return vecRows;
-}
-
 Factors raaFactors() {
-    const development::Rows vecRows = raaRows();
+    const development::Rows vecRows = published::raa();
     EXPECT_EQ(vecRows.size(), 10u);
     return development::computeDevelopment(vecRows, 10).vecFactors;
 }
