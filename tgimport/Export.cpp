@@ -16,8 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include <stdlib.h>
-#include <sys/stat.h>
 
 namespace tgimport {
 
@@ -102,30 +100,6 @@ std::map<int, std::string> triangleTypeNames(docstore::DocumentStore& store) {
 std::string typeName(const std::map<int, std::string>& mapNames, int nType) {
     const auto it = mapNames.find(nType);
     return it == mapNames.end() ? std::to_string(nType) : it->second;
-}
-
-std::vector<std::string> earlierExportFiles(const std::string& strDir) {
-    std::vector<std::string> vecFiles(std::begin(kCsvFiles), std::end(kCsvFiles));
-    vecFiles.insert(vecFiles.end(), std::begin(kDevelopmentCsvFiles), std::end(kDevelopmentCsvFiles));
-    vecFiles.push_back(kJsonFile);
-    vecFiles.push_back(kXlsxFile);
-    std::vector<std::string> vecFound;
-    boost::system::error_code ec;
-    for (const std::string& strFile : vecFiles) {
-        if (boost::filesystem::exists(boost::filesystem::symlink_status(boost::filesystem::path(strDir) / strFile, ec)))
-            vecFound.push_back(strFile);
-    }
-    return vecFound;
-}
-
-void checkExportFolder(const std::string& strDir, bool bForce) {
-    const std::vector<std::string> vecFound = earlierExportFiles(strDir);
-    if (bForce || vecFound.empty())
-        return;
-    std::string strFound;
-    for (const std::string& strFile : vecFound)
-        strFound += (strFound.empty() ? "" : ", ") + strFile;
-    throw ExportError("the folder " + strDir + " holds an earlier export (" + strFound + "); add --force to replace it");
 }
 
 ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir,
@@ -321,66 +295,6 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
     out.write("\n  ]\n}\n");
     out.close();
     return counts;
-}
-
-StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarget) {
-    namespace fs = boost::filesystem;
-    // "export/" names the folder export, beside which the staging folder goes.
-    while (m_strTarget.size() > 1 && m_strTarget.back() == '/')
-        m_strTarget.pop_back();
-    const fs::path target(m_strTarget);
-    boost::system::error_code ec;
-    if (fs::exists(target, ec) && !fs::is_directory(target, ec))
-        throw ExportError(strTarget + " is not a folder");
-    fs::path parent = target.parent_path();
-    if (parent.empty())
-        parent = ".";
-    boost::system::error_code ecMake;
-    fs::create_directories(parent, ecMake);
-    if (!fs::is_directory(parent, ec))
-        throw ExportError("cannot make the folder " + parent.string() + (ecMake ? ": " + ecMake.message() : std::string()));
-    // A name of its own, made atomically: another export beside it has another.
-    std::string strTemplate = (parent / ("." + target.filename().string() + ".partial-XXXXXX")).string();
-    if (!::mkdtemp(&strTemplate[0]))
-        throw ExportError("cannot make a folder beside " + strTarget + ": " + std::strerror(errno));
-    m_strPath = strTemplate;
-    // mkdtemp makes it 0700; renamed into place it is the folder an ordinary mkdir would make.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    ::chmod(m_strPath.c_str(), 0777 & ~nMask);
-}
-
-StagingFolder::~StagingFolder() {
-    boost::system::error_code ec;
-    if (!m_strPath.empty())
-        boost::filesystem::remove_all(m_strPath, ec);
-}
-
-void StagingFolder::commit() {
-    namespace fs = boost::filesystem;
-    boost::system::error_code ec;
-    // A target that is not there (or an empty folder) is the staging folder renamed.
-    if (fs::is_directory(m_strTarget, ec) && fs::is_empty(m_strTarget, ec))
-        fs::remove(m_strTarget, ec);
-    if (!fs::exists(m_strTarget, ec)) {
-        fs::rename(m_strPath, m_strTarget, ec);
-        if (ec)
-            throw ExportError("cannot move the export into " + m_strTarget + ": " + ec.message());
-        m_strPath.clear();
-        return;
-    }
-    // Else the earlier export's files go (checkExportFolder let them only with
-    // --force), then the new ones move in file by file.
-    for (const std::string& strFile : earlierExportFiles(m_strTarget)) {
-        if (!fs::remove(fs::path(m_strTarget) / strFile, ec) && ec)
-            throw ExportError("cannot remove " + (fs::path(m_strTarget) / strFile).string() + ": " + ec.message());
-    }
-    for (fs::directory_iterator it(m_strPath, ec), end; !ec && it != end; it.increment(ec)) {
-        fs::rename(it->path(), fs::path(m_strTarget) / it->path().filename(), ec);
-        if (ec)
-            throw ExportError("cannot move " + it->path().filename().string() + " into " + m_strTarget + ": " +
-                              ec.message());
-    }
 }
 
 } // namespace tgimport

@@ -52,14 +52,6 @@ constexpr int kJsonFormatVersion = 1;
 //! The most groups an xlsx export writes without --force (a sheet each).
 constexpr std::size_t kXlsxMaxGroups = 500;
 
-//! The files of an earlier export (of any format) in the folder \p strDir.
-std::vector<std::string> earlierExportFiles(const std::string& strDir);
-//! Refuses the folder \p strDir when it holds files of an earlier export,
-//! unless \p bForce: StagingFolder::commit then removes those files (and only
-//! those), so that the folder holds one export.
-//! \warning throws ExportError.
-void checkExportFolder(const std::string& strDir, bool bForce);
-
 //! Writes triangles.csv, variables.csv, premiums.csv, exposures.csv and
 //! modelling_sets.csv of the groups \p vecGroups into the folder \p strDir.
 //! \warning throws ExportError, docstore::StoreError.
@@ -83,26 +75,5 @@ ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDi
 //! Refuses a workbook of more than kXlsxMaxGroups groups unless \p bForce.
 //! \warning throws ExportError.
 void checkWorkbookSize(std::size_t nGroups, bool bForce);
-
-//! A folder of its own beside the folder \p strTarget, for an export to write
-//! into: commit moves what it holds into the target (made when missing; the
-//! files of an earlier export removed first), so that an export that fails
-//! leaves the target as it was. Removed with what it holds unless committed.
-class StagingFolder {
-public:
-    //! \warning throws ExportError.
-    explicit StagingFolder(const std::string& strTarget);
-    ~StagingFolder();
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-
-    const std::string& path() const { return m_strPath; }
-    //! \warning throws ExportError.
-    void commit();
-
-private:
-    std::string m_strTarget;
-    std::string m_strPath;
-};
 
 } // namespace tgimport

@@ -3,12 +3,20 @@
 #pragma once
 
 #include "document_store/DocumentStore.h"
-#include "tgimport/CommandLine.h"
 
 #include <string>
 #include <vector>
 
 namespace tgimport {
+
+//! The groups a command works on (groups, export); an empty field selects all.
+struct GroupFilter {
+    std::vector<std::string> vecCompanies; //!< company numbers; a group of any of them
+    std::string strName;                   //!< part of the company's name, any case
+    std::string strLine;                   //!< line-of-business code, any case (WC)
+    std::string strShape;                  //!< 20x10 or 10x10
+    bool empty() const { return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty(); }
+};
 
 //! \p str with the letters A to Z in lower case (group and company names are
 //! compared without case this way; other characters stay as they are).

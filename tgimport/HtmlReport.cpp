@@ -7,9 +7,8 @@
 #include "tgimport/Export.h"
 #include "tgimport/OutFile.h"
 #include "tgimport/Ratios.h"
-#include "tgimport/Report.h"
-
-#include <boost/filesystem.hpp>
+#include "tgimport/ShowTexts.h"
+#include "tgimport/Staging.h"
 
 #include <algorithm>
 #include <cctype>
@@ -752,12 +751,11 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
                           std::to_string(kReportGroupLimit) + "; name fewer or add --force");
 
     // Step 3: the file, written beside its name and renamed into place.
-    const boost::filesystem::path target(request.strOut);
-    const boost::filesystem::path temporary = target.string() + ".part";
+    StagedFile staged(request.strOut);
     const IndustryIndex index(vecAll);
     IndustryCache industry(store);
     try {
-        OutFile out(temporary);
+        OutFile out(staged.path());
         const std::string strSource = utf8(store.documentSource());
         std::string strTitle;
         for (const auto& line : vecLines)
@@ -793,24 +791,9 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
         out.close();
     } catch (const ExportError& e) {
         // The message names the file the user asked for, not the one beside it.
-        boost::system::error_code ec;
-        boost::filesystem::remove(temporary, ec);
-        std::string strMessage = e.what();
-        const std::size_t nAt = strMessage.find(temporary.string());
-        if (nAt != std::string::npos)
-            strMessage.replace(nAt, temporary.string().size(), target.string());
-        throw ExportError(strMessage);
-    } catch (...) {
-        boost::system::error_code ec;
-        boost::filesystem::remove(temporary, ec);
-        throw;
+        throw ExportError(staged.inTermsOfTarget(e.what()));
     }
-    boost::system::error_code ec;
-    boost::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        boost::filesystem::remove(temporary, ec);
-        throw ExportError("cannot write " + target.string() + ": " + ec.message());
-    }
+    staged.commit();
     ReportCounts counts;
     counts.nGroups = vecUnique.size();
     counts.nLines = vecLines.size();

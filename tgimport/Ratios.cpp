@@ -3,7 +3,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "tgimport/Export.h"
-#include "tgimport/Report.h"
+#include "tgimport/ShowTexts.h"
 #include "tgimport/TextTable.h"
 
 #include <cstdio>

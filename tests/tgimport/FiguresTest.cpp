@@ -2,7 +2,7 @@
 // report, on the bundled sample and a generated set. The figures quoted are
 // read off the sample's cells.
 #include "tests/badinput/CliSupport.h"
-#include "tgimport/CommandLine.h"
+#include "tgimport/CommandTable.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -234,14 +234,14 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
 
 TEST(FigureOptions, ShowAndReportOptions) {
     const tgimport::CommandLine show = tgimport::parseCommandLine({"show", "G", "PL(C)", "--ratios", "--csv"});
-    EXPECT_TRUE(show.bRatios);
-    EXPECT_TRUE(show.bCsv);
+    EXPECT_TRUE(show.args.flag("--ratios"));
+    EXPECT_TRUE(show.args.flag("--csv"));
     const tgimport::CommandLine report =
         tgimport::parseCommandLine({"report", "A", "--line", "WC", "B", "--line=PPA", "--out", "r.html", "--force"});
-    EXPECT_EQ(report.vecGroups, (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(report.vecLines, (std::vector<std::string>{"WC", "PPA"}));
-    EXPECT_EQ(report.strOutDir, "r.html");
-    EXPECT_TRUE(report.bForce);
+    EXPECT_EQ(report.args.positional(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(report.args.values("--line"), (std::vector<std::string>{"WC", "PPA"}));
+    EXPECT_EQ(report.args.value("--out"), "r.html");
+    EXPECT_TRUE(report.args.flag("--force"));
     EXPECT_THROW(tgimport::parseCommandLine({"show", "G", "--csv"}), tgimport::UsageError);
     EXPECT_THROW(tgimport::parseCommandLine({"export", "--out", "d", "--ratios"}), tgimport::UsageError);
     try {

@@ -1,5 +1,5 @@
-// Text tables of a document.
-#include "tgimport/Report.h"
+// The texts of `show`: a group's members and variables, a triangle, its premiums or exposures.
+#include "tgimport/ShowTexts.h"
 
 #include "host/ZkStringUtil.h"
 #include "tgimport/Export.h"

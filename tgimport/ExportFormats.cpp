@@ -1,0 +1,60 @@
+// The table of export formats.
+#include "tgimport/ExportFormats.h"
+
+#include "tgimport/DevelopmentExport.h"
+
+#include <boost/filesystem.hpp>
+
+#include <iterator>
+
+namespace tgimport {
+
+const std::vector<ExportFormat>& exportFormats() {
+    static const std::vector<ExportFormat> vec = [] {
+        std::vector<std::string> vecCsv(std::begin(kCsvFiles), std::end(kCsvFiles));
+        vecCsv.insert(vecCsv.end(), std::begin(kDevelopmentCsvFiles), std::end(kDevelopmentCsvFiles));
+        return std::vector<ExportFormat>{
+            {"csv", vecCsv, exportCsv, nullptr},
+            {"json", {kJsonFile}, exportJson, nullptr},
+            {"xlsx", {kXlsxFile}, exportXlsx, checkWorkbookSize},
+        };
+    }();
+    return vec;
+}
+
+const ExportFormat& exportFormat(const std::string& strName) {
+    for (const ExportFormat& format : exportFormats())
+        if (format.strName == strName)
+            return format;
+    return exportFormats().front();
+}
+
+std::vector<std::string> exportFormatNames() {
+    std::vector<std::string> vec;
+    for (const ExportFormat& format : exportFormats())
+        vec.push_back(format.strName);
+    return vec;
+}
+
+std::vector<std::string> earlierExportFiles(const std::string& strDir) {
+    std::vector<std::string> vecFound;
+    boost::system::error_code ec;
+    for (const ExportFormat& format : exportFormats())
+        for (const std::string& strFile : format.vecFiles)
+            if (boost::filesystem::exists(
+                    boost::filesystem::symlink_status(boost::filesystem::path(strDir) / strFile, ec)))
+                vecFound.push_back(strFile);
+    return vecFound;
+}
+
+void checkExportFolder(const std::string& strDir, bool bForce) {
+    const std::vector<std::string> vecFound = earlierExportFiles(strDir);
+    if (bForce || vecFound.empty())
+        return;
+    std::string strFound;
+    for (const std::string& strFile : vecFound)
+        strFound += (strFound.empty() ? "" : ", ") + strFile;
+    throw ExportError("the folder " + strDir + " holds an earlier export (" + strFound + "); add --force to replace it");
+}
+
+} // namespace tgimport

@@ -1,0 +1,24 @@
+// The command table: every command of tgimport, in the order the overview
+// lists them. A command is a file of this folder that defines the function
+// making its entry (name, summary, options, arguments, help, run), and one
+// line here.
+#include "tgimport/CommandTable.h"
+
+namespace tgimport {
+
+Command listCommand();
+Command importCommand();
+Command checkCommand();
+Command groupsCommand();
+Command showCommand();
+Command exportCommand();
+Command reportCommand();
+
+const std::vector<Command>& commandTable() {
+    static const std::vector<Command> table = {
+        listCommand(), importCommand(), checkCommand(), groupsCommand(), showCommand(), exportCommand(), reportCommand(),
+    };
+    return table;
+}
+
+} // namespace tgimport

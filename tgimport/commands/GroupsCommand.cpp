@@ -1,0 +1,81 @@
+// `tgimport groups`: the groups of the document, filtered, sorted, as a table or a machine format.
+#include "document_store/DocumentStore.h"
+#include "tgimport/CommandTable.h"
+#include "tgimport/GroupList.h"
+#include "tgimport/commands/FileSetRun.h"
+#include "tgimport/commands/FilterOptions.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tgimport {
+
+namespace {
+
+int runGroups(const Arguments& args) {
+    docstore::DocumentStore store(args.document(), docstore::kReadOnly);
+    const docstore::ReadSnapshot snapshot(store);
+    const GroupFilter filter = groupFilter(args);
+    const std::string strFormat = args.value("--format");
+    std::size_t nTotal = 0;
+    std::vector<GroupRecord> vecGroups = selectGroups(store, filter, nTotal);
+    sortGroups(vecGroups, args.value("--sort"));
+    if (strFormat != "table") {
+        writeOut(formatGroups(vecGroups, strFormat, 0));
+        return 0;
+    }
+    const std::string strSource = utf8(store.documentSource());
+    std::string strOut = "Document " + store.path() + ": " +
+                         (filter.empty() ? std::string() : std::to_string(vecGroups.size()) + " of ") +
+                         std::to_string(nTotal) + (nTotal == 1 ? " group" : " groups") +
+                         (strSource.empty() ? std::string() : ", data source " + strSource) + "\n";
+    if (!vecGroups.empty()) {
+        struct winsize size;
+        const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+        strOut += "\n" + formatGroups(vecGroups, strFormat, bTerminal ? size.ws_col : 0);
+    }
+    writeOut(strOut);
+    return 0;
+}
+
+std::string checkSort(const std::string& strValue) {
+    const std::string strColumn = strValue[0] == '-' ? strValue.substr(1) : strValue;
+    if (std::find(sortColumns().begin(), sortColumns().end(), strColumn) != sortColumns().end())
+        return std::string();
+    return "--sort must be one of " + choiceList(sortColumns()) + " (with '-' before it for descending order), not '" +
+           strValue + "'";
+}
+
+} // namespace
+
+Command groupsCommand() {
+    Command command;
+    command.strName = "groups";
+    command.strSynopsis = "groups";
+    command.strSummary = "the groups of the document";
+    command.strUsage = "Usage: tgimport groups [--company NUMBER]... [--name TEXT] [--line CODE] [--shape SHAPE]\n"
+                       "                       [--sort COLUMN] [--format table|csv|tsv|json] [--db FILE]\n";
+    command.strAbout = "Lists the groups of the document: company, line of business, shape (accident\n"
+                       "years by development years) and the key variables (loss ratio, earned premium,\n"
+                       "reserves held, survival ratio, share of IBNR). The table fits the terminal;\n"
+                       "csv, tsv and json give every column in full, one group a record.\n";
+    Option sort = valueOption("--sort", "COLUMN",
+                              "order by COLUMN, descending with '-' before it (-loss_ratio):\n" +
+                                  choiceList(sortColumns()),
+                              ValueCompletion::Columns);
+    sort.fnCheck = checkSort;
+    Option format = valueOption("--format", "FORMAT", "table (the default), csv, tsv or json", ValueCompletion::Choices);
+    format.vecChoices = {"table", "csv", "tsv", "json"};
+    format.strDefault = "table";
+    command.vecOptions = {documentOption()};
+    for (const Option& option : filterOptions())
+        command.vecOptions.push_back(option);
+    command.vecOptions.push_back(sort);
+    command.vecOptions.push_back(format);
+    command.fnRun = runGroups;
+    return command;
+}
+
+} // namespace tgimport
