@@ -159,7 +159,7 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
     const std::map<int, std::string>& m_mapLOBOrdinalToLOBDescription = m_lines.m_mapLOBOrdinalToLOBDescription;
     auto pLOBCode = m_mapLOBOrdinalToLOBDescription.find(build.input.nLOBOrdinal);
     ZK_ASSERT_AT(pLOBCode != m_mapLOBOrdinalToLOBDescription.end(), "ambestImporter", 1704);
-    append(L"Line of Business", pLOBCode->second);
+    append(kVarLineOfBusiness, pLOBCode->second);
 
     // Two digits at least; a whole number has no decimal character or grouping.
     append(L"No.Missing", (build.nNonPositivePaid < 10 ? "0" : "") + std::to_string(build.nNonPositivePaid));
@@ -169,13 +169,13 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
     PremiumsObjectSmPtr pEP = build.pGroup->GetPremiums(L"EP");
     if (!!pEP) {
         const double dTotalEP = sumFrom(pEP->GetValues(0), build.nStartRow);
-        PremiumsObjectSmPtr pUltimate = build.pGroup->GetPremiums(L"Ultimate Held");
+        PremiumsObjectSmPtr pUltimate = build.pGroup->GetPremiums(kUltimateHeld);
         if (!!pUltimate && dTotalEP != 0.0) {
             const double dUltimate = sumFrom(pUltimate->GetValues(0), build.nStartRow);
             build.result.dLossRatio = dUltimate / dTotalEP * 100.0;
-            appendBanded(L"Loss Ratio", BandKind::LossRatio, build.result.dLossRatio, 2);
+            appendBanded(kVarLossRatio, BandKind::LossRatio, build.result.dLossRatio, 2);
         }
-        appendBanded(L"Total Earned Premium", BandKind::EarnedPremium, dTotalEP, 0);
+        appendBanded(kVarEarnedPremium, BandKind::EarnedPremium, dTotalEP, 0);
     }
 
     // -- reserves held, survival ratio, IBNR share ---------------------------------
@@ -183,20 +183,20 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
     double dReservesHeld = 0.0;
     if (!!pReserves) {
         dReservesHeld = latestDiagonalSum(pReserves->GetData(), dims, build.nStartRow);
-        appendBanded(L"Reserves Held", BandKind::ReservesHeld, dReservesHeld, 0);
+        appendBanded(kVarReservesHeld, BandKind::ReservesHeld, dReservesHeld, 0);
     }
     if (build.dLatestPaidSum != 0.0 && !!pReserves) {
         build.result.dSurvivalRatio = dReservesHeld / build.dLatestPaidSum;
-        appendBanded(L"Survival Ratio", BandKind::SurvivalRatio, build.result.dSurvivalRatio, 2);
+        appendBanded(kVarSurvivalRatio, BandKind::SurvivalRatio, build.result.dSurvivalRatio, 2);
     }
     DataTriangleSmPtr pIBNR = build.pGroup->GetTriangle(L"Bulk & IBNR");
     if (dReservesHeld != 0.0 && !!pIBNR) {
         const double dShare = latestDiagonalSum(pIBNR->GetData(), dims, build.nStartRow) / dReservesHeld * 100.0;
-        appendBanded(L"% IBNR", BandKind::IBNRShare, dShare, 2);
+        appendBanded(kVarIBNRShare, BandKind::IBNRShare, dShare, 2);
     }
 
-    append(L"Dimensions", build.input.b20x10 ? "20x10" : "10x10");
-    append(L"Type", build.bGrossData ? "G&N" : "N");
+    append(kVarDimensions, build.input.b20x10 ? "20x10" : "10x10");
+    append(kVarType, build.bGrossData ? "G&N" : "N");
 }
 
 bool GroupBuilder::buildVariables(GroupBuild& build, const DirectoryRecord& record) {

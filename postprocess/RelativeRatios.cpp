@@ -51,9 +51,9 @@ void storedRatios(const std::vector<TGVariable>& vecVars, NumberStreams& streams
         if (var.GetValues().empty())
             continue;
         double* pRatio = nullptr;
-        if (ZkStringUtil::CaseInsensitiveEquality(var.GetName(), std::wstring(L"Loss Ratio"), -1, userLocale()))
+        if (ZkStringUtil::CaseInsensitiveEquality(var.GetName(), std::wstring(kVarLossRatio), -1, userLocale()))
             pRatio = &dLossRatio;
-        else if (ZkStringUtil::CaseInsensitiveEquality(var.GetName(), std::wstring(L"Survival Ratio"), -1,
+        else if (ZkStringUtil::CaseInsensitiveEquality(var.GetName(), std::wstring(kVarSurvivalRatio), -1,
                                                        userLocale()))
             pRatio = &dSurvivalRatio;
         if (!pRatio)
@@ -121,7 +121,7 @@ bool RelativeRatios::calcRelativeRatiosOfBatch(const std::vector<ImportedGroup>&
         if (!std::isnan(group.dLossRatio) && itLoss != industry.m_mapIndustryLossRatio.end()) {
             const double dQuotient = group.dLossRatio / itLoss->second;
             const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeLossRatio, dQuotient, 2);
-            if (!m_variables.AddTGVar(L"Relative Loss Ratio", strValue, vecVars, true)) {
+            if (!m_variables.AddTGVar(kVarRelativeLossRatio, strValue, vecVars, true)) {
                 strErrorMessage += L" Failed to add TG variables in postprocessing that calculates relative ratios.";
                 return false;
             }
@@ -131,7 +131,7 @@ bool RelativeRatios::calcRelativeRatiosOfBatch(const std::vector<ImportedGroup>&
         if (!std::isnan(group.dSurvivalRatio) && itSurvival != industry.m_mapIndustrySurvivalRatio.end()) {
             const double dQuotient = group.dSurvivalRatio / itSurvival->second;
             const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeSurvivalRatio, dQuotient, 2);
-            if (!m_variables.AddTGVar(L"Relative Survival Ratio", strValue, vecVars, true)) {
+            if (!m_variables.AddTGVar(kVarRelativeSurvivalRatio, strValue, vecVars, true)) {
                 strErrorMessage += L" Failed to add TG variables in postprocessing that calculates relative ratios.";
                 return false;
             }
@@ -165,7 +165,7 @@ bool RelativeRatios::groupsByLine(const IndustryRatios& industry,
         if (strDescription.size() > kMaxVariableText)
             strDescription.resize(kMaxVariableText);
         const std::vector<TGVariable> vecQuery(
-            1, TGVariable(L"Line of Business", std::vector<std::wstring>(1, strDescription)));
+            1, TGVariable(kVarLineOfBusiness, std::vector<std::wstring>(1, strDescription)));
         if (!m_manager.GetTGByVar(vecQuery, vecLineIDs.back())) {
             strErrorMessage += L" GetTGByVar() failed.";
             return false;
@@ -228,7 +228,7 @@ bool RelativeRatios::calcRelativeRatiosByLine(const std::vector<ImportedGroup>& 
             if (!std::isnan(dLossRatio) && isNonZeroNumber(dIndustryLoss)) {
                 const double dQuotient = dLossRatio / dIndustryLoss;
                 const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeLossRatio, dQuotient, 2);
-                if (!m_variables.AddTGVar(L"Relative Loss Ratio", strValue, vecVars, true)) {
+                if (!m_variables.AddTGVar(kVarRelativeLossRatio, strValue, vecVars, true)) {
                     strErrorMessage += kAddFailedByLineText;
                     return false;
                 }
@@ -236,7 +236,7 @@ bool RelativeRatios::calcRelativeRatiosByLine(const std::vector<ImportedGroup>& 
             if (!std::isnan(dSurvivalRatio) && isNonZeroNumber(dIndustrySurvival)) {
                 const double dQuotient = dSurvivalRatio / dIndustrySurvival;
                 const std::string strValue = m_variables.makeBandedValue(BandKind::RelativeSurvivalRatio, dQuotient, 2);
-                if (!m_variables.AddTGVar(L"Relative Survival Ratio", strValue, vecVars, true)) {
+                if (!m_variables.AddTGVar(kVarRelativeSurvivalRatio, strValue, vecVars, true)) {
                     strErrorMessage += kAddFailedByLineText;
                     return false;
                 }

@@ -21,14 +21,14 @@ void makeTGNames(const std::string& strCompanyName, const std::string& strCompan
                  std::string& strName20x10, std::string& strName10x10) {
     const std::string strSuffix = "_" + strCompanyNumber + "_" + strLOBCode;
     if (strCompanyNumber == kIndustryCompany) {
-        strName20x10 = "Total" + strSuffix + "_20x10";
-        strName10x10 = "Total" + strSuffix + "_10x10";
+        strName20x10 = "Total" + strSuffix + kSuffix20x10;
+        strName10x10 = "Total" + strSuffix + kSuffix10x10;
         return;
     }
 
     // Both suffixes have the same length; the company name gets what is left.
-    const std::string strSuffix20x10 = strSuffix + "_20x10";
-    const std::string strSuffix10x10 = strSuffix + "_10x10";
+    const std::string strSuffix20x10 = strSuffix + kSuffix20x10;
+    const std::string strSuffix10x10 = strSuffix + kSuffix10x10;
     const int nCompNameMaxSize = kMaxGroupNameSize - static_cast<int>(strSuffix20x10.size());
     // The line number is the one this check has always reported.
     ZK_ASSERT_AT(nCompNameMaxSize > 0, "ambestImporter", 35);

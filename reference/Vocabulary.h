@@ -1,10 +1,14 @@
 // The fixed words and figures of a Schedule P file set and of the groups made
 // from it: the industry company, the years, the two group shapes, the fixed
-// file names, the exposure names and the kinds of band label. Every folder
-// takes them from here.
+// file names, the exposure names, the kinds of band label, the names of the
+// group variables and the triangles that readers look for, and the forms of
+// a group name and a banded variable value with their reading. Every folder
+// (the importer that writes them, tgimport that reads them) takes them from here.
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 
 namespace ambest {
 
@@ -64,5 +68,112 @@ enum class BandKind {
     RelativeLossRatio,   //!< "RelLR"
     RelativeSurvivalRatio //!< "RelSR"
 };
+
+//! The names of the group variables that readers look for. The company
+//! directory's columns give "Company Number" and "Company Name"; the
+//! builder writes the others, the relative ratios last.
+constexpr const wchar_t* kVarCompanyNumber = L"Company Number";
+constexpr const wchar_t* kVarCompanyName = L"Company Name";
+constexpr const wchar_t* kVarLineOfBusiness = L"Line of Business";
+constexpr const wchar_t* kVarDimensions = L"Dimensions";
+constexpr const wchar_t* kVarType = L"Type";
+constexpr const wchar_t* kVarLossRatio = L"Loss Ratio";
+constexpr const wchar_t* kVarEarnedPremium = L"Total Earned Premium";
+constexpr const wchar_t* kVarReservesHeld = L"Reserves Held";
+constexpr const wchar_t* kVarSurvivalRatio = L"Survival Ratio";
+constexpr const wchar_t* kVarIBNRShare = L"% IBNR";
+constexpr const wchar_t* kVarRelativeLossRatio = L"Relative Loss Ratio";
+constexpr const wchar_t* kVarRelativeSurvivalRatio = L"Relative Survival Ratio";
+
+//! The cumulative loss triangles of a group, net and (with a G) gross: paid
+//! and incurred. The development figures are made of these.
+constexpr const char* kCumulativePaid = "PL(C)";
+constexpr const char* kCumulativeIncurred = "IL(C)";
+constexpr const char* kCumulativePaidGross = "PL(C)G";
+constexpr const char* kCumulativeIncurredGross = "IL(C)G";
+//! The premiums object of the held ultimate losses.
+constexpr const wchar_t* kUltimateHeld = L"Ultimate Held";
+
+//! How a group name ends, by shape: "COMPANY_NUMBER_CODE_20x10".
+constexpr const char* kSuffix20x10 = "_20x10";
+constexpr const char* kSuffix10x10 = "_10x10";
+
+//! The name of the group of the other shape made from the same block: the
+//! 10x10 name of a 20x10 group, or the other way round; empty when
+//! \p strName does not end in a shape (after a part before it).
+inline std::string partnerGroupName(const std::string& strName) {
+    const std::string str20(kSuffix20x10), str10(kSuffix10x10);
+    if (strName.size() <= str20.size())
+        return std::string();
+    const std::size_t nStem = strName.size() - str20.size();
+    if (strName.compare(nStem, std::string::npos, str20) == 0)
+        return strName.substr(0, nStem) + str10;
+    if (strName.compare(nStem, std::string::npos, str10) == 0)
+        return strName.substr(0, nStem) + str20;
+    return std::string();
+}
+
+//! The line code of a group name: "WC" of "..._86_WC_10x10"; empty when the
+//! name does not end in "_CODE_20x10" or "_CODE_10x10".
+inline std::string lineCodeOfGroupName(const std::string& strName) {
+    const std::size_t nShape = strName.rfind('_');
+    if (nShape == std::string::npos || nShape == 0)
+        return std::string();
+    const std::string strShape = strName.substr(nShape);
+    if (strShape != kSuffix20x10 && strShape != kSuffix10x10)
+        return std::string();
+    const std::size_t nCode = strName.rfind('_', nShape - 1);
+    return nCode == std::string::npos ? std::string() : strName.substr(nCode + 1, nShape - nCode - 1);
+}
+
+//! A variable value of the band-and-number form, "75<LR<=80\77.16": the
+//! band ("75<LR<=80") and the number ("77.16"), which follows the last
+//! backslash. The number is written with the decimal character of the
+//! user's locale (a comma in some).
+struct BandedValue {
+    std::string strBand;
+    std::string strNumber; //!< with a decimal point
+};
+
+//! The number part of a variable text as it was written: what follows its
+//! last backslash; the whole text when it has none.
+inline std::string variableFigure(const std::string& strText) {
+    const std::size_t nSlash = strText.rfind('\\');
+    return nSlash == std::string::npos ? strText : strText.substr(nSlash + 1);
+}
+
+//! The band part of a variable text: what precedes its last backslash; empty when it has none.
+inline std::string variableBand(const std::string& strText) {
+    const std::size_t nSlash = strText.rfind('\\');
+    return nSlash == std::string::npos ? std::string() : strText.substr(0, nSlash);
+}
+
+//! \p strFigure read as a number, a decimal comma as a point: false when it
+//! is empty or not a number throughout.
+inline bool readFigure(std::string strFigure, double& d) {
+    for (char& c : strFigure)
+        if (c == ',')
+            c = '.';
+    if (strFigure.empty())
+        return false;
+    char* pEnd = nullptr;
+    d = std::strtod(strFigure.c_str(), &pEnd);
+    return pEnd == strFigure.c_str() + strFigure.size();
+}
+
+//! Splits \p strText at its last backslash; false when it has none or what
+//! follows is no number. A decimal comma becomes a point.
+inline bool splitBandedValue(const std::string& strText, BandedValue& value) {
+    const std::size_t nSlash = strText.rfind('\\');
+    double d = 0;
+    if (nSlash == std::string::npos || !readFigure(strText.substr(nSlash + 1), d))
+        return false;
+    value.strBand = strText.substr(0, nSlash);
+    value.strNumber = strText.substr(nSlash + 1);
+    for (char& c : value.strNumber)
+        if (c == ',')
+            c = '.';
+    return true;
+}
 
 } // namespace ambest

@@ -2,6 +2,7 @@
 #include "tgimport/ConsoleAborter.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/TextTable.h"
 
 #include <unistd.h>
@@ -88,11 +89,10 @@ namespace {
 //! True when \p strText is the 10x10 name of the 20x10 group \p strPrevious:
 //! the second report of the same block.
 bool isTwin(const std::string& strText, const std::string& strPrevious) {
-    static const std::string str20x10 = "_20x10", str10x10 = "_10x10";
-    const std::size_t nStem = strPrevious.size() - str20x10.size();
-    return strPrevious.size() > str20x10.size() && strText.size() == strPrevious.size() &&
-           strPrevious.compare(nStem, std::string::npos, str20x10) == 0 &&
-           strText.compare(nStem, std::string::npos, str10x10) == 0 && strText.compare(0, nStem, strPrevious, 0, nStem) == 0;
+    const std::string strEnd(ambest::kSuffix20x10);
+    return strPrevious.size() > strEnd.size() &&
+           strPrevious.compare(strPrevious.size() - strEnd.size(), std::string::npos, strEnd) == 0 &&
+           strText == ambest::partnerGroupName(strPrevious);
 }
 
 } // namespace

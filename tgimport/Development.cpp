@@ -7,7 +7,8 @@
 namespace tgimport {
 
 const std::vector<std::string>& lossTriangleNames() {
-    static const std::vector<std::string> vecNames = {"PL(C)", "IL(C)", "PL(C)G", "IL(C)G"};
+    static const std::vector<std::string> vecNames = {ambest::kCumulativePaid, ambest::kCumulativeIncurred,
+                                                      ambest::kCumulativePaidGross, ambest::kCumulativeIncurredGross};
     return vecNames;
 }
 
@@ -63,13 +64,13 @@ std::wstring variableText(const std::vector<zkfoundation::TGVariable>& vecVars, 
 }
 
 IndustryIndex::Key IndustryIndex::keyOf(const docstore::GroupSummary& group) {
-    return Key(variableText(group.vecVariables, L"Line of Business"), group.nFirstYear, group.nOrigins,
+    return Key(variableText(group.vecVariables, ambest::kVarLineOfBusiness), group.nFirstYear, group.nOrigins,
                group.nDevelopments);
 }
 
 IndustryIndex::IndustryIndex(const std::vector<docstore::GroupSummary>& vecGroups) {
     for (const docstore::GroupSummary& group : vecGroups)
-        if (zksysbase::ZkStringUtil::ConvertWStringToString(variableText(group.vecVariables, L"Company Number")) ==
+        if (zksysbase::ZkStringUtil::ConvertWStringToString(variableText(group.vecVariables, ambest::kVarCompanyNumber)) ==
             ambest::kIndustryCompany)
             m_mapIndustry.emplace(keyOf(group), group.nID);
 }

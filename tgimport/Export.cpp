@@ -5,6 +5,7 @@
 #include "tgimport/OutFile.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 
 #include <boost/filesystem.hpp>
 
@@ -156,8 +157,8 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
         const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
         for (std::size_t k = 0; k < vecVars.size(); ++k) {
             const std::string strValue = utf8(vecVars[k].GetText());
-            BandedValue banded;
-            const bool bBanded = splitBandedValue(strValue, banded);
+            ambest::BandedValue banded;
+            const bool bBanded = ambest::splitBandedValue(strValue, banded);
             variables.csvRow({strGroup, std::to_string(k + 1), utf8(vecVars[k].GetName()), strValue,
                               bBanded ? banded.strBand : std::string(), bBanded ? banded.strNumber : std::string()});
         }

@@ -3,6 +3,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "reference/LinesOfBusiness.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/Export.h"
 #include "tgimport/TextTable.h"
 
@@ -19,9 +20,14 @@ using zksysbase::ZkStringUtil;
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
 //! The variables a record is made of, in the order of the fields they fill.
-const std::vector<std::string> kRecordVariables = {"Company Number", "Company Name",   "Line of Business",
-                                                   "Loss Ratio",     "Total Earned Premium", "Reserves Held",
-                                                   "Survival Ratio", "% IBNR"};
+const std::vector<std::string> kRecordVariables = [] {
+    std::vector<std::string> vec;
+    for (const wchar_t* szName : {ambest::kVarCompanyNumber, ambest::kVarCompanyName, ambest::kVarLineOfBusiness,
+                                  ambest::kVarLossRatio, ambest::kVarEarnedPremium, ambest::kVarReservesHeld,
+                                  ambest::kVarSurvivalRatio, ambest::kVarIBNRShare})
+        vec.push_back(utf8(szName));
+    return vec;
+}();
 
 //! The ordinal of the built-in line whose description is \p strText or starts
 //! with it (the variable holds at most 30 characters of it); -1 when there is none.
@@ -56,8 +62,8 @@ GroupRecord makeRecord(const docstore::GroupSummary& summary, const ambest::Line
             record.strLine = nLine < 0 ? strText : lines.m_mapLOBOrdinalToLOBDescription.at(nLine);
             record.strLineCode = nLine < 0 ? std::string() : *lines.code(nLine);
         } else if (nField < kRecordVariables.size()) {
-            BandedValue value;
-            record.strFigures[nField - 3] = splitBandedValue(strText, value) ? value.strNumber : strText;
+            ambest::BandedValue value;
+            record.strFigures[nField - 3] = ambest::splitBandedValue(strText, value) ? value.strNumber : strText;
         }
     }
     return record;
@@ -142,20 +148,6 @@ std::string lowerAscii(std::string str) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return str;
-}
-
-bool splitBandedValue(const std::string& strText, BandedValue& value) {
-    const std::size_t nSlash = strText.rfind('\\');
-    if (nSlash == std::string::npos)
-        return false;
-    std::string strNumber = strText.substr(nSlash + 1);
-    std::replace(strNumber.begin(), strNumber.end(), ',', '.');
-    double d = 0;
-    if (!numberOf(strNumber, d))
-        return false;
-    value.strBand = strText.substr(0, nSlash);
-    value.strNumber = strNumber;
-    return true;
 }
 
 std::string GroupRecord::shape() const { return std::to_string(nOrigins) + "x" + std::to_string(nDevelopments); }

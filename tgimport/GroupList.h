@@ -22,17 +22,6 @@ struct GroupFilter {
 //! compared without case this way; other characters stay as they are).
 std::string lowerAscii(std::string str);
 
-//! A variable value of the band-and-number form, "75<LR<=80\77.16": the band
-//! ("75<LR<=80") and the number with a decimal point ("77.16").
-struct BandedValue {
-    std::string strBand;
-    std::string strNumber;
-};
-
-//! Splits \p strText at its last backslash; false when it has none or what
-//! follows is no number. A decimal comma (a user locale's) becomes a point.
-bool splitBandedValue(const std::string& strText, BandedValue& value);
-
 //! One group with what the list shows and the filters look at.
 struct GroupRecord {
     unsigned nID = 0;

@@ -62,27 +62,10 @@ std::string displayValue(const std::optional<double>& d) { return d ? displayNum
 
 //! The number of a variable text ("75<LR<=80\77.16" gives 77.16); empty when it has none.
 std::optional<double> variableNumber(const std::wstring& strText) {
-    std::string strFigure = variableFigure(utf8(strText));
-    std::replace(strFigure.begin(), strFigure.end(), ',', '.'); // a locale's decimal comma
-    if (strFigure.empty())
-        return std::nullopt;
-    char* pEnd = nullptr;
-    const double d = std::strtod(strFigure.c_str(), &pEnd);
-    if (pEnd != strFigure.c_str() + strFigure.size() || !std::isfinite(d))
+    double d = 0;
+    if (!ambest::readFigure(ambest::variableFigure(utf8(strText)), d) || !std::isfinite(d))
         return std::nullopt;
     return d;
-}
-
-//! The line code in a group name of the importer ("..._86_WC_10x10" gives "WC"); empty when it has none.
-std::string lineCodeOf(const std::string& strGroup) {
-    const std::size_t nShape = strGroup.rfind('_');
-    if (nShape == std::string::npos || nShape == 0)
-        return std::string();
-    const std::string strShape = strGroup.substr(nShape + 1);
-    if (strShape != "20x10" && strShape != "10x10")
-        return std::string();
-    const std::size_t nCode = strGroup.rfind('_', nShape - 1);
-    return nCode == std::string::npos ? std::string() : strGroup.substr(nCode + 1, nShape - nCode - 1);
 }
 
 // --- charts -----------------------------------------------------------------
@@ -411,7 +394,7 @@ std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>
             return std::nullopt;
         return *dLoss / vecEarned[i] * 100;
     };
-    const zkdata::PremiumsObjectSmPtr pHeld = group.GetPremiums(L"Ultimate Held");
+    const zkdata::PremiumsObjectSmPtr pHeld = group.GetPremiums(ambest::kUltimateHeld);
     if (!!pHeld) {
         const std::vector<double> vecHeld = pHeld->GetValues(0);
         std::vector<std::optional<double>> vec;
@@ -454,9 +437,9 @@ std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>
 }
 
 const wchar_t* const kKeyVariables[] = {
-    L"Company Name",         L"Company Number", L"Line of Business", L"Dimensions",          L"Type",
-    L"Loss Ratio",           L"Total Earned Premium", L"Reserves Held", L"Survival Ratio", L"% IBNR",
-    L"Relative Loss Ratio",  L"Relative Survival Ratio",
+    ambest::kVarCompanyName,       ambest::kVarCompanyNumber, ambest::kVarLineOfBusiness,    ambest::kVarDimensions,
+    ambest::kVarType,              ambest::kVarLossRatio,     ambest::kVarEarnedPremium,     ambest::kVarReservesHeld,
+    ambest::kVarSurvivalRatio,     ambest::kVarIBNRShare,     ambest::kVarRelativeLossRatio, ambest::kVarRelativeSurvivalRatio,
 };
 
 std::string keyVariables(const docstore::GroupSummary& summary) {
@@ -465,19 +448,18 @@ std::string keyVariables(const docstore::GroupSummary& summary) {
         const std::string strText = utf8(variableText(summary.vecVariables, szName));
         if (strText.empty())
             continue;
-        const std::size_t nSlash = strText.rfind('\\');
-        str += "<tr><th>" + html(utf8(szName)) + "</th><td>" + html(variableFigure(strText)) + "</td><td class=\"band\">" +
-               (nSlash == std::string::npos ? std::string() : html(strText.substr(0, nSlash))) + "</td></tr>\n";
+        str += "<tr><th>" + html(utf8(szName)) + "</th><td>" + html(ambest::variableFigure(strText)) +
+               "</td><td class=\"band\">" + html(ambest::variableBand(strText)) + "</td></tr>\n";
     }
     return str + "</tbody></table>\n";
 }
 
 const char* triangleTitle(const std::string& strName) {
-    if (strName == "PL(C)")
+    if (strName == ambest::kCumulativePaid)
         return "Paid losses";
-    if (strName == "IL(C)")
+    if (strName == ambest::kCumulativeIncurred)
         return "Incurred losses";
-    if (strName == "PL(C)G")
+    if (strName == ambest::kCumulativePaidGross)
         return "Paid losses, gross";
     return "Incurred losses, gross";
 }
@@ -528,7 +510,7 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
         str += "<div class=\"pair\"><div><h4>Averages</h4>\n" + averagesTable(figures, pOther, strIndustry) +
                "</div><div><h4>Chain ladder (volume-weighted factors, no tail)</h4>\n" +
                chainLadderTable(figures, pOther) + "</div></div>\n";
-        if (figures.strName == "PL(C)")
+        if (figures.strName == ambest::kCumulativePaid)
             str += "<h4>Cumulative paid by development</h4>\n" + paidChart(figures);
         str += "</div>\n";
     }
@@ -550,19 +532,19 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
     // The companies of the line, one row each (a company's groups of both shapes carry the same ratios).
     std::map<std::string, LineCompany> mapCompanies;
     for (const docstore::GroupSummary& group : vecAll) {
-        if (utf8(variableText(group.vecVariables, L"Line of Business")) != strDescription)
+        if (utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness)) != strDescription)
             continue;
-        const std::string strNumber = utf8(variableText(group.vecVariables, L"Company Number"));
+        const std::string strNumber = utf8(variableText(group.vecVariables, ambest::kVarCompanyNumber));
         LineCompany& company = mapCompanies[strNumber.empty() ? group.strName : strNumber];
         if (company.vecGroups.empty()) {
             company.strNumber = strNumber;
-            company.strName = utf8(variableText(group.vecVariables, L"Company Name"));
+            company.strName = utf8(variableText(group.vecVariables, ambest::kVarCompanyName));
             if (company.strName.empty())
                 company.strName = group.strName;
-            company.dLossRatio = variableNumber(variableText(group.vecVariables, L"Loss Ratio"));
-            company.dRelativeLoss = variableNumber(variableText(group.vecVariables, L"Relative Loss Ratio"));
-            company.dSurvival = variableNumber(variableText(group.vecVariables, L"Survival Ratio"));
-            company.dRelativeSurvival = variableNumber(variableText(group.vecVariables, L"Relative Survival Ratio"));
+            company.dLossRatio = variableNumber(variableText(group.vecVariables, ambest::kVarLossRatio));
+            company.dRelativeLoss = variableNumber(variableText(group.vecVariables, ambest::kVarRelativeLossRatio));
+            company.dSurvival = variableNumber(variableText(group.vecVariables, ambest::kVarSurvivalRatio));
+            company.dRelativeSurvival = variableNumber(variableText(group.vecVariables, ambest::kVarRelativeSurvivalRatio));
         }
         company.vecGroups.push_back(&group);
     }
@@ -712,8 +694,8 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
     for (const std::string& strLine : request.vecLines) {
         std::string strCode, strDescription;
         for (const docstore::GroupSummary& group : vecAll) {
-            const std::string strOwn = utf8(variableText(group.vecVariables, L"Line of Business"));
-            const std::string strGroupCode = lineCodeOf(group.strName);
+            const std::string strOwn = utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness));
+            const std::string strGroupCode = ambest::lineCodeOfGroupName(group.strName);
             if (!strOwn.empty() && (sameText(strGroupCode, strLine) || sameText(strOwn, strLine))) {
                 strCode = strGroupCode.empty() ? strLine : strGroupCode;
                 strDescription = strOwn;
@@ -723,8 +705,8 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
         if (strDescription.empty()) {
             std::set<std::string> setCodes;
             for (const docstore::GroupSummary& group : vecAll)
-                if (!lineCodeOf(group.strName).empty())
-                    setCodes.insert(lineCodeOf(group.strName));
+                if (!ambest::lineCodeOfGroupName(group.strName).empty())
+                    setCodes.insert(ambest::lineCodeOfGroupName(group.strName));
             std::string strKnown;
             for (const std::string& strKnownCode : setCodes)
                 strKnown += (strKnown.empty() ? "" : ", ") + strKnownCode;
@@ -734,7 +716,7 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
         vecLines.emplace_back(strCode, strDescription);
         if (request.bLineGroups)
             for (const docstore::GroupSummary& group : vecAll)
-                if (utf8(variableText(group.vecVariables, L"Line of Business")) == strDescription)
+                if (utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness)) == strDescription)
                     vecIDs.push_back(group.nID);
     }
 

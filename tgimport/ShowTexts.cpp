@@ -160,11 +160,6 @@ zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::str
     return pFound;
 }
 
-std::string variableFigure(const std::string& strText) {
-    const std::size_t nSlash = strText.rfind('\\');
-    return nSlash == std::string::npos ? strText : strText.substr(nSlash + 1);
-}
-
 std::string displayNumber(double d) {
     char szBuffer[64];
     if (!std::isfinite(d))

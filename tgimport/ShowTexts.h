@@ -28,10 +28,6 @@ LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGro
 //! group's triangles.
 zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle);
 
-//! The number part of a variable text: what follows its last backslash
-//! ("60<LR<=65\62.50" gives "62.50"); the whole text when it has none.
-std::string variableFigure(const std::string& strText);
-
 //! A cell value as a table shows it: whole numbers without decimals, others
 //! with two (four significant digits below 1).
 std::string displayNumber(double d);

@@ -2,6 +2,7 @@
 #include "tgimport/Export.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/TextTable.h"
 
 #include <boost/filesystem.hpp>
@@ -167,8 +168,8 @@ ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDi
             book.number(1, static_cast<double>(k + 1));
             book.text(2, utf8(vecVars[k].GetName()));
             book.text(3, strValue);
-            BandedValue banded;
-            if (splitBandedValue(strValue, banded)) {
+            ambest::BandedValue banded;
+            if (ambest::splitBandedValue(strValue, banded)) {
                 book.text(4, banded.strBand);
                 book.number(5, std::stod(banded.strNumber));
             }

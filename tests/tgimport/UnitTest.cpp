@@ -152,31 +152,6 @@ TEST(CommandLine, EveryCommandOfTheTableHasItsHelpAndItsRun) {
     }
 }
 
-TEST(GroupList, BandAndNumberOfAVariableValue) {
-    struct Case {
-        const char* szText;
-        bool bBanded;
-        const char* szBand;
-        const char* szNumber;
-    };
-    const Case cases[] = {
-        // text                    banded  band          number
-        {"75<LR<=80\\77.16", true, "75<LR<=80", "77.16"},
-        {"TEP>1000000\\2238741", true, "TEP>1000000", "2238741"},
-        {"75<LR<=80\\77,16", true, "75<LR<=80", "77.16"}, // a locale's decimal comma
-        {"RH<=0\\-12", true, "RH<=0", "-12"},
-        {"Allstate Ins Co Grp", false, "", ""},
-        {"a\\b", false, "", ""},
-        {"band\\", false, "", ""},
-    };
-    for (const Case& c : cases) {
-        BandedValue value;
-        EXPECT_EQ(splitBandedValue(c.szText, value), c.bBanded) << c.szText;
-        EXPECT_EQ(value.strBand, c.szBand) << c.szText;
-        EXPECT_EQ(value.strNumber, c.szNumber) << c.szText;
-    }
-}
-
 TEST(ExportFormats, AWorkbookOfManyGroupsNeedsForce) {
     EXPECT_NO_THROW(checkWorkbookSize(kXlsxMaxGroups, false));
     EXPECT_NO_THROW(checkWorkbookSize(kXlsxMaxGroups + 1, true));

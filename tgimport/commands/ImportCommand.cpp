@@ -1,5 +1,6 @@
 // `tgimport import`: a file set imported into the document in one update.
 #include "document_store/DocumentStore.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/Account.h"
 #include "tgimport/CommandTable.h"
 #include "tgimport/FileSetDiagnosis.h"
@@ -159,24 +160,16 @@ bool refuseOnceRead(ImportDocument& document, const FileSetRequest& request, boo
 //! The groups of \p vecIDs whose partner (the 10x10 group of a 20x10, or the
 //! other way round) is not in \p pManager.
 std::size_t groupsWithoutPartner(const standin::ManagerSmPtr& pManager, const std::vector<unsigned>& vecIDs) {
-    std::set<std::wstring> setNames;
+    std::set<std::string> setNames;
     for (const standin::GroupSmPtr& pGroup : pManager->Groups())
-        setNames.insert(pGroup->GetName());
-    static const std::wstring k20 = L"_20x10";
-    static const std::wstring k10 = L"_10x10";
+        setNames.insert(utf8(pGroup->GetName()));
     std::size_t nAlone = 0;
     for (const unsigned nID : vecIDs) {
         const standin::GroupSmPtr pGroup = pManager->FindGroup(nID);
         if (!pGroup)
             continue;
-        std::wstring strName = pGroup->GetName();
-        if (strName.size() < k20.size())
-            continue;
-        const std::wstring strEnd = strName.substr(strName.size() - k20.size());
-        if (strEnd != k20 && strEnd != k10)
-            continue;
-        strName.replace(strName.size() - k20.size(), k20.size(), strEnd == k20 ? k10 : k20);
-        if (!setNames.count(strName))
+        const std::string strPartner = ambest::partnerGroupName(utf8(pGroup->GetName()));
+        if (!strPartner.empty() && !setNames.count(strPartner))
             ++nAlone;
     }
     return nAlone;
