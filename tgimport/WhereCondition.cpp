@@ -1,6 +1,7 @@
 // Parsing and testing the conditions of --where.
 #include "tgimport/WhereCondition.h"
 
+#include "reference/Vocabulary.h"
 #include "tgimport/GroupList.h"
 
 #include <cmath>
@@ -73,8 +74,8 @@ WhereCondition parseWhere(const std::string& strText) {
 bool whereMatches(const WhereCondition& condition, const std::string* pText) {
     if (!pText)
         return false;
-    BandedValue banded;
-    const bool bBanded = splitBandedValue(*pText, banded);
+    ambest::BandedValue banded;
+    const bool bBanded = ambest::splitBandedValue(*pText, banded);
     const std::string strFigure = bBanded ? banded.strNumber : *pText;
     if (condition.dValue) {
         if (const std::optional<double> d = numberIn(strFigure))
