@@ -14,13 +14,34 @@ namespace {
 
 using fuzzsupport::show;
 
-//! Extraction of a T from \p str in the classic locale; false when the stream fails.
+//! Extraction of a T from \p str in the classic locale; false when the stream
+//! fails. \p bWhole: nothing but blanks follows the number.
 template <class T>
-bool streamRead(const std::string& str, T& value) {
+bool streamRead(const std::string& str, T& value, bool* pbWhole = nullptr) {
     std::istringstream iss(str);
     iss.imbue(std::locale::classic());
     iss >> value;
-    return !iss.fail();
+    const bool bRead = !iss.fail();
+    if (pbWhole != nullptr) {
+        iss >> std::ws;
+        *pbWhole = bRead && iss.peek() == std::char_traits<char>::eof();
+    }
+    return bRead;
+}
+
+//! The whole reading of a field agrees with the stream: a number when the
+//! stream reads one and only blanks follow, followed by more when it reads
+//! one and more follows, none when it reads none.
+template <class T, class ReadWhole>
+void expectWhole(const std::string& strText, const char* szKind, ReadWhole&& readWhole) {
+    T streamValue{};
+    bool bWhole = false;
+    const bool bRead = streamRead(strText, streamValue, &bWhole);
+    T value{};
+    const ambest::FieldNumber eField = readWhole(strText, value);
+    const ambest::FieldNumber eExpected =
+        !bRead ? ambest::FieldNumber::None : (bWhole ? ambest::FieldNumber::Whole : ambest::FieldNumber::Trailing);
+    FUZZ_EXPECT(eField == eExpected, std::string("whole ") + szKind + " " + show(strText));
 }
 
 std::uint64_t bitsOf(double d) {
@@ -59,5 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     FUZZ_EXPECT(bDStream == bDParsed, "double " + show(strText) + (bDStream ? ": the stream reads it" : ": the stream fails"));
     FUZZ_EXPECT(!bDParsed || bitsOf(dParsed) == bitsOf(dStream), "double " + show(strText));
     FUZZ_EXPECT(bDParsed || bitsOf(dParsed) == bitsOf(12345.0), "double left changed on " + show(strText));
+
+    expectWhole<int>(strText, "int", [](const std::string& str, int& n) { return ambest::readWholeInt(str, n); });
+    expectWhole<unsigned>(strText, "unsigned",
+                          [](const std::string& str, unsigned& n) { return ambest::readWholeUnsigned(str, n); });
+    expectWhole<double>(strText, "double",
+                        [](const std::string& str, double& d) { return ambest::readWholeDouble(str, d); });
     return 0;
 }

@@ -61,6 +61,11 @@ protected:
     //! The file-name pre-scan, from the last entry to the first: drops the
     //! fixed files, lists the data files and finds the newest date word.
     bool scanFileNames(Batch& batch);
+    //! The statement year of the data files \p vecDates: the host's when it
+    //! gives one (\p bFromNames false), else the year of the one date every
+    //! file names. \return 0 with \p strMessage when the dates differ or
+    //! the year is outside the years an import takes.
+    int statementYearOf(const std::vector<DataFileDate>& vecDates, bool& bFromNames, std::string& strMessage) const;
     //! Reads one data file block by block; \return where its last block left the batch.
     BlockEnd importFile(Batch& batch, class BlockReadAhead& readAhead, const std::string& strPath,
                         const std::string& strGeneralInfo);
@@ -71,13 +76,17 @@ protected:
     //! startBlock decided for it: its own account when the block is used, its
     //! rows as a count when its line is not modelled, its first row when its
     //! company is missing, nothing when it is not selected.
-    void accountForBlock(const Block& block, const struct ReadBlock& read, const std::string& strPath);
+    //! A used block's out-of-range years and whether it had data go into \p batch.
+    void accountForBlock(Batch& batch, const Block& block, const struct ReadBlock& read, const std::string& strPath);
     //! The end of a block: a block with data goes to the builder, 20x10 then 10x10.
     BlockEnd endBlock(Batch& batch, Block& block);
     //! Builds one group of the block; \return false when the build failed.
     bool buildGroup(Batch& batch, Block& block, bool b20x10);
     //! The end of the batch: the relative ratios, the document's source, the summary.
     bool finishBatch(Batch& batch);
+    //! A line for the summary when no block had data and rows were out of
+    //! range: the window, and the years the rows have; else empty.
+    std::wstring everyRowOutsideLine(const Batch& batch) const;
 
     LinesOfBusiness m_lines;
     TriangleTypeCatalogue m_catalogue;

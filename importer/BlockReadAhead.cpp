@@ -110,6 +110,7 @@ void BlockReadAhead::readBlock(ReadBlock& block) {
     BlockReader& reader = *m_pReader;
     block.strCompany.assign(reader.company().data(), reader.company().size());
     block.nLOBOrdinal = reader.lobOrdinal();
+    block.bLOBUnreadable = reader.lobUnreadable();
     block.vecRuns.clear();
     block.vecCells.clear();
     block.dPercentAtEnd = 0.0;
@@ -122,14 +123,27 @@ void BlockReadAhead::readBlock(ReadBlock& block) {
     const TrTypeDetails* pType = nullptr;
     bool bRunCounted = false;
     long long* pUnusedRows = nullptr;
+    // A type code that is a number followed by more makes its run's rows
+    // unreadable; one that is no number is a code the catalogue lacks.
+    bool bTypeUnreadable = false;
     do {
         ++block.nRows;
+        if (block.bLOBUnreadable) {
+            reader.noteTrailing("line", reader.lobText());
+            continue;
+        }
         if (reader.startsRun()) {
             unsigned nCode = 0;
-            pType = parseUnsigned(reader.typeCode(), nCode) ? m_catalogue.find(nCode) : nullptr;
+            const FieldNumber eCode = readWholeUnsigned(reader.typeCode(), nCode);
+            bTypeUnreadable = eCode == FieldNumber::Trailing;
+            pType = eCode == FieldNumber::Whole ? m_catalogue.find(nCode) : nullptr;
             bRunCounted = false;
-            if (pType == nullptr)
+            if (pType == nullptr && !bTypeUnreadable)
                 pUnusedRows = &reader.designCount(UnusedReason::TypeNotUsed, reader.typeCode());
+        }
+        if (bTypeUnreadable) {
+            reader.noteTrailing("type code", reader.typeCode());
+            continue;
         }
         if (pType == nullptr) {
             ++*pUnusedRows;
@@ -150,7 +164,7 @@ void BlockReadAhead::readBlock(ReadBlock& block) {
         }
     } while ((m_bRowPending = reader.nextRow()) && !reader.startsBlock());
     block.dPercentAtEnd = reader.percentRead();
-    reader.takeBlockAccount(block.account);
+    reader.takeBlockAccount(block.account, block.outOfRange);
 }
 
 // ---------------------------------------------------------------------------

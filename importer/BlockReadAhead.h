@@ -34,8 +34,11 @@ struct ReadRun {
 //! One block of a data file as the reading thread parsed it.
 struct ReadBlock {
     std::string strCompany;
-    //! The line ordinal; -1 when the field is not a number.
+    //! The line ordinal; -1 when the field is not a whole number.
     int nLOBOrdinal = -1;
+    //! The line field is a number followed by other characters: every row
+    //! of the block is in its account as unreadable-number.
+    bool bLOBUnreadable = false;
     //! The runs that gave data, in file order (a type code may come twice).
     std::vector<ReadRun> vecRuns;
     std::vector<ReadCell> vecCells;
@@ -45,6 +48,8 @@ struct ReadBlock {
     //! What the block's rows leave unused: the rows readFigure does not take
     //! and the rows of type codes not in the catalogue (see BlockReader).
     RowAccount account;
+    //! The years of the rows passed over as out of range.
+    YearsFound outOfRange;
     //! The block's rows, the line of its first row (from 1) and that row's
     //! text and line field, for the blocks the builder passes over whole.
     long long nRows = 0;

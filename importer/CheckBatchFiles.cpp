@@ -48,16 +48,23 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
     const std::string strDirectoryPath = companyDirectoryPath(vecFiles.front());
     m_lines.loadLOBTables();
 
-    // -- the names of the data files, as the import checks them before it reads anything
+    // -- the names of the data files and their one date, as the import checks them
+    // before it reads anything
+    std::vector<DataFileDate> vecDates;
     for (const std::string& strPath : vecFiles) {
+        if (isFixedFile(strPath))
+            continue;
         std::string strWord;
         boost::gregorian::date date;
-        if (!isFixedFile(strPath) &&
-            !readDataFileDate(platform::fileNameOf(strPath), strWord, date)) {
+        if (!readDataFileDate(platform::fileNameOf(strPath), strWord, date)) {
             strMessage = "Invalid file name " + strPath + ": " + kDataFileNameRule;
             return m_setTGDescriptors;
         }
+        vecDates.push_back(DataFileDate{strPath, date});
     }
+    bool bYearFromNames = true;
+    if (!vecDates.empty() && statementYearOf(vecDates, bYearFromNames, strMessage) == 0)
+        return m_setTGDescriptors;
 
     // -- the company directory: number to name -----------------------------------
     // The numbers are matched as text, as the import matches them, so that the
@@ -90,9 +97,7 @@ const AMBestImporter::TGDescriptorSet& AMBestImporter::checkBatchFiles(const std
         while (reader.nextRow()) {
             if (!reader.startsBlock())
                 continue;
-            int nLOBOrdinal = 0;
-            if (!parseInt(reader.lobText(), nLOBOrdinal))
-                continue;
+            const int nLOBOrdinal = reader.lobOrdinal();
             const auto itCompany = mapCompanyNames.find(std::string(reader.company()));
             const std::string* pLOBCode = m_lines.code(nLOBOrdinal);
             if (itCompany == mapCompanyNames.end() || pLOBCode == nullptr)

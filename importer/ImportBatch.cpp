@@ -4,6 +4,7 @@
 #include "importer/AMBestImporter.h"
 
 #include "importer/BlockReadAhead.h"
+#include "host/ImportServices.h"
 #include "host/ZkStringUtil.h"
 #include "input/BlockReader.h"
 #include "platform/Platform.h"
@@ -17,9 +18,6 @@ namespace ambest {
 namespace {
 
 using zksysbase::ZkStringUtil;
-
-//! The rows of a data file that count.
-constexpr YearRange kYears = {kFirstYear, kLastYear, kLastDevelopment};
 
 std::wstring wide(const std::string& str) {
     return ZkStringUtil::ConvertStringToWString(str);
@@ -46,12 +44,19 @@ struct AMBestImporter::Batch {
 
     //! The triangles of a run start as a copy of the 20x10 template; the
     //! 10x10 cut is written into the 10x10 template.
-    DoubleTriangle template20x10;
-    DoubleTriangle template10x10;
+    DoubleTriangle template20x10{};
+    DoubleTriangle template10x10{};
     //! "'path', 'path'": the data files, for the log's header.
-    std::wstring strFileList;
+    std::wstring strFileList{};
     //! The date word of the newest data file, the document's source.
-    std::string strNewestWord;
+    std::string strNewestWord{};
+    //! The statement year, and whether the data files' names gave it (else the host did).
+    int nStatementYear = 0;
+    bool bYearFromNames = true;
+    //! The years of the rows passed over as out of range, and whether any
+    //! block used had data: for a set whose every row lies outside.
+    YearsFound outOfRange{};
+    bool bAnyData = false;
     //! The percentage read of the current data file when the current block
     //! ended, for the progress.
     double dPercentRead = 0.0;
@@ -123,15 +128,13 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
 
     // -- the two shapes and their template triangles ---------------------------------
     Batch batch{vecRequestedNames, vecTargetNames, vecImported, vecImportedIDs, BatchProgress(*m_pTGManager, pAborter),
-                strMessage, bSkipVariables, bAllowUpdate, DoubleTriangle(), DoubleTriangle(), std::wstring(),
-                std::string(), 0.0};
-    m_pDimensionSet20x10 = makeShape(kShape20x10);
-    batch.template20x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet20x10)->GetData();
-    m_pDimensionSet10x10 = makeShape(kShape10x10);
-    batch.template10x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet10x10)->GetData();
-
+                strMessage, bSkipVariables, bAllowUpdate};
     if (!scanFileNames(batch))
         return false;
+    m_pDimensionSet20x10 = makeShape(shape20x10(batch.nStatementYear));
+    batch.template20x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet20x10)->GetData();
+    m_pDimensionSet10x10 = makeShape(shape10x10(batch.nStatementYear));
+    batch.template10x10 = zkdata::TriangleGroupMemberFactory::CreateTriangle(m_pDimensionSet10x10)->GetData();
 
     // -- the log and the batch-update bracket ------------------------------
     if (!m_log.openLog(m_vecBatchFiles.front(), batch.strFileList)) {
@@ -143,7 +146,8 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
 
     // -- the data files, read and parsed ahead on a thread of their own -------------
     m_vecTriangles.reserve(32);
-    BlockReadAhead readAhead(m_vecBatchFiles, m_catalogue, kYears);
+    const YearRange years = {firstYear20x10(batch.nStatementYear), batch.nStatementYear, kLastDevelopment};
+    BlockReadAhead readAhead(m_vecBatchFiles, m_catalogue, years);
     for (std::size_t nFile = 0; nFile < m_vecBatchFiles.size(); ++nFile) {
         const std::string strPath = m_vecBatchFiles[nFile];
         const BlockEnd outcome = importFile(batch, readAhead, strPath, strGeneralInfo);
@@ -171,6 +175,7 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
 bool AMBestImporter::scanFileNames(Batch& batch) {
     bool bHaveNewest = false;
     boost::gregorian::date newestDate;
+    std::vector<DataFileDate> vecDates;
     for (std::size_t n = m_vecBatchFiles.size(); n-- > 0;) {
         const std::string strPath = m_vecBatchFiles[n];
         const std::string strName = platform::fileNameOf(strPath);
@@ -190,6 +195,7 @@ bool AMBestImporter::scanFileNames(Batch& batch) {
             newestDate = date;
             batch.strNewestWord = strWord;
         }
+        vecDates.insert(vecDates.begin(), DataFileDate{strPath, date});
         if (!batch.strFileList.empty())
             batch.strFileList += L", ";
         batch.strFileList += L"'" + wide(strPath) + L"'";
@@ -198,7 +204,34 @@ bool AMBestImporter::scanFileNames(Batch& batch) {
         batch.strMessage = L"There are no data files present";
         return false;
     }
+    std::string strYearMessage;
+    batch.nStatementYear = statementYearOf(vecDates, batch.bYearFromNames, strYearMessage);
+    if (batch.nStatementYear == 0) {
+        batch.strMessage = wide(strYearMessage);
+        return false;
+    }
     return true;
+}
+
+int AMBestImporter::statementYearOf(const std::vector<DataFileDate>& vecDates, bool& bFromNames,
+                                    std::string& strMessage) const {
+    // A host that offers the import's settings may give the year; the names'
+    // dates then need not agree.
+    const auto* pSettings = dynamic_cast<const zkdata::ImportSettingsProt*>(m_pTGManager.get());
+    int nYear = pSettings != nullptr ? pSettings->GetStatementYear() : 0;
+    bFromNames = nYear == 0;
+    if (bFromNames) {
+        strMessage = differentDatesMessage(vecDates);
+        if (!strMessage.empty())
+            return 0;
+        nYear = vecDates.empty() ? 0 : static_cast<int>(vecDates.front().date.year());
+    }
+    if (nYear < kFirstStatementYear || nYear > kLastStatementYear) {
+        strMessage = "The statement year " + std::to_string(nYear) + " is outside " +
+                     std::to_string(kFirstStatementYear) + " to " + std::to_string(kLastStatementYear);
+        return 0;
+    }
+    return nYear;
 }
 
 AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead& readAhead,
@@ -235,7 +268,7 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead
             break;
         batch.dPercentRead = pRead->dPercentAtEnd;
         startBlock(batch, block, directory, pRead->strCompany, pRead->nLOBOrdinal);
-        accountForBlock(block, *pRead, strPath);
+        accountForBlock(batch, block, *pRead, strPath);
         if (block.bIgnored)
             continue;
         // A run of a known type with data gives a triangle; its cells are set in file order.
@@ -256,14 +289,20 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead
     return outcome;
 }
 
-void AMBestImporter::accountForBlock(const Block& block, const ReadBlock& read, const std::string& strPath) {
-    if (block.bLineNotModelled)
+void AMBestImporter::accountForBlock(Batch& batch, const Block& block, const ReadBlock& read,
+                                     const std::string& strPath) {
+    if (block.bLineNotModelled && read.bLOBUnreadable) {
+        m_account.merge(read.account);
+    } else if (block.bLineNotModelled) {
         m_account.designCount(UnusedReason::LineNotModelled, strPath, read.strLOBText) += read.nRows;
-    else if (block.bCompanyMissing)
+    } else if (block.bCompanyMissing) {
         m_account.addRow(UnusedReason::CompanyMissing, strPath, read.nFirstLine, read.strCompany, read.strLOBText,
                          read.strFirstRow);
-    else if (!block.bIgnored)
+    } else if (!block.bIgnored) {
         m_account.merge(read.account);
+        batch.outOfRange.add(read.outOfRange);
+        batch.bAnyData = batch.bAnyData || !read.vecRuns.empty();
+    }
 }
 
 void AMBestImporter::startBlock(Batch& batch, Block& block, CompanyDirectory& directory, std::string_view company,
@@ -399,6 +438,21 @@ bool AMBestImporter::buildGroup(Batch& batch, Block& block, bool b20x10) {
     return true;
 }
 
+std::wstring AMBestImporter::everyRowOutsideLine(const Batch& batch) const {
+    if (batch.bAnyData || batch.outOfRange.empty())
+        return std::wstring();
+    const int nYear = batch.nStatementYear;
+    const YearsFound& found = batch.outOfRange;
+    std::string strLine = "\nevery row is outside accident years " + std::to_string(firstYear20x10(nYear)) + "-" +
+                          std::to_string(nYear) + " of the statement year " + std::to_string(nYear) +
+                          (batch.bYearFromNames ? " named in the file names" : " given for the import") +
+                          "; the rows have accident years " + std::to_string(found.nFirstAccident) + "-" +
+                          std::to_string(found.nLastAccident);
+    if (found.nLastAccident <= nYear && found.nFirstAccident >= firstYear20x10(nYear))
+        strLine += " and evaluation years up to " + std::to_string(found.nLastEvaluation);
+    return wide(strLine);
+}
+
 bool AMBestImporter::finishBatch(Batch& batch) {
     m_pTGManager->NotifyChange(kGroupsChanged);
     bool bResult = batch.progress.reportProgress(100, L"Importing is completed", true);
@@ -415,7 +469,7 @@ bool AMBestImporter::finishBatch(Batch& batch) {
     m_pTGManager->SetBatchUpdate(false);
     if (m_pTGManager->GetDocumentState() == 1 && bResult)
         m_pTGManager->SetDocumentSource(wide(batch.strNewestWord));
-    batch.strMessage = m_strErrorMessage + m_log.makeSummary(m_counters);
+    batch.strMessage = m_strErrorMessage + m_log.makeSummary(m_counters) + everyRowOutsideLine(batch);
     m_log.writeAccount(m_account);
     m_log.closeLog(batch.strMessage, true);
     return bResult;

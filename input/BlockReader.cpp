@@ -2,6 +2,8 @@
 // company directory.
 #include "input/BlockReader.h"
 
+#include <algorithm>
+
 namespace ambest {
 
 BlockReader::BlockReader(CSVReader& data, int nFields) : m_data(data), m_nFields(nFields) {}
@@ -10,9 +12,109 @@ void BlockReader::skipHeader() {
     m_data.readRowViews(m_vecRow, 0);
 }
 
-void BlockReader::takeBlockAccount(RowAccount& account) {
+void YearsFound::add(int nAccidentYear, int nEvaluationYear) {
+    if (empty()) {
+        nFirstAccident = nLastAccident = nAccidentYear;
+        nLastEvaluation = nEvaluationYear;
+        return;
+    }
+    nFirstAccident = std::min(nFirstAccident, nAccidentYear);
+    nLastAccident = std::max(nLastAccident, nAccidentYear);
+    nLastEvaluation = std::max(nLastEvaluation, nEvaluationYear);
+}
+
+void YearsFound::add(const YearsFound& other) {
+    if (other.empty())
+        return;
+    add(other.nFirstAccident, other.nLastEvaluation);
+    add(other.nLastAccident, other.nLastEvaluation);
+}
+
+void BlockReader::takeBlockAccount(RowAccount& account, YearsFound& years) {
     std::swap(account, m_blockAccount);
     m_blockAccount.clear();
+    years = m_outOfRange;
+    m_outOfRange = YearsFound();
+}
+
+void BlockReader::noteTrailing(const char* szField, std::string_view text) {
+    noteRow(m_blockAccount, UnusedReason::UnreadableNumber,
+            std::string(" [") + szField + " '" + std::string(text) + "': a number followed by other characters]");
+}
+
+void BlockReader::noteLongRow() {
+    noteRow(m_account, UnusedReason::LongRow,
+            " [more than " + std::to_string(kDataFields) + " fields; a comma inside a value splits it]");
+}
+
+namespace {
+
+bool isFieldBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+bool BlockReader::extraFieldsAfterPlainSplit() const {
+    const std::string& strLine = m_data.currentLine();
+    const std::string_view last = m_vecRow[static_cast<std::size_t>(m_nFields) - 1];
+    const std::size_t nRest = static_cast<std::size_t>(last.data() + last.size() - strLine.data());
+    for (std::size_t n = nRest; n < strLine.size(); ++n)
+        if (strLine[n] != ',' && !isFieldBlank(strLine[n]))
+            return true;
+    return false;
+}
+
+int BlockReader::splitQuoted(bool& bLong) {
+    // RFC 4180 fields: one that starts with a quote (after blanks) runs to
+    // the closing quote, a doubled quote standing for one; what follows the
+    // closing quote up to the comma is kept too. A comma at the end of the
+    // line gives no further field, as in the plain split.
+    const std::string& strLine = m_data.currentLine();
+    const std::size_t nFields = static_cast<std::size_t>(m_nFields);
+    std::size_t nFilled = 0;
+    bLong = false;
+    std::string strExtra;
+    std::size_t n = 0;
+    while (n < strLine.size() || nFilled == 0) {
+        std::string& strField = nFilled < nFields ? (m_vecUnquoted.size() <= nFilled ? m_vecUnquoted.emplace_back()
+                                                                                     : m_vecUnquoted[nFilled])
+                                                  : strExtra;
+        strField.clear();
+        std::size_t nStart = n;
+        while (nStart < strLine.size() && isFieldBlank(strLine[nStart]))
+            ++nStart;
+        if (nStart < strLine.size() && strLine[nStart] == '"') {
+            n = nStart + 1;
+            while (n < strLine.size()) {
+                if (strLine[n] == '"') {
+                    if (n + 1 < strLine.size() && strLine[n + 1] == '"') {
+                        strField += '"';
+                        n += 2;
+                        continue;
+                    }
+                    ++n;
+                    break;
+                }
+                strField += strLine[n++];
+            }
+        }
+        while (n < strLine.size() && strLine[n] != ',')
+            strField += strLine[n++];
+        if (nFilled >= nFields && m_nFields == kDataFields) {
+            for (const char c : strExtra)
+                if (!isFieldBlank(c))
+                    bLong = true;
+        }
+        ++nFilled;
+        if (n >= strLine.size())
+            break;
+        ++n; // the comma
+    }
+    const std::size_t nKept = std::min(nFilled, nFields);
+    for (std::size_t k = 0; k < nFields; ++k)
+        m_vecRow[k] = k < nKept ? std::string_view(m_vecUnquoted[k]) : std::string_view();
+    return static_cast<int>(nKept);
 }
 
 BlockReader::CellsGiven& BlockReader::cellsOfRun(const YearRange& years) {

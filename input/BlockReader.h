@@ -7,6 +7,7 @@
 #include "input/CSVReader.h"
 #include "input/RowAccount.h"
 #include "input/NumberParse.h"
+#include "reference/Vocabulary.h"
 
 #include <map>
 #include <string>
@@ -29,9 +30,25 @@ enum class RowFigure {
     Cell        //!< the row counts and gives the cell (origin, development) its value
 };
 
+//! The accident and evaluation years of the rows a block passed over as
+//! out of range: the years found, for a set whose every row lies outside.
+struct YearsFound {
+    int nFirstAccident = 0; //!< 0: no such row
+    int nLastAccident = 0;
+    int nLastEvaluation = 0;
+    void add(int nAccidentYear, int nEvaluationYear);
+    void add(const YearsFound& other);
+    bool empty() const { return nFirstAccident == 0 && nLastAccident == 0; }
+};
+
 //! Reads the rows of one data file: company, line ordinal, accident year,
-//! evaluation year, type code, value. A row with fewer fields than asked
-//! for is passed over; an empty line ends the file as its end does. A block
+//! evaluation year, type code, value. A field in double quotes is read as
+//! its content (a doubled quote inside it is one quote), so that a row whose
+//! every field is quoted, as spreadsheet programs write, reads as the same
+//! row unquoted. A row with fewer fields than asked for is passed over, and
+//! so, when all six are asked for, is a row with more of them unless the
+//! extra ones are empty (a thousands separator in a value splits it); an
+//! empty line ends the file as its end does. A block
 //! starts at the first row and wherever the company text or the line
 //! ordinal changes; a run starts with its block and wherever the type-code
 //! text changes.
@@ -62,8 +79,11 @@ public:
     bool startsRun() const { return m_bStartsRun; }
 
     std::string_view company() const { return m_vecRow[0]; }
-    //! The line ordinal; -1 when the field is not a number.
+    //! The line ordinal; -1 when the field is not a whole number.
     int lobOrdinal() const { return m_nLOBOrdinal; }
+    //! The line field is a number followed by other characters ("4x"): the
+    //! block's rows are unreadable, not of a line the table lacks.
+    bool lobUnreadable() const { return m_bLOBTrailing; }
     std::string_view lobText() const { return m_vecRow[1]; }
     std::string_view typeCode() const { return m_vecRow[4]; }
 
@@ -73,12 +93,17 @@ public:
     //! one value per accident year, at development 0), and both years are in
     //! \p years. It gives a cell when its development (evaluation less
     //! accident year) is within the range and its value is a number.
+    //! A year or value is a number in whole or none (readWholeInt, readWholeDouble).
     //! A row that gives no cell goes into the block's account with its
     //! reason, as does a cell that an earlier row of the block gave for the
     //! same type code (the later row's value stands).
     //! \pre the reader reads all six fields; \p years is the same for every call.
     RowFigure readFigure(bool bSingleValued, const YearRange& years, int& nOrigin, int& nDevelopment,
                          double& dValue);
+
+    //! Puts the current row into the block's account as unreadable-number:
+    //! its field \p szField, \p text, holds a number followed by other characters.
+    void noteTrailing(const char* szField, std::string_view text);
 
     //! Bytes consumed x 100 / file size.
     double percentRead() const { return m_data.percentRead(); }
@@ -94,8 +119,9 @@ public:
         return m_blockAccount.designCount(eReason, m_data.fileName(), key);
     }
     //! Hands the account of the block read so far to \p account (its earlier
-    //! content goes) and starts the next block's empty.
-    void takeBlockAccount(RowAccount& account);
+    //! content goes), and the years of its out-of-range rows to \p years,
+    //! and starts the next block's empty.
+    void takeBlockAccount(RowAccount& account, YearsFound& years);
     //! The account of the file's rows outside any block's: short rows and
     //! the lines after an empty line.
     const RowAccount& fileAccount() const { return m_account; }
@@ -116,6 +142,16 @@ private:
     void noteDuplicate(long long nEarlierLine, bool bSameValue);
     //! An empty line: counts the lines with text after it.
     void noteEmptyLine();
+    //! Splits the current line again with quoted fields read as their
+    //! content, into m_vecUnquoted and views of it in m_vecRow.
+    //! \return the fields filled (as the plain split counts them); \p bLong:
+    //! there are more than m_nFields and not all the extra ones are empty.
+    int splitQuoted(bool& bLong);
+    //! After a plain split that filled every field: the rest of the line
+    //! holds a field that is not empty (blanks count as empty).
+    bool extraFieldsAfterPlainSplit() const;
+    //! The current row into the file's account as long-row.
+    void noteLongRow();
 
     CSVReader& m_data;
     int m_nFields;
@@ -125,6 +161,10 @@ private:
     std::size_t m_nCellsGiven = 0; //!< entries of m_vecCellsGiven in use in the current block
     CellsGiven* m_pRunCells = nullptr;
     std::vector<std::string_view> m_vecRow;
+    //! The fields of a line with quotes, unquoted (m_vecRow views them).
+    std::vector<std::string> m_vecUnquoted;
+    YearsFound m_outOfRange;
+    bool m_bLOBTrailing = false;
     bool m_bInBlock = false;
     std::string m_strBlockCompany;
     //! The line text of the row before and its ordinal.
@@ -187,20 +227,33 @@ inline bool sameText(std::string_view text, const std::string& str) {
 inline bool BlockReader::nextRow() {
     for (;;) {
         const long long nLineBefore = m_data.lineNumber();
-        const int nRead = m_data.readRowViews(m_vecRow, m_nFields);
+        int nRead = m_data.readRowViews(m_vecRow, m_nFields);
         if (nRead == 0) {
             if (m_data.lineNumber() != nLineBefore)
                 noteEmptyLine();
             return false;
         }
+        // Quotes are rare: only a line that has one is split again.
+        bool bLong = false;
+        const std::string& strLine = m_data.currentLine();
+        if (strLine.find('"') != std::string::npos)
+            nRead = splitQuoted(bLong);
+        else
+            bLong = nRead == kDataFields && m_nFields == kDataFields && extraFieldsAfterPlainSplit();
         if (nRead < m_nFields) {
             noteRow(m_account, UnusedReason::ShortRow);
+            continue;
+        }
+        if (bLong) {
+            noteLongRow();
             continue;
         }
         // The line ordinal is read again only when its text changes.
         if (!detail::sameText(m_vecRow[1], m_strLOBText)) {
             m_strLOBText.assign(m_vecRow[1].data(), m_vecRow[1].size());
-            if (!parseInt(m_vecRow[1], m_nLOBOrdinal))
+            const FieldNumber eLOB = readWholeInt(m_vecRow[1], m_nLOBOrdinal);
+            m_bLOBTrailing = eLOB == FieldNumber::Trailing;
+            if (eLOB != FieldNumber::Whole)
                 m_nLOBOrdinal = -1;
         }
         m_bStartsBlock =
@@ -236,18 +289,29 @@ inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& ye
     }
     int nAccidentYear = 0;
     int nEvaluationYear = 0;
-    if (!parseInt(accidentYear, nAccidentYear)) {
-        noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
+    const FieldNumber eAccident = readWholeInt(accidentYear, nAccidentYear);
+    if (eAccident != FieldNumber::Whole) {
+        if (eAccident == FieldNumber::Trailing)
+            noteTrailing("accident year", accidentYear);
+        else
+            noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
         return RowFigure::None;
     }
     if (bSingleValued) {
         nEvaluationYear = nAccidentYear;
-    } else if (!parseInt(evaluationYear, nEvaluationYear)) {
-        noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
-        return RowFigure::None;
+    } else {
+        const FieldNumber eEvaluation = readWholeInt(evaluationYear, nEvaluationYear);
+        if (eEvaluation != FieldNumber::Whole) {
+            if (eEvaluation == FieldNumber::Trailing)
+                noteTrailing("evaluation year", evaluationYear);
+            else
+                noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
+            return RowFigure::None;
+        }
     }
     if (nAccidentYear < years.nFirstYear || nAccidentYear > years.nLastYear || nEvaluationYear < years.nFirstYear ||
         nEvaluationYear > years.nLastYear) {
+        m_outOfRange.add(nAccidentYear, nEvaluationYear);
         noteRow(m_blockAccount, UnusedReason::OutOfRange);
         return RowFigure::None;
     }
@@ -258,8 +322,12 @@ inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& ye
         noteRow(m_blockAccount, UnusedReason::OutOfRange);
         return RowFigure::OutOfShape;
     }
-    if (!parseDouble(value, dValue)) {
-        noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
+    const FieldNumber eValue = readWholeDouble(value, dValue);
+    if (eValue != FieldNumber::Whole) {
+        if (eValue == FieldNumber::Trailing)
+            noteTrailing("value", value);
+        else
+            noteRow(m_blockAccount, UnusedReason::UnreadableNumber);
         return RowFigure::OutOfShape;
     }
     // -- the cell, and whether the block gave it before ----------------------------

@@ -1,6 +1,7 @@
 // The rule of a data file's name.
 #include "input/DataFileName.h"
 
+#include <boost/date_time/gregorian/formatters.hpp>
 #include <boost/date_time/gregorian/parsers.hpp>
 
 #include <sstream>
@@ -47,6 +48,33 @@ bool readFileDate(const std::string& strWord, boost::gregorian::date& date) {
 
 bool readDataFileDate(const std::string& strFileName, std::string& strDateWord, boost::gregorian::date& date) {
     return thirdWord(stemOf(strFileName), strDateWord) && readFileDate(strDateWord, date);
+}
+
+std::string differentDatesMessage(const std::vector<DataFileDate>& vecFiles) {
+    constexpr std::size_t kFilesNamed = 3;
+    // The dates in the order first met, each with its files in list order.
+    std::vector<std::pair<boost::gregorian::date, std::vector<std::string>>> vecDates;
+    for (const DataFileDate& file : vecFiles) {
+        auto it = vecDates.begin();
+        while (it != vecDates.end() && it->first != file.date)
+            ++it;
+        if (it == vecDates.end())
+            it = vecDates.insert(it, {file.date, {}});
+        it->second.push_back(file.strPath);
+    }
+    if (vecDates.size() < 2)
+        return std::string();
+    std::string strMessage = "The data files name different dates; every data file of one import must name the same "
+                             "statement date:";
+    for (std::size_t n = 0; n < vecDates.size(); ++n) {
+        const std::vector<std::string>& vecPaths = vecDates[n].second;
+        strMessage += (n == 0 ? " " : "; ") + boost::gregorian::to_iso_string(vecDates[n].first) + " in ";
+        for (std::size_t k = 0; k < vecPaths.size() && k < kFilesNamed; ++k)
+            strMessage += (k == 0 ? "'" : ", '") + vecPaths[k] + "'";
+        if (vecPaths.size() > kFilesNamed)
+            strMessage += " and " + std::to_string(vecPaths.size() - kFilesNamed) + " more";
+    }
+    return strMessage;
 }
 
 } // namespace ambest

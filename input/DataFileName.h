@@ -5,6 +5,7 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
 #include <string>
+#include <vector>
 
 namespace ambest {
 
@@ -19,5 +20,17 @@ constexpr const char* kDataFileNameRule =
 //! digits that name a calendar date. \p strDateWord gets that whole word.
 //! \return false when the name does not follow the rule.
 bool readDataFileDate(const std::string& strFileName, std::string& strDateWord, boost::gregorian::date& date);
+
+//! A data file of a set and the date its name carries.
+struct DataFileDate {
+    std::string strPath;
+    boost::gregorian::date date;
+};
+
+//! Every data file of one import names one statement date, whose year sets
+//! the accident years. \return empty when \p vecFiles all name the same
+//! date; else the message that names the dates, each with its files (the
+//! first three of a date, and how many more).
+std::string differentDatesMessage(const std::vector<DataFileDate>& vecFiles);
 
 } // namespace ambest

@@ -26,8 +26,9 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 //! Skips the blanks, reads the sign and the digits of an integer.
 //! \return false when there is no digit or the magnitude exceeds \p nLimit;
-//! \p bNegative tells a leading minus.
-bool scanInteger(std::string_view text, std::uint64_t nLimit, std::uint64_t& nMagnitude, bool& bNegative) {
+//! \p bNegative tells a leading minus, \p pNumberEnd where the digits end.
+bool scanInteger(std::string_view text, std::uint64_t nLimit, std::uint64_t& nMagnitude, bool& bNegative,
+                 const char*& pNumberEnd) {
     const char* p = text.data();
     const char* const pEnd = p + text.size();
     while (p != pEnd && isBlank(*p))
@@ -51,7 +52,16 @@ bool scanInteger(std::string_view text, std::uint64_t nLimit, std::uint64_t& nMa
     if (p - pSignificant > 19 || n > nLimit)
         return false;
     nMagnitude = n;
+    pNumberEnd = p;
     return true;
+}
+
+//! Only blanks from \p p to the end of \p text.
+bool onlyBlanksAfter(std::string_view text, const char* p) {
+    const char* const pEnd = text.data() + text.size();
+    while (p != pEnd && isBlank(*p))
+        ++p;
+    return p == pEnd;
 }
 
 //! The value of [p, pEnd): an optional minus, digits with at most one full
@@ -92,15 +102,14 @@ bool fastDecimal(const char* p, const char* pEnd, double& dValue) {
     return true;
 }
 
-} // namespace
-
-bool parseInt(std::string_view text, int& nValue) {
+//! The parse functions of the header, each also giving where the number ends.
+bool parseIntTo(std::string_view text, int& nValue, const char*& pNumberEnd) {
     std::uint64_t nMagnitude = 0;
     bool bNegative = false;
     // The stream reads a long and rejects values outside the int range.
     const std::uint64_t nMaxPositive = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     const std::uint64_t nLimit = nMaxPositive + 1;
-    if (!scanInteger(text, nLimit, nMagnitude, bNegative))
+    if (!scanInteger(text, nLimit, nMagnitude, bNegative, pNumberEnd))
         return false;
     if (!bNegative && nMagnitude > nMaxPositive)
         return false;
@@ -108,17 +117,17 @@ bool parseInt(std::string_view text, int& nValue) {
     return true;
 }
 
-bool parseUnsigned(std::string_view text, unsigned& nValue) {
+bool parseUnsignedTo(std::string_view text, unsigned& nValue, const char*& pNumberEnd) {
     std::uint64_t nMagnitude = 0;
     bool bNegative = false;
-    if (!scanInteger(text, std::numeric_limits<unsigned>::max(), nMagnitude, bNegative))
+    if (!scanInteger(text, std::numeric_limits<unsigned>::max(), nMagnitude, bNegative, pNumberEnd))
         return false;
     const auto n = static_cast<unsigned>(nMagnitude);
     nValue = bNegative ? 0u - n : n;
     return true;
 }
 
-bool parseDouble(std::string_view text, double& dValue) {
+bool parseDoubleTo(std::string_view text, double& dValue, const char*& pNumberEndOut) {
     const char* p = text.data();
     const char* const pEnd = p + text.size();
     while (p != pEnd && isBlank(*p))
@@ -160,6 +169,7 @@ bool parseDouble(std::string_view text, double& dValue) {
             return false;
     }
     const char* const pNumberEnd = p;
+    pNumberEndOut = pNumberEnd;
 
     // Plain digits with an optional fraction, of at most 15 significant
     // digits and 22 fraction digits: both the digits and the power of ten
@@ -191,6 +201,48 @@ bool parseDouble(std::string_view text, double& dValue) {
         return false;
     dValue = d;
     return true;
+}
+
+//! Reads with \p parse, then looks at what follows the number.
+template <class T, class Parse>
+FieldNumber readWhole(std::string_view text, T& value, Parse parse) {
+    T parsed{};
+    const char* pNumberEnd = nullptr;
+    if (!parse(text, parsed, pNumberEnd))
+        return FieldNumber::None;
+    if (!onlyBlanksAfter(text, pNumberEnd))
+        return FieldNumber::Trailing;
+    value = parsed;
+    return FieldNumber::Whole;
+}
+
+} // namespace
+
+bool parseInt(std::string_view text, int& nValue) {
+    const char* pNumberEnd = nullptr;
+    return parseIntTo(text, nValue, pNumberEnd);
+}
+
+bool parseUnsigned(std::string_view text, unsigned& nValue) {
+    const char* pNumberEnd = nullptr;
+    return parseUnsignedTo(text, nValue, pNumberEnd);
+}
+
+bool parseDouble(std::string_view text, double& dValue) {
+    const char* pNumberEnd = nullptr;
+    return parseDoubleTo(text, dValue, pNumberEnd);
+}
+
+FieldNumber readWholeInt(std::string_view text, int& nValue) {
+    return readWhole(text, nValue, parseIntTo);
+}
+
+FieldNumber readWholeUnsigned(std::string_view text, unsigned& nValue) {
+    return readWhole(text, nValue, parseUnsignedTo);
+}
+
+FieldNumber readWholeDouble(std::string_view text, double& dValue) {
+    return readWhole(text, dValue, parseDoubleTo);
 }
 
 } // namespace ambest

@@ -29,4 +29,18 @@ bool parseUnsigned(std::string_view text, unsigned& nValue);
 //! overflows; an underflow gives the rounded (possibly zero) value.
 bool parseDouble(std::string_view text, double& dValue);
 
+//! How a field of a data row reads as a number.
+enum class FieldNumber {
+    Whole,   //!< a number, followed by nothing but blanks
+    None,    //!< no number at all (the parse functions above answer false)
+    Trailing //!< a number followed by other characters ("25I595", "274156 USD"): no number
+};
+
+//! The fields of a data row are numbers in whole or not at all: these read
+//! the number as the functions above do and answer Trailing when anything
+//! but blanks follows it; \p nValue (\p dValue) is then left unchanged.
+FieldNumber readWholeInt(std::string_view text, int& nValue);
+FieldNumber readWholeUnsigned(std::string_view text, unsigned& nValue);
+FieldNumber readWholeDouble(std::string_view text, double& dValue);
+
 } // namespace ambest

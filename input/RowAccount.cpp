@@ -46,6 +46,8 @@ const char* reasonName(UnusedReason eReason) {
         return "unreadable-number";
     case UnusedReason::ShortRow:
         return "short-row";
+    case UnusedReason::LongRow:
+        return "long-row";
     case UnusedReason::AfterEmptyLine:
         return "after-empty-line";
     case UnusedReason::DuplicateCell:

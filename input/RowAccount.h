@@ -14,11 +14,12 @@
 
 namespace ambest {
 
-//! Why a row or block was not used. The first seven are broken input, the
+//! Why a row or block was not used. The first eight are broken input, the
 //! last two are not used by design.
 enum class UnusedReason {
-    UnreadableNumber,     //!< a year, evaluation year or value empty or not a number
+    UnreadableNumber,     //!< a year, evaluation year, type code or value empty, not a number, or a number followed by more
     ShortRow,             //!< one to five fields
+    LongRow,              //!< more than six fields, some of the extra ones not empty
     AfterEmptyLine,       //!< an empty line ended the file's data (the row is the empty line)
     DuplicateCell,        //!< a cell given again in a block (the later row, whose value stands)
     OutOfRange,           //!< accident year or development outside the shape
@@ -27,7 +28,7 @@ enum class UnusedReason {
     LineNotModelled,      //!< a line ordinal not in the table (counted, not listed)
     TypeNotUsed           //!< a type code not in the catalogue (counted, not listed)
 };
-constexpr std::size_t kUnusedReasons = 9;
+constexpr std::size_t kUnusedReasons = 10;
 
 //! The reason's name as the account writes it ("unreadable-number", ...).
 const char* reasonName(UnusedReason eReason);

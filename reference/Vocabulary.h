@@ -16,11 +16,22 @@ namespace ambest {
 //! and its ratios are the denominators of the relative ratios.
 constexpr const char* kIndustryCompany = "99200";
 
-//! Accident and evaluation years of the data; the first is origin 0 of a 20x10 group.
-constexpr int kFirstYear = 1994;
-constexpr int kLastYear = 2013;
 //! Last development index the data files hold (and both group shapes end at).
 constexpr int kLastDevelopment = 9;
+
+//! The statement year Y of a file set (the year of the date its data files'
+//! names carry, unless the host gives another) sets the years: accident
+//! years Y - 19 to Y in a 20x10 group, Y - 9 to Y in a 10x10 group, and
+//! evaluation years up to Y. The bundled sample's is 2013.
+constexpr int kAccidentYears20x10 = 20;
+constexpr int kAccidentYears10x10 = 10;
+//! The statement years an import takes.
+constexpr int kFirstStatementYear = 1900;
+constexpr int kLastStatementYear = 9999;
+//! The first accident year of a 20x10 group (and of the rows read) of statement year \p nStatementYear.
+constexpr int firstYear20x10(int nStatementYear) { return nStatementYear - kAccidentYears20x10 + 1; }
+//! The first accident year of a 10x10 group of statement year \p nStatementYear.
+constexpr int firstYear10x10(int nStatementYear) { return nStatementYear - kAccidentYears10x10 + 1; }
 
 //! The two group shapes, as the arguments of DimensionFactory::CreateDimensionSet:
 //! first origin, last origin, last development, last calendar period,
@@ -34,12 +45,16 @@ struct GroupShape {
     int nFirstYear;
     int nOption;
 };
-//! Accident years 1994 to 2013 by ten developments.
-constexpr GroupShape kShape20x10 = {0, 19, kLastDevelopment, 19, 3, kFirstYear, 0};
-//! Accident years 2004 to 2013 by ten developments.
-constexpr GroupShape kShape10x10 = {0, 9, kLastDevelopment, 9, 3, 2004, 0};
-//! Origin of the 20x10 shape that becomes origin 0 of the 10x10 cut (2004).
-constexpr int kCutFirstOrigin = 10;
+//! Accident years Y - 19 to Y by ten developments.
+constexpr GroupShape shape20x10(int nStatementYear) {
+    return {0, kAccidentYears20x10 - 1, kLastDevelopment, kAccidentYears20x10 - 1, 3, firstYear20x10(nStatementYear), 0};
+}
+//! Accident years Y - 9 to Y by ten developments.
+constexpr GroupShape shape10x10(int nStatementYear) {
+    return {0, kAccidentYears10x10 - 1, kLastDevelopment, kAccidentYears10x10 - 1, 3, firstYear10x10(nStatementYear), 0};
+}
+//! Origin of the 20x10 shape that becomes origin 0 of the 10x10 cut (Y - 9).
+constexpr int kCutFirstOrigin = kAccidentYears20x10 - kAccidentYears10x10;
 
 //! The two files of a set that are not data files (names compared without case).
 constexpr const char* kCompanyDirectoryName = "General Info.csv";

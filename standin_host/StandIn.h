@@ -24,6 +24,7 @@
 
 #include "host/DataModel.h"
 #include "host/HostApi.h"
+#include "host/ImportServices.h"
 #include "host/TGVariable.h"
 #include "zksysbase/RefCounterProt.h"
 
@@ -296,7 +297,10 @@ private:
 //! "AddVarNode(<name>)", "DeleteVarNode(<index>)", "SetBatchUpdate(true|false)",
 //! "GetTGVars(<id>)", "SetTGVars(<id>)", "GetTGByVar(<name>[,<name>...])",
 //! "FindVarNode(<name>)". Texts are UTF-8; <id> is the group id.
-class ZK_HOST_API Manager final : public zkdata::ZkTriangleGroupMgrProt {
+//!
+//! Beside the data model it offers the importer the settings of an import
+//! (zkdata::ImportSettingsProt), which are not logged.
+class ZK_HOST_API Manager final : public zkdata::ZkTriangleGroupMgrProt, public zkdata::ImportSettingsProt {
 public:
     Manager();
     ~Manager() override;
@@ -335,6 +339,11 @@ public:
                     std::vector<zkfoundation::TrGrMemberID>& vecIDs) const override;
     //! Name without regard to case; -1 when absent.
     int FindVarNode(const std::wstring& strName) const override;
+
+    // --- ImportSettingsProt
+    int GetStatementYear() const override { return m_nStatementYear; }
+    //! The statement year the next imports take; 0 (the default): the file names' year.
+    void SetStatementYear(int nYear) { m_nStatementYear = nYear; }
 
     // --- inspection
     //! Every group added or restored, in id order.
@@ -390,6 +399,7 @@ private:
     unsigned m_nNextGroupID = 1;
     int m_nNextCustomType = 100;
     int m_nDocumentState = 0;
+    int m_nStatementYear = 0;
     bool m_bBatchUpdate = false;
     bool m_bCallLog = true;
 };

@@ -202,11 +202,12 @@ TEST_F(PluginBadInputTest, LineEndsAndOddBytesReachTheGroup) {
         // Windows-1252: e9 is e acute, c4 A with diaeresis, 80 the euro sign.
         {"Windows-1252 bytes", "\"Company Number\",\"Company Name\",\"St\xe4te \x80\"\n100,\"Soci\xe9t\xe9 G\xe9n\xe9rale\",\"\xc4\"\n",
          kData, L"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale_100_WC_20x10", L"\u00c4", L"St\u00e4te \u20ac", 300.0},
-        // A NUL byte is a byte like any other in a name; in a number it ends the number.
+        // A NUL byte is a byte like any other in a name; after a number it
+        // makes the field no number (the cell stays empty).
         {"NUL bytes", "\"Company Number\",\"Company Name\",\"State\"\n100,\"Al\0pha\",\"N\0Y\"\n"s,
          kDataHeader + strRows.substr(0, strRows.find("100,4,2012,2013")) + "100,4,2012,2013,38,3\0" "00\n"s +
              "100,4,2013,2013,38,200\n",
-         L"Al\0pha_100_WC_20x10"s, L"N\0Y"s, L"State", 3.0},
+         L"Al\0pha_100_WC_20x10"s, L"N\0Y"s, L"State", 0.0},
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.szName);
@@ -279,7 +280,7 @@ TEST_F(PluginBadInputTest, ByteOrderMarkIsNoPartOfTheFirstLine) {
 // "Ultimate Held" triangle (code 37, cumulative as read) of the 20x10 group,
 // whose other cells stay 0; the expected values are read off the texts by
 // those rules.
-TEST_F(PluginBadInputTest, NumberTextsAreReadByTheClassicStreamRules) {
+TEST_F(PluginBadInputTest, NumberTextsAreReadWholeOrNotAtAll) {
     struct Case {
         const char* szAccident;
         const char* szEvaluation;
@@ -289,8 +290,8 @@ TEST_F(PluginBadInputTest, NumberTextsAreReadByTheClassicStreamRules) {
     };
     // accident year, evaluation year, value text -> present, value
     const Case aCases[] = {
-        {"2004", "2004", "1,000", true, 1.0},        // the comma splits: field 6 is "1"
-        {"2004", "2005", "\"1,000\"", false, 0.0},   // field 6 is "\"1": no number
+        {"2004", "2004", "1,000", false, 0.0},       // the comma splits: a seventh field, a long row
+        {"2004", "2005", "\"1,000\"", false, 0.0},   // quoted: the field is 1,000, no number
         {"2004", "2006", "1e3", true, 1000.0},
         {"2004", "2007", "2.5E-1", true, 0.25},
         {"2004", "2008", "+7", true, 7.0},
@@ -301,22 +302,24 @@ TEST_F(PluginBadInputTest, NumberTextsAreReadByTheClassicStreamRules) {
         {"2004", "2013", "inf", false, 0.0},
         {"2005", "2005", "-Infinity", false, 0.0},
         {"2005", "2006", "1e999", false, 0.0},       // overflows
-        {"2005", "2007", "12abc", true, 12.0},
-        {"2005", "2008", "1.5.3", true, 1.5},
+        {"2005", "2007", "12abc", false, 0.0},       // a number followed by more is none
+        {"2005", "2008", "1.5.3", false, 0.0},
         {"2005", "2009", ".5", true, 0.5},
         {"2005", "2010", "5.", true, 5.0},
         {"2005", "2011", "1e", false, 0.0},          // an exponent without digits
-        {"2005", "2012", "3x10", true, 3.0},         // no hexadecimal: "3", then x ends it
-        {"2005", "2013", "1 000", true, 1.0},
+        {"2005", "2012", "3x10", false, 0.0},        // no hexadecimal
+        {"2005", "2013", "1 000", false, 0.0},
+        {"2006", "2008", "\"17\"", true, 17.0},       // quoted: the field is 17
+        {"2006", "2009", "18 ", true, 18.0},         // blanks after the number
         {"2006", "2006", "", false, 0.0},            // empty
         {"2006", "2007", "\xa0" "5", false, 0.0},    // a no-break space is no blank
-        // Years: blanks, a sign, a fraction or letters after the digits are read past.
+        // Years: blanks and a sign are read past; a fraction or letters after the digits make no number.
         {" 2007", "2007", "21", true, 21.0},
         {"+2007", "2008", "22", true, 22.0},
-        {"2007.9", "2009", "23", true, 23.0},
-        {"2007", "2010x", "24", true, 24.0},
+        {"2007.9", "2009", "23", false, 0.0},
+        {"2007", "2010x", "24", false, 0.0},
         {"x2007", "2011", "25", false, 0.0},
-        {"20 07", "2012", "26", false, 0.0},         // reads 20: out of range
+        {"20 07", "2012", "26", false, 0.0},
         // Out of range: before 1994, after 2013, development below 0 or above 9.
         {"1993", "1993", "31", false, 0.0},
         {"2014", "2014", "32", false, 0.0},

@@ -118,7 +118,7 @@ protected:
 
     std::vector<std::string> Files() const {
         const std::string strDir = FixtureFolder("two_lines");
-        return {strDir + "/Fixture Sched1 20131231.csv", strDir + "/Fixture Sched2 20121231.csv"};
+        return {strDir + "/Fixture Sched1 20131231.csv", strDir + "/Fixture Sched2 20131231.csv"};
     }
 
     //! One batch on the document \p doc (created when missing), the fault plan

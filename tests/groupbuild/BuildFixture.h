@@ -143,8 +143,8 @@ public:
         m_pImporter.reset(new BuildHarness(m_pManager));
         ASSERT_TRUE(m_pImporter->registerTriangleTypes());
         m_pImporter->m_mapLOBOrdinalToLOBDescription[kLOBOrdinal] = kLOBDescription;
-        m_pImporter->m_pDimensionSet20x10 = dimensionSetOf(ambest::kShape20x10);
-        m_pImporter->m_pDimensionSet10x10 = dimensionSetOf(ambest::kShape10x10);
+        m_pImporter->m_pDimensionSet20x10 = dimensionSetOf(ambest::shape20x10(2013));
+        m_pImporter->m_pDimensionSet10x10 = dimensionSetOf(ambest::shape10x10(2013));
         use10x10();
 
         m_pManager->ClearCallLog();

@@ -17,7 +17,7 @@ using namespace importertest;
 using ambest::BlockReadAhead;
 using ambest::ReadBlock;
 
-const ambest::YearRange kYears = {ambest::kFirstYear, ambest::kLastYear, ambest::kLastDevelopment};
+const ambest::YearRange kYears = {ambest::firstYear20x10(2013), 2013, ambest::kLastDevelopment};
 
 class BlockReadAheadTest : public ::testing::Test {
 protected:

@@ -27,7 +27,7 @@ TEST_F(ImportBatchTest, RowsBecomeCellsOnlyWhenEveryFieldHolds) {
                                           "100,4,2000,2002,38\n"        // five fields: ignored, the block goes on
                                           "100,4, 2005,2006,38,3\n"     // blanks before a number: (11, 1)
                                           "100,4,2006,2006,38,1e3\n"    // (12, 0) = 1000
-                                          "100,4,2007,2007,38,12abc\n"  // (13, 0) = 12, the rest ignored
+                                          "100,4,2007,2007,38,12abc\n"  // a number followed by more: none
                                           "100,4,2008,2008,38,abc\n"    // no number
                                           "100,4,,2009,38,4\n"          // no accident year
                                           "100,4,2009,,38,4\n"          // no evaluation year for a triangle
@@ -47,7 +47,7 @@ TEST_F(ImportBatchTest, RowsBecomeCellsOnlyWhenEveryFieldHolds) {
         double dValue;
     };
     // origin dev  value
-    const Cell aCells[] = {{19, 0, 7}, {0, 9, 11}, {6, 1, 6}, {11, 1, 3}, {12, 0, 1000}, {13, 0, 12}};
+    const Cell aCells[] = {{19, 0, 7}, {0, 9, 11}, {6, 1, 6}, {11, 1, 3}, {12, 0, 1000}};
     const zkdata::DoubleTriangle paid = TriangleOf("Alpha Ins Co_100_WC_20x10", L"PL(C)");
     double dExpectedTotal = 0.0;
     for (const Cell& c : aCells) {
@@ -176,28 +176,52 @@ TEST_F(ImportBatchTest, NoIndustryRatioMeansNoRelativeRatioPass) {
     EXPECT_TRUE(CallsOf(*m_pManager, {"GetTGByVar"}).empty());
 }
 
-TEST_F(ImportBatchTest, TheNewestFileDateBecomesTheDocumentSource) {
+TEST_F(ImportBatchTest, TheFilesNameOneStatementDateUnlessTheHostGivesTheYear) {
     struct Case {
         const char* szFirst;
         const char* szSecond;
-        const char* szSource;
+        int nHostYear;        // the host's statement year; 0: none
+        const char* szSource; // empty: refused before anything is read
+        const char* szFirstYear;
     };
-    // first file in the list          second file                     source
+    // first file            second file          host  source       first accident year
     const Case aCases[] = {
-        {"A P 20121231.csv", "B P 20131231.csv", "20131231"},
-        {"A P 20131231.csv", "B P 20121231.csv", "20131231"},
-        {"A P 20131231x.csv", "B P 20131231y.csv", "20131231y"}, // same date: the later entry wins
+        {"A P 20121231.csv", "B P 20131231.csv", 0, "", ""},
+        {"A P 20131231x.csv", "B P 20131231y.csv", 0, "20131231y", "1994"}, // same date: the later entry wins
+        {"A P 20121231.csv", "B P 20131231.csv", 2013, "20131231", "1994"},  // the host's year: the newest word
+        {"A P 20231231.csv", "B P 20231231.csv", 0, "20231231", "2004"},
+        {"A P 18991231.csv", "B P 18991231.csv", 0, "", ""},                 // before the years an import takes
     };
     WriteDirectory("100,\"Alpha\",\"NY\"\n");
     for (const Case& c : aCases) {
         standin::ManagerSmPtr pManager = standin::MakeManager();
         pManager->SetDocumentState(1);
+        pManager->SetStatementYear(c.nHostYear);
         ImporterProbe importer(pManager);
-        const BatchResult result = RunBatch(importer, {WriteData(c.szFirst, "100,4,2013,2013,38,1\n"),
-                                                       WriteData(c.szSecond, "")});
+        const std::string strFirst = WriteData(c.szFirst, "100,4,2013,2013,38,1\n100,4,2023,2023,38,2\n");
+        const std::string strSecond = WriteData(c.szSecond, "");
+        const BatchResult result = RunBatch(importer, {strFirst, strSecond});
+        if (*c.szSource == '\0') {
+            EXPECT_FALSE(result.bResult) << c.szFirst << " / " << c.szSecond;
+            EXPECT_TRUE(CallsOf(*pManager, {"SetBatchUpdate"}).empty());
+            EXPECT_TRUE(importer.getLogFile().empty());
+            continue;
+        }
         ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
         EXPECT_EQ(c.szSource, Narrow(pManager->DocumentSource())) << c.szFirst << " / " << c.szSecond;
+        ASSERT_EQ(2u, pManager->Groups().size());
+        EXPECT_EQ(std::atoi(c.szFirstYear), pManager->Groups().front()->GetDimensions()->GetFirstYear())
+            << c.szFirst;
     }
+    // The message names the dates and their files.
+    WriteDirectory("100,\"Alpha\",\"NY\"\n");
+    const BatchResult refused =
+        RunBatch(m_importer, {WriteData("A P 20121231.csv", ""), WriteData("B P 20131231.csv", ""),
+                              WriteData("C P 20131231.csv", "")});
+    EXPECT_EQ("The data files name different dates; every data file of one import must name the same statement "
+              "date: 20121231 in '" + m_data.file("A P 20121231.csv") + "'; 20131231 in '" +
+                  m_data.file("B P 20131231.csv") + "', '" + m_data.file("C P 20131231.csv") + "'",
+              Narrow(refused.strMessage));
 }
 
 TEST_F(ImportBatchTest, ProgressWithRequestedNamesCountsTheImportedGroups) {

@@ -79,11 +79,16 @@ TEST(BlockReaderTest, ReadFigureTakesARowOnlyWhenEveryFieldHolds) {
         {"100,4,1994,2004,38,99", false, Out, 0, 10, 0},     // development 10
         {"100,4, 2005,2006,38,3", false, Cell, 11, 1, 3},    // blanks before a number
         {"100,4,2006,2006,38,1e3", false, Cell, 12, 0, 1000},
-        {"100,4,2007,2007,38,12abc", false, Cell, 13, 0, 12}, // the rest ignored
+        {"100,4,2007,2007,38,12abc", false, Out, 13, 0, 0},   // a number followed by more: none
+        {"100,4,2007,2007 ,38,12 ", false, Cell, 13, 0, 12},  // blanks after a number
+        {"100,4,2007x,2007,38,12", false, None, 0, 0, 0},
+        {"100,4,2007,2007.0,38,12", false, None, 0, 0, 0},
+        {"\"100\",\"4\",\"2007\",\"2008\",\"38\",\"1\"\"2\"", false, Out, 13, 1, 0}, // quoted: 1"2 is no number
+        {"\"100\",\"4\",\"2007\",\"2008\",\"38\",\"12\"", false, Cell, 13, 1, 12},
         {"100,4,2008,2008,38,abc", false, Out, 14, 0, 0},    // no number: counts, no cell
         {"100,4,,2009,38,4", false, None, 0, 0, 0},          // no accident year
         {"100,4,2009,,38,4", false, None, 0, 0, 0},          // no evaluation year for a triangle
-        {"100,4,2010,2010,38,,1", false, None, 0, 0, 0},     // no value ("...,38," has five fields)
+        {"100,4,2010,2010,38,,", false, None, 0, 0, 0},      // no value ("...,38," has five fields)
         {"100,4,1993,1994,38,4", false, None, 0, 0, 0},      // accident year too early
         {"100,4,2012,2014,38,4", false, None, 0, 0, 0},      // evaluation year too late
         {"100,4,2011,2010,38,4", false, Out, 17, -1, 0},     // evaluation before accident

@@ -204,4 +204,49 @@ TEST(NumberParseTest, AgreesWithTheStreamOnGeneratedTexts) {
     }
 }
 
+// The fields of a data row: the number in whole, followed by nothing but
+// blanks, or no number at all.
+TEST(NumberParseTest, FieldsAreNumbersInWholeOrNone) {
+    using ambest::FieldNumber;
+    struct Case {
+        const char* szText;
+        FieldNumber eInt;
+        FieldNumber eDouble;
+        double dValue; // of the double, when whole
+    };
+    const FieldNumber Whole = FieldNumber::Whole;
+    const FieldNumber None = FieldNumber::None;
+    const FieldNumber Trailing = FieldNumber::Trailing;
+    // text            int       double    value
+    const Case aCases[] = {
+        {"2004", Whole, Whole, 2004},
+        {" 2004 \t", Whole, Whole, 2004},       // blanks around it
+        {"25I595", Trailing, Trailing, 0},
+        {"220744abc", Trailing, Trailing, 0},
+        {"274156 USD", Trailing, Trailing, 0},
+        {"1e5", Trailing, Whole, 100000},        // an int stops at the e
+        {"1e5x", Trailing, Trailing, 0},
+        {"2004.0", Trailing, Whole, 2004},
+        {"1,000", Trailing, Trailing, 0},
+        {"1 000", Trailing, Trailing, 0},
+        {"-7", Whole, Whole, -7},
+        {"abc", None, None, 0},
+        {"", None, None, 0},
+        {"1e", Trailing, None, 0},               // the double stream fails on a bare exponent
+        {"99999999999", None, Whole, 99999999999.0}, // too large for an int
+    };
+    for (const Case& c : aCases) {
+        int nValue = -1;
+        double dValue = -1.0;
+        unsigned nUnsigned = 1;
+        EXPECT_EQ(c.eInt, ambest::readWholeInt(c.szText, nValue)) << c.szText;
+        EXPECT_EQ(c.eInt == Whole ? static_cast<int>(c.dValue) : -1, nValue) << c.szText;
+        EXPECT_EQ(c.eDouble, ambest::readWholeDouble(c.szText, dValue)) << c.szText;
+        EXPECT_EQ(c.eDouble == Whole ? c.dValue : -1.0, dValue) << c.szText;
+        if (c.szText[0] != '-' && c.eInt != None) {
+            EXPECT_EQ(c.eInt, ambest::readWholeUnsigned(c.szText, nUnsigned)) << c.szText;
+        }
+    }
+}
+
 } // namespace

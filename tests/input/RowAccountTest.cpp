@@ -27,16 +27,17 @@ std::string accountOf(const std::string& strText) {
     BlockReader reader(data, 6);
     reader.skipHeader();
     RowAccount total, block;
+    ambest::YearsFound years;
     while (reader.nextRow()) {
         if (reader.startsBlock()) {
-            reader.takeBlockAccount(block);
+            reader.takeBlockAccount(block, years);
             total.merge(block);
         }
         int nOrigin = 0, nDevelopment = 0;
         double dValue = 0.0;
         reader.readFigure(reader.typeCode() == "3", kYears, nOrigin, nDevelopment, dValue);
     }
-    reader.takeBlockAccount(block);
+    reader.takeBlockAccount(block, years);
     total.merge(block);
     total.merge(reader.fileAccount());
     std::ostringstream oss;
@@ -63,10 +64,14 @@ TEST(RowAccountTest, EveryReasonOfTheReaderAtItsLine) {
                                 "100,4,2012,2012,38,7\n"     // 13 code 38 again in the block: line 9's cell
                                 "200,4,2012,2012,38,1\n"     // 14 a new block: a new cell
                                 "200,4,2012,2013,38,\n"      // 15 an empty last value: five fields
-                                "\n"                         // 16 the end of the data
-                                "200,4,2013,2013,38,1\n"     // 17 unread
-                                "\n"                         // 18 (no text)
-                                "200,4,2013,2013,38,2\n";    // 19 unread
+                                "200,4,2011,2012,38,274156 USD\n" // 16 a number followed by more
+                                "200,4,2011,2013,38,38,155,905\n" // 17 a thousands separator: eight fields
+                                "200,4,2010,2012,38,5,, ,\n"  // 18 empty extra fields: a cell
+                                "\"200\",\"4\",\"2010x\",\"2013\",\"38\",\"5\"\n" // 19 quoted, a year followed by more
+                                "\n"                         // 20 the end of the data
+                                "200,4,2013,2013,38,1\n"     // 21 unread
+                                "\n"                         // 22 (no text)
+                                "200,4,2013,2013,38,2\n";    // 23 unread
     EXPECT_EQ("file,line,reason,company,line_of_business,text\n"
               ",3,unreadable-number,100,4,\"100,4,2012,2013,38,abc\"\n"
               ",4,unreadable-number,100,4,\"100,4,,2013,38,5\"\n"
@@ -79,7 +84,10 @@ TEST(RowAccountTest, EveryReasonOfTheReaderAtItsLine) {
               ",11,unreadable-number,100,4,\"100,4,2013,,38,5\"\n"
               ",13,duplicate-cell,100,4,\"100,4,2012,2012,38,7 [the cell of line 9 again, other value]\"\n"
               ",15,short-row,200,4,\"200,4,2012,2013,38,\"\n"
-              ",16,after-empty-line,,,2 lines with text followed unread\n",
+              ",16,unreadable-number,200,4,\"200,4,2011,2012,38,274156 USD [value '274156 USD': a number followed by other characters]\"\n"
+              ",17,long-row,200,4,\"200,4,2011,2013,38,38,155,905 [more than 6 fields; a comma inside a value splits it]\"\n"
+              ",19,unreadable-number,200,4,\"\"\"200\"\",\"\"4\"\",\"\"2010x\"\",\"\"2013\"\",\"\"38\"\",\"\"5\"\" [accident year '2010x': a number followed by other characters]\"\n"
+              ",20,after-empty-line,,,2 lines with text followed unread\n",
               accountOf(strText));
 }
 

@@ -73,7 +73,7 @@ protected:
     std::string AccountPath() const { return ambest::accountPathOf(Narrow(m_pImporter->getLogFile())); }
     std::string AccountText() const { return ReadFile(AccountPath()); }
     static constexpr const char* kAccountHeader = "file,line,reason,company,line_of_business,text\n";
-    std::string Sched2() const { return Fixture("two_lines", "Fixture Sched2 20121231.csv"); }
+    std::string Sched2() const { return Fixture("two_lines", "Fixture Sched2 20131231.csv"); }
     //! The header line of a log whose file list text is \p strList.
     static std::string Header(const std::string& strList) {
         return "TORVA-NOVA Schedule P 11.03 imported " + strList + " on " + TodayIso() + " by " + UserName() +
@@ -387,6 +387,54 @@ TEST_F(PluginBatchTest, AccountOfTheRowsNotUsedLiesBesideTheLog) {
     ASSERT_TRUE(clean.bResult) << Narrow(clean.strMessage);
     EXPECT_EQ(stale.u8string(), AccountPath());
     EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+// A line ordinal or type code followed by more makes its rows unreadable,
+// as a year or value does: they are broken input, not a line or code the
+// tables lack.
+TEST_F(PluginBatchTest, ALineOrTypeCodeFollowedByMoreIsUnreadable) {
+    WriteDirectory("100,\"Alpha Insurance Company\",\"NY\"\n");
+    const std::string strData = WriteData("Codes P 20131231.csv",
+                                          "100,4,2013,2013,38,5\n"   // line 2: a cell
+                                          "100,4,2012,2013,38x,7\n"  // 3: a type code followed by more
+                                          "100,4x,2012,2013,38,7\n"  // 4: a line followed by more: a block
+                                          "100,4x,2012,2012,38,6\n"  // 5: of unreadable rows
+                                          "100,99,2012,2012,38,6\n"); // 6: a line the table lacks
+    const BatchResult result = RunBatch(*m_pImporter, {strData});
+    ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
+    EXPECT_EQ((std::vector<std::string>{kAlphaWC20, kAlphaWC10}), GroupNames(*m_pManager));
+    EXPECT_EQ(kAccountHeader + strData +
+                  ",3,unreadable-number,100,4,\"100,4,2012,2013,38x,7 [type code '38x': a number followed by other "
+                  "characters]\"\n" +
+                  strData +
+                  ",4,unreadable-number,100,4x,\"100,4x,2012,2013,38,7 [line '4x': a number followed by other "
+                  "characters]\"\n" +
+                  strData +
+                  ",5,unreadable-number,100,4x,\"100,4x,2012,2012,38,6 [line '4x': a number followed by other "
+                  "characters]\"\n" +
+                  strData + ",,line-not-modelled,,99,1 row\n",
+              AccountText());
+}
+
+// A set whose every row lies outside the years of its statement year says
+// so in one line, with the years it found.
+TEST_F(PluginBatchTest, EveryRowOutsideTheYearsSaysSoInOneLine) {
+    WriteDirectory("100,\"Alpha Insurance Company\",\"NY\"\n");
+    const std::string strRows = "100,4,2034,2034,38,5\n100,4,2043,2043,38,5\n100,4,2040,,3,9\n";
+    const std::string strData = WriteData("Late P 20231231.csv", strRows);
+    const BatchResult result = RunBatch(*m_pImporter, {strData});
+    EXPECT_TRUE(GroupNames(*m_pManager).empty());
+    EXPECT_EQ("\nevery row is outside accident years 2004-2023 of the statement year 2023 named in the file names; "
+              "the rows have accident years 2034-2043",
+              Narrow(result.strMessage));
+    m_pManager->SetStatementYear(2013);
+    const BatchResult given = RunBatch(*m_pImporter, {strData});
+    EXPECT_EQ("\nevery row is outside accident years 1994-2013 of the statement year 2013 given for the import; "
+              "the rows have accident years 2034-2043",
+              Narrow(given.strMessage));
+    m_pManager->SetStatementYear(2043);
+    const BatchResult fits = RunBatch(*m_pImporter, {strData});
+    EXPECT_EQ("\n2 triangle groups were created.", Narrow(fits.strMessage));
 }
 
 TEST_F(PluginBatchTest, RelativeRatiosByLineReachGroupsOfAnEarlierBatch) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <vector>
 
 namespace plugintest {
 namespace {
@@ -148,6 +150,120 @@ std::string Digest(const std::string& str) {
     std::ostringstream oss;
     oss << std::hex << std::setw(16) << std::setfill('0') << n;
     return oss.str();
+}
+
+//! The groups of \p vecFiles imported into a new document: one line per
+//! group, the digest of its figures and texts, its first accident year and its name.
+std::string ImportedGroups(const std::vector<std::string>& vecFiles, int nHostYear = 0,
+                           std::wstring* pMessage = nullptr) {
+    FaultPlanReset faults;
+    TempFolder logs;
+    ScopedEnv tmpdir(portable::kTempFolderVariable, logs.path().string().c_str());
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    pManager->SetCallLogEnabled(false);
+    pManager->SetStatementYear(nHostYear);
+    std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
+    const BatchResult result = RunBatch(*pImporter, vecFiles);
+    EXPECT_TRUE(result.bResult) << Narrow(result.strMessage);
+    if (pMessage != nullptr)
+        *pMessage = result.strMessage;
+    std::string strGroups;
+    for (const standin::GroupSmPtr& pGroup : pManager->Groups())
+        strGroups += Digest(GroupText(*pManager, *pGroup)) + " " +
+                     std::to_string(pGroup->GetDimensions()->GetFirstYear()) + " " + Narrow(pGroup->GetName()) + "\n";
+    return strGroups;
+}
+
+//! \p strCsv with every row changed by \p change (the header stays), the
+//! fields split at every comma.
+template <class Change>
+std::string ChangedRows(const std::string& strCsv, Change&& change) {
+    std::istringstream iss(strCsv);
+    std::string strLine;
+    std::getline(iss, strLine);
+    std::string strOut = strLine + "\n";
+    while (std::getline(iss, strLine)) {
+        std::vector<std::string> vecFields(1);
+        for (const char c : strLine) {
+            if (c == ',')
+                vecFields.emplace_back();
+            else
+                vecFields.back() += c;
+        }
+        change(vecFields);
+        for (std::size_t n = 0; n < vecFields.size(); ++n)
+            strOut += (n == 0 ? "" : ",") + vecFields[n];
+        strOut += "\n";
+    }
+    return strOut;
+}
+
+const char* const kSampleFiles[] = {"CAS Schedule1 20131231.csv", "CAS Schedule2 20131231.csv"};
+
+// The statement year comes from the files' date: the sample with every year
+// moved by k, and its files named with the date moved by k, gives the same
+// groups with the same figures, variables and ratios, their accident years
+// moved by k.
+TEST(SampleSet, EveryYearShiftedGivesTheSameGroupsShifted) {
+    const std::string strDir = std::string(TG_SAMPLES_DIR) + "/small";
+    std::vector<std::string> vecFiles;
+    for (const char* szFile : kSampleFiles)
+        vecFiles.push_back(strDir + "/" + szFile);
+    const std::string strBase = ImportedGroups(vecFiles);
+    ASSERT_EQ(52, std::count(strBase.begin(), strBase.end(), '\n'));
+    for (int k = -10; k <= 13; ++k) {
+        SCOPED_TRACE("k = " + std::to_string(k));
+        TempFolder shifted;
+        TempFolder named2013; // the shifted rows under the sample's names
+        std::vector<std::string> vecShifted;
+        std::vector<std::string> vecNamed2013;
+        const std::string strDate = std::to_string(2013 + k) + "1231";
+        for (const TempFolder* pFolder : {&shifted, &named2013})
+            WriteFile(pFolder->file("General Info.csv"), ReadFile(strDir + "/General Info.csv"));
+        for (const char* szFile : kSampleFiles) {
+            const std::string strName = std::string(szFile).replace(std::string(szFile).find("20131231"), 8, strDate);
+            const auto shift = [k](std::vector<std::string>& vecFields) {
+                for (std::size_t n = 2; n <= 3 && n < vecFields.size(); ++n)
+                    if (!vecFields[n].empty())
+                        vecFields[n] = std::to_string(std::stoi(vecFields[n]) + k);
+            };
+            const std::string strRows = ChangedRows(ReadFile(strDir + "/" + szFile), shift);
+            vecShifted.push_back(shifted.write(strName, strRows));
+            vecNamed2013.push_back(named2013.write(szFile, strRows));
+        }
+        // The base's lines with the first years moved by k.
+        std::istringstream iss(strBase);
+        std::string strExpected;
+        std::string strDigest;
+        int nFirstYear = 0;
+        std::string strName;
+        while (iss >> strDigest >> nFirstYear && std::getline(iss, strName))
+            strExpected += strDigest + " " + std::to_string(nFirstYear + k) + strName + "\n";
+        EXPECT_EQ(strExpected, ImportedGroups(vecShifted));
+        // The host's statement year stands for the names' date.
+        if (k == -10 || k == 10) {
+            EXPECT_EQ(strExpected, ImportedGroups(vecNamed2013, 2013 + k));
+        }
+    }
+}
+
+// Every field in double quotes, as spreadsheet programs write a file: the
+// same groups and figures as the plain file.
+TEST(SampleSet, EveryFieldQuotedReadsAsThePlainFile) {
+    const std::string strDir = std::string(TG_SAMPLES_DIR) + "/small";
+    TempFolder quoted;
+    WriteFile(quoted.file("General Info.csv"), ReadFile(strDir + "/General Info.csv"));
+    std::vector<std::string> vecFiles;
+    std::vector<std::string> vecQuoted;
+    for (const char* szFile : kSampleFiles) {
+        vecFiles.push_back(strDir + "/" + szFile);
+        const auto quote = [](std::vector<std::string>& vecFields) {
+            for (std::string& strField : vecFields)
+                strField = "\"" + strField + "\"";
+        };
+        vecQuoted.push_back(quoted.write(szFile, ChangedRows(ReadFile(vecFiles.back()), quote)));
+    }
+    EXPECT_EQ(ImportedGroups(vecFiles), ImportedGroups(vecQuoted));
 }
 
 // tests/fixtures/sample-digest.txt holds one line per group of the sample
