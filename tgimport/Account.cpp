@@ -54,6 +54,10 @@ const char* hintOf(UnusedReason eReason) {
         return " (the company was not found in General Info.csv; a file's blocks must follow the directory's order)";
     case UnusedReason::DuplicateCell:
         return " (the later row's value stands)";
+    case UnusedReason::LongRow:
+        return " (a row has six fields; a comma inside a value, such as a thousands separator, splits it)";
+    case UnusedReason::OutOfRange:
+        return " (outside the accident years of the statement year, or beyond the tenth development)";
     default:
         return "";
     }

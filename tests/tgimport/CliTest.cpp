@@ -253,7 +253,7 @@ TEST_F(CliTest, ImportThenReadTheDocumentBack) {
     const Result groups = run({"groups", "--db", "doc.tgdb"});
     ASSERT_EQ(groups.nStatus, 0) << groups.strErr;
     EXPECT_TRUE(contains(groups.strOut, "Document doc.tgdb: ")) << groups.strOut;
-    EXPECT_TRUE(contains(groups.strOut, " groups, data source 20131231\n"));
+    EXPECT_TRUE(contains(groups.strOut, " groups, data source 20131231, accident years 1994-2013\n"));
     EXPECT_TRUE(contains(groups.strOut, "Total_99200_WC_10x10"));
     const Result triangle = run({"show", "Total_99200_WC_10x10", "PL(C)", "--db", "doc.tgdb"});
     ASSERT_EQ(triangle.nStatus, 0) << triangle.strErr;
@@ -848,8 +848,95 @@ TEST_F(CliTest, BrokenInputIsReportedCheckedAndRefusedUnderStrict) {
     const Result imported = run({"import", dir.string()});
     EXPECT_EQ(imported.nStatus, 0) << imported.strErr;
     EXPECT_TRUE(contains(imported.strOut, " triangle groups were skipped because the paid losses triangle is either "
-                                          "missing or does not contain any positive values.\n" + strLines))
+                                          "missing or does not contain any positive values.\nStatement year 2013 (of "
+                                          "the date in the file names): accident years 1994-2013 in the 20x10 groups, "
+                                          "2004-2013 in the 10x10 groups\n" + strLines))
         << imported.strOut;
+}
+
+// A value read by its leading digits would be stored as a wrong figure
+// without a word: a number followed by more is unreadable, and a value split
+// by a thousands separator is a long row; both are broken input.
+TEST_F(CliTest, NumbersFollowedByMoreAndLongRowsAreBrokenInput) {
+    const fs::path dir = copySample("numbers");
+    const fs::path data = dir / "CAS Schedule1 20131231.csv";
+    // line  the row as the sample has it   changed to
+    replaceLine(data, 4, "86,4,2004,2006,38,220744abc");
+    replaceLine(data, 5, "86,4,2004,2007,38,25I595");
+    replaceLine(data, 6, "86,4,2004,2008,38,274156 USD");
+    replaceLine(data, 7, "86,4,2004,2009,38,1e5x");
+    replaceLine(data, 3, "86,4,2004,2005,38,155,905");
+    const Result checked = run({"check", dir.string(), "--quiet"});
+    EXPECT_EQ(checked.nStatus, 1) << checked.strErr;
+    EXPECT_TRUE(contains(checked.strOut, "Broken input: 4 rows unreadable-number\n")) << checked.strOut;
+    EXPECT_TRUE(contains(checked.strOut, "Broken input: 1 row long-row (a row has six fields; a comma inside a value, "
+                                         "such as a thousands separator, splits it)\n"))
+        << checked.strOut;
+    const Result strict = run({"import", dir.string(), "--strict", "--quiet"});
+    EXPECT_EQ(strict.nStatus, 1);
+    EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+
+    // Imported anyway, the cells stay empty instead of holding 220744, 25, 274156, 1e5 and 155.
+    ASSERT_EQ(run({"import", dir.string(), "--quiet"}).nStatus, 0);
+    const Result shown = run({"show", "Allstate Ins Co Grp_86_WC_10x10", "PL(C)", "--csv"});
+    ASSERT_EQ(shown.nStatus, 0) << shown.strErr;
+    EXPECT_TRUE(contains(shown.strOut, "\n2004,70571,0,0,0,0,0,")) << shown.strOut;
+}
+
+// A statement of another year: the sample with every year moved by ten and
+// its files named 2023 imports as the 2013 one does; files of two dates are
+// refused before anything is read.
+TEST_F(CliTest, AStatementOfAnotherYear) {
+    const fs::path dir = m_dir / "2023";
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(kSample) / "General Info.csv", dir / "General Info.csv");
+    for (const char* szFile : {"CAS Schedule1", "CAS Schedule2"}) {
+        std::istringstream iss(readFile(fs::path(kSample) / (std::string(szFile) + " 20131231.csv")));
+        std::string strLine;
+        std::getline(iss, strLine);
+        std::string strText = strLine + "\n";
+        while (std::getline(iss, strLine)) {
+            std::vector<std::string> vecFields;
+            std::istringstream fields(strLine);
+            for (std::string strField; std::getline(fields, strField, ',');)
+                vecFields.push_back(strField);
+            vecFields.resize(6);
+            for (const int n : {2, 3})
+                if (!vecFields[n].empty())
+                    vecFields[n] = std::to_string(std::stoi(vecFields[n]) + 10);
+            strText += vecFields[0] + "," + vecFields[1] + "," + vecFields[2] + "," + vecFields[3] + "," +
+                       vecFields[4] + "," + vecFields[5] + "\n";
+        }
+        std::ofstream((dir / (std::string(szFile) + " 20231231.csv")).string(), std::ios::binary) << strText;
+    }
+    const Result listed = run({"list", dir.string()});
+    ASSERT_EQ(listed.nStatus, 0) << listed.strErr;
+    EXPECT_TRUE(contains(listed.strOut, "52 groups in 2 data files\nStatement year 2023 (of the date in the file "
+                                        "names): accident years 2004-2023 in the 20x10 groups, 2014-2023 in the 10x10 "
+                                        "groups\n"))
+        << listed.strOut;
+    const Result checked = run({"check", dir.string(), "--quiet"});
+    EXPECT_EQ(checked.nStatus, 0) << checked.strOut << checked.strErr;
+    EXPECT_TRUE(contains(checked.strOut, "44 triangle groups were created.\n")) << checked.strOut;
+
+    // Given another year, every row lies outside its years: one line says so.
+    const Result outside = run({"import", dir.string(), "--statement-year", "2013", "--quiet"});
+    EXPECT_EQ(outside.nStatus, 1);
+    EXPECT_TRUE(contains(outside.strErr, "tgimport: no triangle group from these files: every row is outside accident "
+                                         "years 1994-2013 of the statement year 2013 given for the import; the rows "
+                                         "have accident years 2014-2023\n"))
+        << outside.strErr;
+    EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
+
+    ASSERT_EQ(run({"import", dir.string(), "--quiet"}).nStatus, 0);
+    const Result shown = run({"show", "Allstate Ins Co Grp_86_WC_10x10"});
+    EXPECT_TRUE(contains(shown.strOut, "Accident years 2014-2023 (10)")) << shown.strOut;
+
+    fs::rename(dir / "CAS Schedule2 20231231.csv", dir / "CAS Schedule2 20221231.csv");
+    const Result mixed = run({"list", dir.string()});
+    EXPECT_EQ(mixed.nStatus, 1);
+    EXPECT_TRUE(contains(mixed.strErr, "The data files name different dates")) << mixed.strErr;
+    EXPECT_EQ(run({"list", dir.string(), "--statement-year", "2023"}).nStatus, 0);
 }
 
 TEST_F(CliTest, CleanSampleChecksCleanAndWritesNoDocument) {
@@ -1094,7 +1181,8 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
     const Result tsv = run({"groups", "--db", "sample.tgdb", "--company", "655", "--format", "tsv"});
     EXPECT_TRUE(contains(tsv.strOut, "\tFM Global\tWC\tD-Workers Compensation\t10x10\t2004\t10\t10\t")) << tsv.strOut;
     const Result table = run({"groups", "--db", "sample.tgdb", "--line", "WC"});
-    EXPECT_EQ(table.strOut.substr(0, table.strOut.find('\n')), "Document sample.tgdb: 10 of 44 groups, data source 20131231");
+    EXPECT_EQ(table.strOut.substr(0, table.strOut.find('\n')),
+              "Document sample.tgdb: 10 of 44 groups, data source 20131231, accident years 1994-2013");
 
     const Result bad = run({"groups", "--db", "sample.tgdb", "--sort", "colour"});
     EXPECT_EQ(bad.nStatus, 2);

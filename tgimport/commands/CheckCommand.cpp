@@ -37,11 +37,12 @@ int runCheck(const Arguments& args) {
         nStatus = run.bStopped ? kExitStopped : kExitFailed;
     } else if (run.noGroupAtAll()) {
         writeOut(run.summaryLines());
-        for (const std::string& strLine : noGroupMessages(prep.vecDataFiles))
+        for (const std::string& strLine : noGroupLines(run, prep.vecDataFiles))
             printError(strLine);
         nStatus = kExitFailed;
     } else {
-        std::printf("An import of these files would give:\n%s\n", run.summary().c_str());
+        std::printf("An import of these files would give:\n%s\n%s", run.summary().c_str(),
+                    statementYearLine(args, prep.vecDataFiles).c_str());
     }
     writeOut(accountAndLog(account, strLog));
     if (nStatus == 0 && account.hasBrokenInput()) {
@@ -60,7 +61,7 @@ Command checkCommand() {
     command.strSynopsis = "check PATH...";
     command.strSummary = "read a file set as an import would, writing nothing";
     command.strUsage = "Usage: tgimport check PATH... [--select NAME[=TARGET]]... [--skip-variables]\n"
-                       "                      [--quiet] [--plugin FILE]\n";
+                       "                      [--statement-year YEAR] [--quiet] [--plugin FILE]\n";
     command.strAbout = std::string("Reads a Schedule P file set exactly as an import would, into memory only, and\n"
                                    "prints the importer's summary (the groups an import would make and skip) and\n"
                                    "the account of the rows it did not use. Writes nothing but the log and its\n"
@@ -68,6 +69,7 @@ Command checkCommand() {
                                    "\n") +
                        kAccountHelp;
     command.vecOptions = {selectOption("read only the group NAME, as import does"), skipVariablesOption(),
+                          statementYearOption(),
                           flagOption("--quiet", "no progress: errors, the summary and the account only", "-q"),
                           pluginOption()};
     command.strAfter = "Exit status: 0 no broken input, 1 broken input found or the check failed,\n"

@@ -2,8 +2,11 @@
 #include "tgimport/commands/FileSetRun.h"
 
 #include "host/ZkStringUtil.h"
+#include "input/DataFileName.h"
+#include "reference/Vocabulary.h"
 #include "standin_host/RefCounted.h"
 #include "tgimport/Failure.h"
+#include "tgimport/FileSetDiagnosis.h"
 #include "tgimport/InputPaths.h"
 
 #include <boost/filesystem.hpp>
@@ -72,12 +75,57 @@ Option pluginOption() {
                        ValueCompletion::File);
 }
 
+namespace {
+
+std::string checkStatementYear(const std::string& strValue) {
+    const bool bDigits = strValue.size() == 4 && strValue.find_first_not_of("0123456789") == std::string::npos;
+    if (bDigits && std::stoi(strValue) >= ambest::kFirstStatementYear && std::stoi(strValue) <= ambest::kLastStatementYear)
+        return std::string();
+    return "--statement-year needs a year from " + std::to_string(ambest::kFirstStatementYear) + " to " +
+           std::to_string(ambest::kLastStatementYear) + ", not '" + strValue + "'";
+}
+
+//! The year of --statement-year; 0 when it is not given.
+int givenStatementYear(const Arguments& args) {
+    const std::string strYear = args.value("--statement-year");
+    return strYear.empty() ? 0 : std::stoi(strYear);
+}
+
+} // namespace
+
+Option statementYearOption() {
+    Option option = valueOption("--statement-year", "YEAR",
+                                "the year of the statement the files hold (accident years\n"
+                                "YEAR-19 to YEAR); default: the year of the date in the\n"
+                                "data files' names");
+    option.fnCheck = checkStatementYear;
+    return option;
+}
+
+std::string statementYearLine(const Arguments& args, const std::vector<std::string>& vecDataFiles) {
+    int nYear = givenStatementYear(args);
+    std::string strFrom = "given with --statement-year";
+    if (nYear == 0) {
+        std::string strWord;
+        boost::gregorian::date date;
+        if (vecDataFiles.empty() ||
+            !ambest::readDataFileDate(boost::filesystem::path(vecDataFiles.front()).filename().string(), strWord, date))
+            return std::string();
+        nYear = static_cast<int>(date.year());
+        strFrom = "of the date in the file names";
+    }
+    return "Statement year " + std::to_string(nYear) + " (" + strFrom + "): accident years " +
+           std::to_string(ambest::firstYear20x10(nYear)) + "-" + std::to_string(nYear) + " in the 20x10 groups, " +
+           std::to_string(ambest::firstYear10x10(nYear)) + "-" + std::to_string(nYear) + " in the 10x10 groups\n";
+}
+
 const char* const kAccountHelp =
     "Every row read but not used is counted by reason in the account beside the\n"
     "log (\"... unused rows.csv\"): broken input (unreadable-number, short-row,\n"
-    "after-empty-line, duplicate-cell, out-of-range, evaluation-year-misuse,\n"
-    "company-missing) and rows not used by design (line-not-modelled,\n"
-    "type-not-used). One line per reason is printed, and the account's path.\n";
+    "long-row, after-empty-line, duplicate-cell, out-of-range,\n"
+    "evaluation-year-misuse, company-missing) and rows not used by design\n"
+    "(line-not-modelled, type-not-used). One line per reason is printed, and the\n"
+    "account's path.\n";
 
 namespace {
 
@@ -92,7 +140,10 @@ standin::ManagerSmPtr newManager() {
 
 LoadedImporter::LoadedImporter(const Arguments& args)
     : m_plugin(args.value("--plugin").empty() ? defaultPluginPath() : args.value("--plugin")),
-      m_pManager(newManager()), m_importer(m_plugin.createImporter(m_pManager)) {}
+      m_pManager(newManager()), m_importer(m_plugin.createImporter(m_pManager)) {
+    // The importer asks the manager for the import's settings.
+    m_pManager->SetStatementYear(givenStatementYear(args));
+}
 
 const std::locale& userLocale() {
     static const std::locale s_userLocale("");
@@ -252,9 +303,36 @@ zksysbase::SmartRefCountedPtr<ConsoleAborter> makeProgress(const FileSetRequest&
 
 std::string ImportRun::summary() const { return withoutLeadingBlankLines(utf8(strMessage)); }
 
+namespace {
+
+//! How the importer's line for a set whose every row lies outside its years begins.
+const char* const kEveryRowOutside = "every row is outside ";
+
+} // namespace
+
 std::string ImportRun::summaryLines() const {
-    const std::string strSummary = summary();
+    std::string strSummary = summary();
+    const std::string strOutside = everyRowOutside();
+    if (!strOutside.empty())
+        strSummary.erase(strSummary.find(strOutside), strOutside.size());
+    while (!strSummary.empty() && strSummary.back() == '\n')
+        strSummary.pop_back();
     return strSummary.find_first_not_of(" \n\r\t") == std::string::npos ? std::string() : strSummary + "\n";
+}
+
+std::vector<std::string> noGroupLines(const ImportRun& run, const std::vector<std::string>& vecDataFiles) {
+    const std::string strOutside = run.everyRowOutside();
+    if (!strOutside.empty())
+        return {"no triangle group from these files: " + strOutside};
+    return noGroupMessages(vecDataFiles);
+}
+
+std::string ImportRun::everyRowOutside() const {
+    const std::string strSummary = summary();
+    const std::size_t nStart = strSummary.find(kEveryRowOutside);
+    if (nStart == std::string::npos)
+        return std::string();
+    return strSummary.substr(nStart, strSummary.find('\n', nStart) - nStart);
 }
 
 ImportRun runBatch(const FileSetRequest& request, zkdata::TGImporter& importer, const PreparedImport& prep,

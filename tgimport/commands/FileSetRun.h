@@ -47,6 +47,12 @@ bool parseSelection(const std::string& strValue, Selection& sel);
 Option selectOption(const std::string& strHelp);
 Option skipVariablesOption();
 Option pluginOption();
+//! --statement-year YEAR, the year of the statement the files hold when their names carry another date.
+Option statementYearOption();
+//! The line that states the years of the groups: the statement year (of
+//! --statement-year, else of the date \p vecDataFiles' names carry) and its
+//! accident years; empty when neither gives one.
+std::string statementYearLine(const Arguments& args, const std::vector<std::string>& vecDataFiles);
 //! The help's paragraph on the account of unused rows.
 extern const char* const kAccountHelp;
 
@@ -121,8 +127,12 @@ struct ImportRun {
     bool noGroupAtAll() const { return bOk && vecImportedIDs.empty(); }
     //! The importer's summary without its leading line ends.
     std::string summary() const;
-    //! summary() and a line end; empty when it says nothing.
+    //! summary() and a line end; empty when it says nothing. Without the
+    //! line of everyRowOutside(), which the file set's failure says instead.
     std::string summaryLines() const;
+    //! The importer's line for a set whose every row lies outside the years
+    //! of its statement year; empty when the summary has none.
+    std::string everyRowOutside() const;
 };
 
 //! Runs the batch of \p prep with \p pAborter showing its progress; Ctrl-C
@@ -132,6 +142,11 @@ struct ImportRun {
 //! the saving finish instead of ending the program in its middle.
 ImportRun runBatch(const FileSetRequest& request, zkdata::TGImporter& importer, const PreparedImport& prep,
                    const zksysbase::SmartRefCountedPtr<ConsoleAborter>& pAborter);
+
+//! Why a batch that ran through gave no group, one line for each data file of
+//! \p vecDataFiles (as FileSetDiagnosis finds it), or one line when every row
+//! lay outside the statement year's years.
+std::vector<std::string> noGroupLines(const ImportRun& run, const std::vector<std::string>& vecDataFiles);
 
 //! The account's lines and the log's path, as import and check print them last.
 std::string accountAndLog(const AccountCounts& account, const std::wstring& strLog);

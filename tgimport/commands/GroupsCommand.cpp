@@ -27,10 +27,22 @@ int runGroups(const Arguments& args) {
         return 0;
     }
     const std::string strSource = utf8(store.documentSource());
+    // The accident years the listed groups span (the statement years of their imports).
+    int nFirstYear = 0;
+    int nLastYear = 0;
+    for (const GroupRecord& group : vecGroups) {
+        const int nLast = group.nFirstYear + group.nOrigins - 1;
+        nFirstYear = nFirstYear == 0 ? group.nFirstYear : std::min(nFirstYear, group.nFirstYear);
+        nLastYear = std::max(nLastYear, nLast);
+    }
     std::string strOut = "Document " + store.path() + ": " +
                          (filter.empty() ? std::string() : std::to_string(vecGroups.size()) + " of ") +
                          std::to_string(nTotal) + (nTotal == 1 ? " group" : " groups") +
-                         (strSource.empty() ? std::string() : ", data source " + strSource) + "\n";
+                         (strSource.empty() ? std::string() : ", data source " + strSource) +
+                         (vecGroups.empty() ? std::string()
+                                            : ", accident years " + std::to_string(nFirstYear) + "-" +
+                                                  std::to_string(nLastYear)) +
+                         "\n";
     if (!vecGroups.empty()) {
         struct winsize size;
         const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;

@@ -148,7 +148,7 @@ bool refuseOnceRead(ImportDocument& document, const FileSetRequest& request, boo
     document.abandon();
     writeOut((run.noGroupAtAll() ? run.summaryLines() : std::string()) + accountAndLog(account, strLog));
     if (run.noGroupAtAll()) {
-        for (const std::string& strLine : noGroupMessages(prep.vecDataFiles))
+        for (const std::string& strLine : noGroupLines(run, prep.vecDataFiles))
             printError(strLine);
     } else {
         printError("--strict: these files hold broken input (see the account); nothing was written to " +
@@ -177,10 +177,10 @@ std::size_t groupsWithoutPartner(const standin::ManagerSmPtr& pManager, const st
 
 //! The outcome: the importer's summary, or what failed or stopped the
 //! import, what was kept and, after a stop, how to complete the import.
-void sayOutcome(const FileSetRequest& request, const PreparedImport& prep, const ImportRun& run,
-                const standin::ManagerSmPtr& pManager) {
+void sayOutcome(const Arguments& args, const FileSetRequest& request, const PreparedImport& prep,
+                const ImportRun& run, const standin::ManagerSmPtr& pManager) {
     if (run.bOk) {
-        std::printf("%s\n", run.summary().c_str());
+        std::printf("%s\n%s", run.summary().c_str(), statementYearLine(args, prep.vecDataFiles).c_str());
     } else {
         printError((run.bStopped ? "import stopped: " : "import failed: ") + utf8(run.strMessage));
         if (!run.vecImportedIDs.empty())
@@ -261,7 +261,7 @@ int runImport(const Arguments& args) {
     else if (!document.commit())
         return document.finish(kExitFailed);
 
-    sayOutcome(request, prep, run, pManager);
+    sayOutcome(args, request, prep, run, pManager);
     writeOut(accountAndLog(account, strLog));
     return document.finish(run.bOk ? 0 : run.bStopped ? kExitStopped : kExitFailed);
 }
@@ -274,7 +274,8 @@ Command importCommand() {
     command.strSynopsis = "import PATH...";
     command.strSummary = "import a file set into the document";
     command.strUsage = "Usage: tgimport import PATH... [--db FILE] [--update] [--strict] [--select NAME[=TARGET]]...\n"
-                       "                       [--skip-variables] [--quiet | --verbose] [--plugin FILE]\n";
+                       "                       [--skip-variables] [--statement-year YEAR] [--quiet | --verbose]\n"
+                       "                       [--plugin FILE]\n";
     command.strAbout = std::string("Imports a Schedule P file set into the document: for every company and line\n"
                                    "of business a 20x10 and a 10x10 triangle group, with their variables and the\n"
                                    "ratios relative to the industry aggregate. Prints the importer's summary and\n"
@@ -293,6 +294,7 @@ Command importCommand() {
         selectOption("import only the group NAME (as 'tgimport list' shows it),\n"
                      "under the name TARGET when given; may be repeated"),
         skipVariablesOption(),
+        statementYearOption(),
         flagOption("--quiet", "no progress: errors and the summary only", "-q"),
         flagOption("--verbose", "also every group as it is saved", "-v"),
         pluginOption(),

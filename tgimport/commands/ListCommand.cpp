@@ -46,8 +46,9 @@ int runList(const Arguments& args) {
         writeOut(strTable);
         std::printf("\n");
     }
-    std::printf("%zu group%s in %zu data file%s\n", setGroups.size(), setGroups.size() == 1 ? "" : "s",
-                vecDataFiles.size(), vecDataFiles.size() == 1 ? "" : "s");
+    std::printf("%zu group%s in %zu data file%s\n%s", setGroups.size(), setGroups.size() == 1 ? "" : "s",
+                vecDataFiles.size(), vecDataFiles.size() == 1 ? "" : "s",
+                statementYearLine(args, vecDataFiles).c_str());
     return 0;
 }
 
@@ -58,14 +59,14 @@ Command listCommand() {
     command.strName = "list";
     command.strSynopsis = "list PATH...";
     command.strSummary = "the groups a file set holds";
-    command.strUsage = "Usage: tgimport list PATH... [--plugin FILE]\n";
+    command.strUsage = "Usage: tgimport list PATH... [--statement-year YEAR] [--plugin FILE]\n";
     command.strAbout = "Checks a Schedule P file set and lists every triangle group an import of it\n"
                        "would make, with the data file it comes from. Reads nothing into a document.\n"
                        "\n"
                        "A PATH is a CSV file or a folder; a folder stands for every .csv file in it,\n"
                        "in name order. The set needs its company directory \"General Info.csv\" in the\n"
                        "folder of the first file.\n";
-    command.vecOptions = {pluginOption()};
+    command.vecOptions = {statementYearOption(), pluginOption()};
     command.nMinArgs = 1;
     command.nMaxArgs = SIZE_MAX;
     command.strTooFew = "list needs at least one file or folder";
