@@ -2,6 +2,7 @@
 #include "tgimport/ExportFormats.h"
 
 #include "tgimport/DevelopmentExport.h"
+#include "tgimport/PeerExport.h"
 
 #include <boost/filesystem.hpp>
 
@@ -13,8 +14,16 @@ const std::vector<ExportFormat>& exportFormats() {
     static const std::vector<ExportFormat> vec = [] {
         std::vector<std::string> vecCsv(std::begin(kCsvFiles), std::end(kCsvFiles));
         vecCsv.insert(vecCsv.end(), std::begin(kDevelopmentCsvFiles), std::end(kDevelopmentCsvFiles));
+        vecCsv.insert(vecCsv.end(), std::begin(kPeerCsvFiles), std::end(kPeerCsvFiles));
+        // The CSV files of the groups, then each group against its line's peers.
+        auto csvWithPeers = [](docstore::DocumentStore& store, const std::string& strDir,
+                               const std::vector<GroupRecord>& vecGroups) {
+            const ExportCounts counts = exportCsv(store, strDir, vecGroups);
+            exportPeerFigures(store, strDir, vecGroups);
+            return counts;
+        };
         return std::vector<ExportFormat>{
-            {"csv", vecCsv, exportCsv, nullptr},
+            {"csv", vecCsv, csvWithPeers, nullptr},
             {"json", {kJsonFile}, exportJson, nullptr},
             {"xlsx", {kXlsxFile}, exportXlsx, checkWorkbookSize},
         };

@@ -13,10 +13,13 @@ Command groupsCommand();
 Command showCommand();
 Command exportCommand();
 Command reportCommand();
+Command screenCommand();
+Command lookBackCommand();
 
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
         listCommand(), importCommand(), checkCommand(), groupsCommand(), showCommand(), exportCommand(), reportCommand(),
+        screenCommand(), lookBackCommand(),
     };
     return table;
 }

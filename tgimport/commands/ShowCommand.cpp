@@ -1,6 +1,7 @@
 // `tgimport show`: one group, one of its triangles (with its development figures), its premiums or exposures.
 #include "document_store/DocumentStore.h"
 #include "tgimport/CommandTable.h"
+#include "tgimport/ModelTestsText.h"
 #include "tgimport/Ratios.h"
 #include "tgimport/ShowTexts.h"
 
@@ -18,8 +19,13 @@ int runShow(const Arguments& args) {
         writeOut(triangleCsv(store, strGroup, strTriangle, args.flag("--ratios")));
         return 0;
     }
-    if (args.flag("--ratios")) {
-        writeOut(ratiosReport(store, strGroup, strTriangle));
+    if (args.flag("--ratios") || args.flag("--tests")) {
+        // --tests: the triangle (or its development figures) and then Mack's tests.
+        std::string strOut = args.flag("--ratios") ? ratiosReport(store, strGroup, strTriangle)
+                                                   : triangleReport(store, resolveGroup(store, strGroup), strTriangle);
+        if (args.flag("--tests"))
+            strOut += "\n" + modelTestsReport(store, strGroup, strTriangle);
+        writeOut(strOut);
         return 0;
     }
     const unsigned nID = resolveGroup(store, strGroup);
@@ -36,8 +42,11 @@ void checkShow(const Arguments& args) {
     const bool bTriangle = args.positional().size() > 1;
     if (args.flag("--premiums") + args.flag("--exposures") + (bTriangle && !args.positional()[1].empty()) > 1)
         throw UsageError("show", "show takes one of TRIANGLE, --premiums and --exposures");
-    if ((args.flag("--ratios") || args.flag("--csv")) && !bTriangle)
-        throw UsageError("show", std::string(args.flag("--ratios") ? "--ratios" : "--csv") + " needs a TRIANGLE");
+    const std::string strFigures = args.lastOf({"--ratios", "--csv", "--tests"});
+    if (!strFigures.empty() && !bTriangle)
+        throw UsageError("show", strFigures + " needs a TRIANGLE");
+    if (args.flag("--csv") && args.flag("--tests"))
+        throw UsageError("show", "--tests prints text; it does not go with --csv");
 }
 
 } // namespace
@@ -48,7 +57,7 @@ Command showCommand() {
     command.strSynopsis = "show GROUP [TRIANGLE]";
     command.strSummary = "one group, or one of its triangles";
     command.strUsage =
-        "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--csv] | --premiums | --exposures] [--db FILE]\n";
+        "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--tests] [--csv] | --premiums | --exposures] [--db FILE]\n";
     command.strAbout = "Without TRIANGLE: the members of the group (triangles, premiums, exposures,\n"
                        "modelling sets) and its variables. With TRIANGLE: the triangle as a table of\n"
                        "accident years (rows) by development years (columns, 1 = the accident year\n"
@@ -62,6 +71,9 @@ Command showCommand() {
                                "their averages beside the industry's and the chain ladder"),
         flagOption("--csv", "the triangle as CSV for a pipe (with --ratios: its factors,\n"
                             "column j the factor from development j to j + 1)"),
+        flagOption("--tests", "also Mack's two tests of the chain ladder's assumptions on the\n"
+                              "(cumulative) triangle: calendar-year effect and correlation of\n"
+                              "adjacent factors"),
         flagOption("--premiums", "the group's premiums by accident year"),
         flagOption("--exposures", "the group's exposures by accident year"),
     };
