@@ -38,7 +38,11 @@ Reserves expectedLossReserves(const Rows& vecRows, const std::vector<double>& ve
             year.dToUltimate = dFactor;
             const std::optional<double>& dPremium = year.dPremium;
             const bool bExposure = dPremium && *dPremium >= 0.0 && (*dPremium > 0.0 || latest.dValue == 0.0);
-            if (bExposure && year.dExpectedLossRatio && dFactor > 0.0) {
+            if (dFactor == 1.0) {
+                // Nothing left to report: the latest figure, whatever the premium.
+                year.dUltimate = latest.dValue;
+                year.dReserve = 0.0;
+            } else if (bExposure && year.dExpectedLossRatio && dFactor > 0.0) {
                 const double dUnreported = 1.0 - 1.0 / dFactor;
                 double dUltimate = *year.dExpectedLossRatio * *dPremium;
                 for (int k = 0; k < nSteps; ++k)

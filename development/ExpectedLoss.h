@@ -27,8 +27,10 @@ namespace development {
 //!
 //! A year's figures are empty where its premium is missing or negative, where
 //! its premium is 0 but it has losses (no exposure to expect them from), or
-//! where its factor to ultimate is 0 or less. A factor below 1 (negative
-//! development) gives a negative reserve, as the formula says.
+//! where its factor to ultimate is 0 or less; a year whose factor is 1 has
+//! nothing left to report and its latest figure as its ultimate, whatever its
+//! premium. A factor below 1 (negative development) gives a negative reserve,
+//! as the formula says.
 Reserves bornhuetterFerguson(const Rows& vecRows, const std::vector<double>& vecToUltimate, const Premiums& premiums,
                              double dExpectedLossRatio);
 

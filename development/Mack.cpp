@@ -195,8 +195,10 @@ MackFit fitMack(const Rows& vecRows, int nDevelopments, const MackOptions& optio
         ReserveFigures& year = fit.reserves.vecYears[i];
         if (year.nLatestDevelopment == 0)
             continue;
+        // A year with no volume cannot carry a process variance into the ages
+        // ahead; past the triangle's last age (the tail alone) a 0 stays 0.
         const std::size_t first = static_cast<std::size_t>(year.nLatestDevelopment - 1);
-        const bool bDevelops = first < vecDevelopments.size();
+        const bool bDevelops = first + 1 < static_cast<std::size_t>(nDevelopments);
         double dProjected = *year.dLatest;
         double dProcess = 0.0, dParameter = 0.0;
         bool bDefined = !bDevelops || dProjected > 0.0;

@@ -73,7 +73,8 @@ struct MackFit {
 //! extrapolated when it has a single one; any other development with fewer
 //! than two factors cannot be estimated. Where a figure the standard error of
 //! a year needs is undefined, or the year's latest figure is 0 or less while
-//! it still develops, that year's errors are empty, and so are the total's.
+//! the triangle has ages ahead of it, that year's errors are empty, and so are
+//! the total's (a year at the last age with 0 has 0 to develop by a tail).
 //! The coefficient of variation is the standard error over the reserve.
 //! \pre as computeDevelopment; \warning throws std::invalid_argument otherwise.
 MackFit fitMack(const Rows& vecRows, int nDevelopments, const MackOptions& options = {});

@@ -111,7 +111,8 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
     OutFile premiums(dir / kCsvFiles[2]);
     OutFile exposures(dir / kCsvFiles[3]);
     OutFile sets(dir / kCsvFiles[4]);
-    DevelopmentCsv development(dir);
+    IndustrySides industry(store);
+    DevelopmentCsv development(dir, industry);
     // New columns go after the existing ones, so that readers of the older files keep working.
     triangles.csvRow({"group", "triangle", "accident_year", "development", "evaluation_year", "value", "flag",
                       "company_number", "line_of_business", "type", "form", "multiplier"});
@@ -131,7 +132,7 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
         const std::string strGroup = utf8(pGroup->GetName());
         const int nFirstYear = pGroup->GetDimensions()->GetFirstYear();
         const std::string strLine = record.strLineCode.empty() ? record.strLine : record.strLineCode;
-        development.writeGroup(*pGroup);
+        development.writeGroup(*pGroup, nID);
 
         for (const zkdata::DataTriangleSmPtr& pTriangle : pGroup->Triangles()) {
             ++counts.nTriangles;
@@ -195,6 +196,7 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
                         const std::vector<GroupRecord>& vecGroups) {
     OutFile out(boost::filesystem::path(strDir) / kJsonFile);
     ExportCounts counts;
+    IndustrySides industry(store);
 
     std::map<int, std::string> mapTypeNames;
     out.write("{\n  \"format\": \"tgimport document\",\n  \"format_version\": " + std::to_string(kJsonFormatVersion) +
@@ -263,7 +265,7 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
                        ", \"first_development\": " + std::to_string(row.lowerBound() + 1) + ", \"values\": [" +
                        strValues + "], \"flags\": [" + strFlags + "]}";
             }
-            str += "]" + developmentJson(*pGroup, *pTriangle) + "}";
+            str += "]" + developmentJson(*pGroup, nID, *pTriangle, industry) + "}";
         }
         str += "\n      ],\n      \"premiums\": [";
         bool bFirstItem = true;

@@ -14,16 +14,6 @@ namespace {
 
 std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
 
-//! The figures of the named triangle, refused when it is incremental.
-TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle) {
-    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
-    if (pTriangle->IsIncremental())
-        throw RatiosError("the triangle '" + strTriangle + "' of '" +
-                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) +
-                          "' is incremental; development figures need a cumulative triangle such as PL(C) or IL(C)");
-    return triangleFigures(*loaded.pGroup, *pTriangle);
-}
-
 //! The industry group of the line and shape of group \p nID, and its name; 0 when
 //! there is none or it is the group itself.
 std::pair<unsigned, std::string> industryOf(docstore::DocumentStore& store, unsigned nID) {
@@ -44,6 +34,15 @@ std::pair<unsigned, std::string> industryOf(docstore::DocumentStore& store, unsi
 std::string linkHeader(int nDevelopment) { return std::to_string(nDevelopment) + "-" + std::to_string(nDevelopment + 1); }
 
 } // namespace
+
+TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle) {
+    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
+    if (pTriangle->IsIncremental())
+        throw RatiosError("the triangle '" + strTriangle + "' of '" +
+                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) +
+                          "' is incremental; development figures need a cumulative triangle such as PL(C) or IL(C)");
+    return triangleFigures(*loaded.pGroup, *pTriangle);
+}
 
 std::string displayFactor(const std::optional<double>& d) {
     if (!d)

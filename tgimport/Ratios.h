@@ -4,6 +4,7 @@
 
 #include "document_store/DocumentStore.h"
 #include "tgimport/Development.h"
+#include "tgimport/ShowTexts.h"
 
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,10 @@ class RatiosError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+//! The development figures of the triangle \p strTriangle of \p loaded.
+//! \warning throws NotFoundError, and RatiosError when it is incremental.
+TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle);
 
 //! A factor as tables show it: four decimals; "-" when undefined.
 std::string displayFactor(const std::optional<double>& d);

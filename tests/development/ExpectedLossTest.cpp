@@ -126,10 +126,13 @@ TEST(ExpectedLossTest, EdgeCases) {
         // reserve 0.6 x 100 x (1 - 1/0.9), and a used-up premium above the premium.
         {"negative development", {{100, 90}, {80}}, {120.0, 100.0}, {0.9, 1.0}, {0.0, 0.6 * 100 * (1 - 1 / 0.9)},
          (90.0 + 80) / (120 + 100 / 0.9)},
+        // A developed year (factor 1) has nothing left to report: no premium needed.
+        {"developed year without premium", kRows, {kNone, 300.0, 200.0}, kToUltimate,
+         {0.0, 180.0 / 11, kUnreported2 * 120}, (180.0 + 90) / (300 / 1.1 + 200 / 1.65)},
         // Every year developed (factor 1): no reserve by any method.
         {"fully developed", {{100, 150}, {120, 180}}, {250.0, 300.0}, {1.0, 1.0}, {0.0, 0.0}, 330.0 / 550},
-        // No premium at all: no ratio, no figures.
-        {"no premiums", kRows, {}, kToUltimate, {kNone, kNone, kNone}, kNone},
+        // No premium at all: no ratio, no figures but the developed year's.
+        {"no premiums", kRows, {}, kToUltimate, {0.0, kNone, kNone}, kNone},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.szWhat);

@@ -211,6 +211,14 @@ TEST(MackTest, TailScalesTheErrorsOrAddsItsOwn) {
     // The extrapolated tail sigma^2 lies below the estimated ones of the late ages.
     EXPECT_LT(*tail.dSigma2, *own.vecDevelopments[7].dSigma2);
     EXPECT_GT(*own.reserves.total.dStdError, *scaled.reserves.total.dStdError);
+
+    // An older year of zeros (nothing written) at the last age: 0 to develop by
+    // the tail, no error of its own, the same total.
+    Rows vecWithZeros = vecRows;
+    vecWithZeros.insert(vecWithZeros.begin(), std::vector<double>(10, 0.0));
+    const MackFit zeros = fitMack(vecWithZeros, 10, options);
+    EXPECT_TRUE(near(zeros.reserves.vecYears[0].dStdError, 0.0));
+    EXPECT_TRUE(near(zeros.reserves.total.dStdError, *own.reserves.total.dStdError));
 }
 
 } // namespace

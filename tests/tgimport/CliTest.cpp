@@ -1265,8 +1265,8 @@ TEST_F(ReadCommandsTest, ExportSelectsGroupsAndKeepsAnEarlierExport) {
     const Result again = run({"export", "--db", "sample.tgdb", "--out", "out", "--format", "json"});
     EXPECT_EQ(again.nStatus, 1);
     EXPECT_EQ(again.strErr, "tgimport: the folder out holds an earlier export (triangles.csv, variables.csv, "
-                            "premiums.csv, exposures.csv, modelling_sets.csv, link_ratios.csv, ultimates.csv, screen.csv, "
-                            "lookback.csv); add --force to replace it\n");
+                            "premiums.csv, exposures.csv, modelling_sets.csv, link_ratios.csv, ultimates.csv, reserves.csv, "
+                            "screen.csv, lookback.csv); add --force to replace it\n");
     const Result forced = run({"export", "--db", "sample.tgdb", "--out", "out", "--format", "json", "--force",
                                "--company", "655"});
     ASSERT_EQ(forced.nStatus, 0) << forced.strErr;

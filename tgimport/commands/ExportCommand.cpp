@@ -63,7 +63,9 @@ Command exportCommand() {
                        "(created when missing).\n"
                        "csv (the default): triangles.csv, variables.csv, premiums.csv,\n"
                        "exposures.csv, modelling_sets.csv, and the development figures of the\n"
-                       "cumulative loss triangles in link_ratios.csv and ultimates.csv; json:\n"
+                       "cumulative loss triangles in link_ratios.csv and ultimates.csv, and their\n"
+                       "reserves by every method (chain ladder, Mack's standard errors,\n"
+                       "Bornhuetter-Ferguson, Cape Cod, Benktander) in reserves.csv; json:\n"
                        "document.json with the same content; xlsx: triangles.xlsx, a sheet per group\n"
                        "and a sheet of variables (at most " +
                        std::to_string(kXlsxMaxGroups) +

@@ -3,11 +3,60 @@
 #include "tgimport/CommandTable.h"
 #include "tgimport/ModelTestsText.h"
 #include "tgimport/Ratios.h"
+#include "tgimport/ReservesReport.h"
 #include "tgimport/ShowTexts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace tgimport {
 
 namespace {
+
+std::vector<std::string> methodNames() {
+    std::vector<std::string> vec;
+    for (Method eMethod : allMethods())
+        vec.push_back(methodName(eMethod));
+    return vec;
+}
+
+std::string checkTail(const std::string& strValue) {
+    if (tailNamed(strValue))
+        return std::string();
+    return "--tail must be exponential, inverse-power or a factor of 1 or more (such as 1.05), not '" + strValue + "'";
+}
+
+std::optional<double> parseRatio(const std::string& strValue) {
+    double d = 0.0;
+    const char* pEnd = strValue.data() + strValue.size();
+    const auto result = std::from_chars(strValue.data(), pEnd, d);
+    if (strValue.empty() || result.ec != std::errc() || result.ptr != pEnd || !std::isfinite(d) || d <= 0.0 || d > 10.0)
+        return std::nullopt;
+    return d;
+}
+
+std::string checkLossRatio(const std::string& strValue) {
+    if (parseRatio(strValue))
+        return std::string();
+    return "--elr must be a loss ratio above 0, such as 0.65 for 65%, not '" + strValue + "'";
+}
+
+//! The reserving options of the command line.
+ReserveOptions reserveOptions(const Arguments& args) {
+    ReserveOptions options;
+    options.vecMethods.clear();
+    for (const std::string& strMethod : args.values("--method"))
+        if (const std::optional<Method> eMethod = methodNamed(strMethod))
+            if (std::find(options.vecMethods.begin(), options.vecMethods.end(), *eMethod) == options.vecMethods.end())
+                options.vecMethods.push_back(*eMethod);
+    if (!args.values("--tail").empty())
+        options.tail = *tailNamed(args.value("--tail"));
+    if (!args.values("--elr").empty())
+        options.dExpectedLossRatio = parseRatio(args.value("--elr"));
+    options.eFactors = factorChoiceNamed(args.value("--averages")).value_or(FactorChoice::All);
+    return options;
+}
 
 int runShow(const Arguments& args) {
     docstore::DocumentStore store(args.document(), docstore::kReadOnly);
@@ -15,6 +64,10 @@ int runShow(const Arguments& args) {
     const std::string strGroup = args.positional()[0];
     const std::string strTriangle = args.positional().size() > 1 ? args.positional()[1] : std::string();
     // (The figures find the group as resolveGroup does.)
+    if (!args.values("--method").empty()) {
+        writeOut(reservesReport(store, strGroup, strTriangle, reserveOptions(args)));
+        return 0;
+    }
     if (args.flag("--csv")) {
         writeOut(triangleCsv(store, strGroup, strTriangle, args.flag("--ratios")));
         return 0;
@@ -47,6 +100,14 @@ void checkShow(const Arguments& args) {
         throw UsageError("show", strFigures + " needs a TRIANGLE");
     if (args.flag("--csv") && args.flag("--tests"))
         throw UsageError("show", "--tests prints text; it does not go with --csv");
+    const bool bMethod = !args.values("--method").empty();
+    if (bMethod && !bTriangle)
+        throw UsageError("show", "--method needs a TRIANGLE");
+    if (bMethod && !strFigures.empty())
+        throw UsageError("show", "--method and " + strFigures + " are not shown together");
+    for (const char* szOption : {"--tail", "--elr", "--averages"})
+        if (!bMethod && !args.values(szOption).empty())
+            throw UsageError("show", std::string(szOption) + " needs --method");
 }
 
 } // namespace
@@ -57,14 +118,22 @@ Command showCommand() {
     command.strSynopsis = "show GROUP [TRIANGLE]";
     command.strSummary = "one group, or one of its triangles";
     command.strUsage =
-        "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--tests] [--csv] | --premiums | --exposures] [--db FILE]\n";
+        "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--tests] [--csv] | --premiums | --exposures] [--db FILE]\n"
+        "       tgimport show GROUP TRIANGLE --method METHOD... [--tail TAIL] [--elr RATIO]\n"
+        "                     [--averages all|latest-3|latest-5|industry] [--db FILE]\n";
     command.strAbout = "Without TRIANGLE: the members of the group (triangles, premiums, exposures,\n"
                        "modelling sets) and its variables. With TRIANGLE: the triangle as a table of\n"
                        "accident years (rows) by development years (columns, 1 = the accident year\n"
                        "itself); cells outside the triangle are blank.\n"
                        "\n"
                        "GROUP is the group's name, in any case, the ID that 'tgimport groups' shows, or\n"
-                       "the start of one name; a name that fits none or several lists the nearest.\n";
+                       "the start of one name; a name that fits none or several lists the nearest.\n"
+                       "\n"
+                       "With --method: the reserves of the (cumulative) triangle by each method asked\n"
+                       "for, side by side per accident year and in total. Bornhuetter-Ferguson and\n"
+                       "Benktander expect the loss ratio --elr of the earned premiums (EP), else the\n"
+                       "industry aggregate's chain-ladder loss ratio of the line and shape, else the\n"
+                       "Cape Cod ratio; mack adds the standard error and its coefficient of variation.\n";
     command.vecOptions = {
         documentOption(),
         flagOption("--ratios", "also the age-to-age factors of the (cumulative) triangle,\n"
@@ -77,6 +146,23 @@ Command showCommand() {
         flagOption("--premiums", "the group's premiums by accident year"),
         flagOption("--exposures", "the group's exposures by accident year"),
     };
+    Option method = valueOption("--method", "METHOD",
+                                "reserves by METHOD, again for several side by side:\n" + choiceList(methodNames()),
+                                ValueCompletion::Choices);
+    method.vecChoices = methodNames();
+    Option tail = valueOption("--tail", "TAIL",
+                              "a tail beyond the last development: exponential or inverse-power\n"
+                              "(fitted to the factors), or a factor such as 1.05");
+    tail.fnCheck = checkTail;
+    Option lossRatio = valueOption("--elr", "RATIO", "the expected loss ratio of bf and benktander (0.65 for 65%)");
+    lossRatio.fnCheck = checkLossRatio;
+    Option averages = valueOption("--averages", "AVERAGES",
+                                  "the factors: volume-weighted over all years (the default),\n"
+                                  "the latest 3 or 5, or the industry's",
+                                  ValueCompletion::Choices);
+    averages.vecChoices = {"all", "latest-3", "latest-5", "industry"};
+    averages.strDefault = "all";
+    command.vecOptions.insert(command.vecOptions.end(), {method, tail, lossRatio, averages});
     command.nMinArgs = 1;
     command.nMaxArgs = 2;
     command.strTooFew = "show needs the name of a group";
