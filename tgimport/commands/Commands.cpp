@@ -15,11 +15,12 @@ Command exportCommand();
 Command reportCommand();
 Command screenCommand();
 Command lookBackCommand();
+Command convertCasCommand();
 
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
         listCommand(), importCommand(), checkCommand(), groupsCommand(), showCommand(), exportCommand(), reportCommand(),
-        screenCommand(), lookBackCommand(),
+        screenCommand(), lookBackCommand(), convertCasCommand(),
     };
     return table;
 }
