@@ -245,15 +245,15 @@ void DocumentStore::checkLayout() {
                                                              std::to_string(nVersion) + "); update tgimport");
     if (nVersion == kSchemaVersion)
         return;
-    if (nVersion != 1)
+    if (nVersion < 1)
         throw StoreError(StoreError::Kind::NotADocument,
                          m_strPath + " has an unknown layout (" + std::to_string(nVersion) + "), not a tgimport document");
     try {
         if (m_bReadOnly)
             copyIntoMemory();
-        migrateFrom1();
+        migrateFrom(static_cast<int>(nVersion));
     } catch (const SqliteError& e) {
-        raise(e, "bringing it up from layout 1");
+        raise(e, "bringing it up from layout " + std::to_string(nVersion));
     }
 }
 
@@ -305,11 +305,12 @@ void DocumentStore::copyIntoMemory() {
     m_pDb = std::move(pCopy);
 }
 
-void DocumentStore::migrateFrom1() {
+void DocumentStore::migrateFrom(int nLayout) {
     lockForWriting();
     try {
-        if (m_pDb->queryInt("PRAGMA user_version") == 1)
-            migrateFromLayout1(*m_pDb);
+        // (Another import may have brought it up meanwhile.)
+        if (m_pDb->queryInt("PRAGMA user_version") == nLayout)
+            bringUpToDate(*m_pDb, nLayout);
         m_pDb->exec("COMMIT");
     } catch (...) {
         execQuietly(*m_pDb, "ROLLBACK");
@@ -604,7 +605,7 @@ bool DocumentStore::OnGroupSaved(const standin::Group& group) {
 
 bool DocumentStore::OnVariablesSet(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {
     return observe("saving group variables", [&](WriteJob& job) {
-        m_pEncoder->encodeVariables(nGroupID, vecVars, m_pManager.get(), job);
+        m_pEncoder->encodeVariables(nGroupID, vecVars, job);
     });
 }
 

@@ -15,8 +15,9 @@
 // written). A write that fails is noted in observerError, every later job of
 // that update is skipped, and the update can then only be rolled back.
 //
-// The parts, each in a file pair of its own: CellCodec (the blobs), Schema
-// (the layout and its step up from layout 1), RowEncoding (a change as rows),
+// The parts, each in a file pair of its own: CellCodec (the blobs), ListCodec
+// (the lists of a group's row), Schema (the layout and its steps up from
+// earlier layouts), RowEncoding (a change as rows),
 // Writer (the thread), Reading (the checked reading); this class composes them.
 #pragma once
 
@@ -220,12 +221,12 @@ private:
     void readHeader(std::int64_t& nAppID, std::int64_t& nTables);
     //! Makes the document in the empty file, unless another program did meanwhile.
     void createIfEmpty();
-    //! Checks the layout version; brings layout 1 up to date.
+    //! Checks the layout version; brings an earlier layout up to date.
     void checkLayout();
     //! Replaces the connection by one to a copy of the document in memory.
     void copyIntoMemory();
-    //! Brings the document up from layout 1 in a transaction of its own.
-    void migrateFrom1();
+    //! Brings the document up from layout \p nLayout in a transaction of its own.
+    void migrateFrom(int nLayout);
 
     //! The connection for reading: the writer is idle, so it cannot be touched
     //! by both. Every read goes through here.

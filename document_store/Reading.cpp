@@ -3,6 +3,7 @@
 
 #include "document_store/CellCodec.h"
 #include "document_store/DocumentStore.h"
+#include "document_store/ListCodec.h"
 #include "document_store/Schema.h"
 #include "host/ZkStringUtil.h"
 
@@ -24,12 +25,37 @@ zkfoundation::TGVariable readVariable(const Statement& stmt, int nNameColumn) {
     return zkfoundation::TGVariable(strName, wide(stmt.getText(nNameColumn + 1)));
 }
 
-
 //! The row a checked value comes from, for the message of a damaged document.
 struct Row {
     const char* szTable;
     std::int64_t nID; //!< the row's id (for `variables`, its group's)
 };
+
+[[noreturn]] void damagedField(const Row& row, const char* szField, const std::string& strWhat) {
+    throw Damage(std::string(row.szTable) + " row " + std::to_string(row.nID) + ", field " + szField + ": " + strWhat);
+}
+
+//! The list of column \p nColumn (NULL: no entry). \warning throws Damage.
+std::vector<std::vector<ListValue>> checkedList(const Statement& stmt, int nColumn, const char* szField,
+                                                const Row& row, const char* szOfWhat) {
+    std::vector<std::vector<ListValue>> vecEntries;
+    if (!stmt.isNull(nColumn) && (!stmt.isText(nColumn) || !parseList(stmt.getText(nColumn), vecEntries)))
+        damagedField(row, szField, std::string("not a list of ") + szOfWhat);
+    return vecEntries;
+}
+
+//! The variables of the list in column \p nColumn of a `variables` row (NULL: none).
+std::vector<zkfoundation::TGVariable> checkedVariables(const Statement& stmt, int nColumn, const Row& row) {
+    std::vector<zkfoundation::TGVariable> vec;
+    for (const std::vector<ListValue>& entry : checkedList(stmt, nColumn, "list", row, "variables")) {
+        if (entry.size() != 2 || entry[0].kind != ListValue::Text || entry[1].kind == ListValue::Int)
+            damagedField(row, "list", "not a list of variables");
+        const std::wstring strName = wide(entry[0].str);
+        vec.push_back(entry[1].kind == ListValue::Null ? zkfoundation::TGVariable(strName, std::vector<std::wstring>())
+                                                       : zkfoundation::TGVariable(strName, wide(entry[1].str)));
+    }
+    return vec;
+}
 
 //! Column \p nColumn, an integer from \p nMin to \p nMax. \warning throws Damage.
 std::int64_t checkedInt(const Statement& stmt, int nColumn, const char* szField, const Row& row, std::int64_t nMin,
@@ -118,7 +144,7 @@ private:
 
     bool readGroupRow() {
         Statement& stmt = m_db.cached("SELECT name, currency_id, first_year, sampling_period, last_origin, "
-                                      "last_development, last_calendar FROM groups WHERE id = ?");
+                                      "last_development, last_calendar, modelling_sets FROM groups WHERE id = ?");
         stmt.bind(1, m_nID);
         if (!stmt.step())
             return false;
@@ -130,24 +156,36 @@ private:
         const int nCurrency = static_cast<int>(checkedInt(stmt, 1, "currency_id", row,
                                                           std::numeric_limits<int>::min(),
                                                           std::numeric_limits<int>::max()));
+        m_vecSetEntries = checkedList(stmt, 7, "modelling_sets", row, "modelling sets");
         stmt.reset();
         m_pGroup = standin::NewGroup(m_pDims, nCurrency);
         m_pGroup->SetName(m_strName);
         return true;
     }
 
-    //! Notes the member number (column 1) and the name (column 2) of a member row.
-    void noteMember(const Statement& stmt, const Row& row, zkdata::DataObjectProt* pObject) {
-        if (const unsigned nMember = checkedMember(stmt, 1, row))
+    //! Notes the member number (0: none) and the name of a member.
+    void noteMember(unsigned nMember, const std::string* pName, zkdata::DataObjectProt* pObject) {
+        if (nMember)
             m_vecJoining.push_back({nMember, pObject});
-        if (!stmt.isNull(2))
-            pObject->SetName(wide(stmt.getText(2)));
+        if (pName)
+            pObject->SetName(wide(*pName));
+    }
+
+    //! noteMember with the member number (column 1) and the name (column 2) of a member row.
+    void noteMember(const Statement& stmt, const Row& row, zkdata::DataObjectProt* pObject) {
+        const unsigned nMember = checkedMember(stmt, 1, row);
+        if (stmt.isNull(2)) {
+            noteMember(nMember, nullptr, pObject);
+        } else {
+            const std::string strName = stmt.getText(2);
+            noteMember(nMember, &strName, pObject);
+        }
     }
 
     void readTriangles() {
         Statement& stmt = m_db.cached(
             "SELECT id, member, name, type_id, incremental, multiplier, option_flag, first_year, sampling_period, "
-            "last_origin, last_development, last_calendar, cell_count, cells FROM triangles WHERE group_id = ?");
+            "last_origin, last_development, last_calendar, cell_count, cells, filled FROM triangles WHERE group_id = ?");
         stmt.bind(1, m_nID);
         while (stmt.step()) {
             const Row row{"triangles", stmt.getInt64(0)};
@@ -164,6 +202,14 @@ private:
                 stmt, 3, "type_id", row, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
             pTriangle->SetMultiplier(stmt.getDouble(5));
             pTriangle->SetOption(stmt.getInt(6) != 0);
+            if (!stmt.isNull(14)) {
+                std::vector<unsigned char> vecBits = stmt.getBlob(14);
+                const std::size_t nBytes = (static_cast<std::size_t>(nCells) + 7) / 8;
+                if (vecBits.size() != nBytes)
+                    damagedField(row, "filled", std::to_string(vecBits.size()) + " bytes where " +
+                                                    std::to_string(nCells) + " cells take " + std::to_string(nBytes));
+                pTriangle->SetFilled(standin::FilledCells::FromBits(std::move(vecBits)));
+            }
             noteMember(stmt, row, pTriangle.get());
             m_mapTriangles[row.nID] = pTriangle;
         }
@@ -193,28 +239,35 @@ private:
         }
     }
 
-    //! The row of \p map that column \p nColumn refers to; null for NULL.
+    //! The row of \p map that \p value refers to; null for null.
     template <class Map>
-    typename Map::mapped_type reference(const Statement& stmt, const Map& map, int nColumn) const {
-        if (stmt.isNull(nColumn))
+    typename Map::mapped_type reference(const ListValue& value, const Map& map, const std::string& strSet) const {
+        if (value.kind == ListValue::Null)
             return typename Map::mapped_type();
-        const auto it = map.find(stmt.getInt64(nColumn));
+        const auto it = value.kind == ListValue::Int ? map.find(value.n) : map.end();
         if (it == map.end())
-            damage("a broken reference in the modelling set " + stmt.getText(2));
+            damage("a broken reference in the modelling set " + strSet);
         return it->second;
     }
 
+    //! The modelling sets of the group's row: (member, name, triangle, linked
+    //! triangle, exposure, premiums), each null or as the layout says.
     void readModellingSets() {
-        Statement& stmt = m_db.cached("SELECT id, member, name, triangle_id, linked_triangle_id, exposure_id, "
-                                      "premiums_id FROM modelling_sets WHERE group_id = ?");
-        stmt.bind(1, m_nID);
-        while (stmt.step()) {
-            const Row row{"modelling_sets", stmt.getInt64(0)};
+        const Row row{"groups", m_nID};
+        for (const std::vector<ListValue>& entry : m_vecSetEntries) {
+            if (entry.size() != 6 || entry[0].kind == ListValue::Text || entry[1].kind == ListValue::Int)
+                damagedField(row, "modelling_sets", "not a list of modelling sets");
+            const ListValue& member = entry[0];
+            if (member.kind == ListValue::Int && (member.n < 1 || member.n > kMaxID))
+                damagedField(row, "modelling_sets",
+                             "member " + std::to_string(member.n) + " is outside 1 to " + std::to_string(kMaxID));
+            const std::string* pName = entry[1].kind == ListValue::Text ? &entry[1].str : nullptr;
+            const std::string strSet = pName ? *pName : std::string();
             const standin::ModellingSetSmPtr pSet = standin::NewModellingSet();
-            const standin::DataTriangleSmPtr pTriangle = reference(stmt, m_mapTriangles, 3);
-            const standin::DataTriangleSmPtr pLinked = reference(stmt, m_mapTriangles, 4);
-            const standin::ExposureObjectSmPtr pExposure = reference(stmt, m_mapExposures, 5);
-            const standin::PremiumsObjectSmPtr pPremiums = reference(stmt, m_mapPremiums, 6);
+            const standin::DataTriangleSmPtr pTriangle = reference(entry[2], m_mapTriangles, strSet);
+            const standin::DataTriangleSmPtr pLinked = reference(entry[3], m_mapTriangles, strSet);
+            const standin::ExposureObjectSmPtr pExposure = reference(entry[4], m_mapExposures, strSet);
+            const standin::PremiumsObjectSmPtr pPremiums = reference(entry[5], m_mapPremiums, strSet);
             if (!!pTriangle)
                 pSet->SetTriangle(pTriangle);
             if (!!pExposure)
@@ -222,7 +275,7 @@ private:
             if (!!pPremiums)
                 pSet->SetPremiums(pPremiums);
             pSet->RestoreLinkedTriangle(pLinked);
-            noteMember(stmt, row, pSet.get());
+            noteMember(static_cast<unsigned>(member.n), pName, pSet.get());
             m_vecSets.push_back(pSet);
         }
     }
@@ -245,7 +298,8 @@ private:
     std::map<std::int64_t, standin::DataTriangleSmPtr> m_mapTriangles;
     std::map<std::int64_t, standin::PremiumsObjectSmPtr> m_mapPremiums;
     std::map<std::int64_t, standin::ExposureObjectSmPtr> m_mapExposures;
-    std::vector<standin::ModellingSetSmPtr> m_vecSets; //!< held until the group holds them
+    std::vector<std::vector<ListValue>> m_vecSetEntries; //!< the modelling sets of the group's row
+    std::vector<standin::ModellingSetSmPtr> m_vecSets;   //!< held until the group holds them
 };
 
 } // namespace
@@ -293,11 +347,11 @@ std::vector<standin::TriangleTypeInfo> readTriangleTypes(Database& db) {
 }
 
 std::vector<zkfoundation::TGVariable> readVariables(Database& db, unsigned nID) {
-    std::vector<zkfoundation::TGVariable> vec;
-    Statement& stmt = db.cached("SELECT name, value FROM variables WHERE group_id = ? ORDER BY position");
+    Statement& stmt = db.cached("SELECT list FROM variables WHERE group_id = ?");
     stmt.bind(1, nID);
-    while (stmt.step())
-        vec.push_back(readVariable(stmt, 0));
+    std::vector<zkfoundation::TGVariable> vec;
+    if (stmt.step())
+        vec = checkedVariables(stmt, 0, Row{"variables", nID});
     stmt.reset();
     return vec;
 }
@@ -311,72 +365,41 @@ std::vector<zkfoundation::TGVariable> readVarNodes(Database& db) {
     return vec;
 }
 
-namespace {
-
-//! "?, ?, ..." for \p n parameters.
-std::string placeholders(std::size_t n) {
-    std::string str;
-    for (std::size_t k = 0; k < n; ++k)
-        str += k ? ", ?" : "?";
-    return str;
-}
-
-} // namespace
-
 std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std::string>* pVariableNames,
                                              const VariableMatch* pMatch) {
-    // Step 1: the groups (those pMatch matches).
-    const std::string strMatch = pMatch ? "(SELECT group_id FROM variables WHERE name = ? AND value IN (" +
-                                              placeholders(pMatch->vecValues.size()) + "))"
-                                        : std::string();
-    auto bindMatch = [&](Statement& stmt, int nFirst) {
-        if (!pMatch)
-            return nFirst;
-        stmt.bind(nFirst++, pMatch->strName);
-        for (const std::string& strValue : pMatch->vecValues)
-            stmt.bind(nFirst++, strValue);
-        return nFirst;
-    };
     std::vector<GroupSummary> vec;
-    Statement stmt(db.handle(), "SELECT id, name, first_year, sampling_period, last_origin, last_development, "
-                                "last_calendar FROM groups" +
-                                    (pMatch ? " WHERE id IN " + strMatch : std::string()) + " ORDER BY id");
-    bindMatch(stmt, 1);
-    std::map<unsigned, std::size_t> mapIndex;
+    Statement stmt(db.handle(), "SELECT g.id, g.name, g.first_year, g.sampling_period, g.last_origin, "
+                                "g.last_development, g.last_calendar, v.list FROM groups g "
+                                "LEFT JOIN variables v ON v.group_id = g.id ORDER BY g.id");
+    const std::wstring strMatchName = pMatch ? wide(pMatch->strName) : std::wstring();
     while (stmt.step()) {
         GroupSummary summary;
         summary.nID = checkedID(stmt, "groups");
-        summary.strName = stmt.getText(1);
         const zkfoundation::DimensionSetSmPtr pDims = readDimensions(stmt, 2, Row{"groups", summary.nID});
         if (!pDims)
             throw Damage("groups row " + std::to_string(summary.nID) + ", field first_year: empty");
+        std::vector<zkfoundation::TGVariable> vecVars = checkedVariables(stmt, 7, Row{"variables", summary.nID});
+        // The groups pMatch matches: a variable of its name whose text is one of its values.
+        if (pMatch && std::none_of(vecVars.begin(), vecVars.end(), [&](const zkfoundation::TGVariable& var) {
+                return var.GetName() == strMatchName && !var.GetValues().empty() &&
+                       std::find(pMatch->vecValues.begin(), pMatch->vecValues.end(), utf8(var.GetText())) !=
+                           pMatch->vecValues.end();
+            }))
+            continue;
+        summary.strName = stmt.getText(1);
         summary.nFirstYear = pDims->GetFirstYear();
         summary.nOrigins = pDims->GetLastOrigin() + 1;
         summary.nDevelopments = pDims->GetLastDevelopment() + 1;
-        mapIndex[summary.nID] = vec.size();
-        vec.push_back(summary);
-    }
-
-    // Step 2: their variables (those pVariableNames names).
-    std::vector<std::string> vecConditions;
-    if (pMatch)
-        vecConditions.push_back("group_id IN " + strMatch);
-    if (pVariableNames)
-        vecConditions.push_back("name IN (NULL" + std::string(pVariableNames->empty() ? "" : ", ") +
-                                placeholders(pVariableNames->size()) + ")");
-    std::string strSql = "SELECT group_id, name, value FROM variables";
-    for (std::size_t k = 0; k < vecConditions.size(); ++k)
-        strSql += (k ? " AND " : " WHERE ") + vecConditions[k];
-    Statement vars(db.handle(), strSql + " ORDER BY group_id, position");
-    int nParam = bindMatch(vars, 1);
-    for (std::size_t k = 0; pVariableNames && k < pVariableNames->size(); ++k)
-        vars.bind(nParam++, (*pVariableNames)[k]);
-    while (vars.step()) {
-        // (Variables of no group are not shown.)
-        const std::int64_t nGroup = vars.getInt64(0);
-        const auto it = nGroup > 0 && nGroup <= kMaxID ? mapIndex.find(static_cast<unsigned>(nGroup)) : mapIndex.end();
-        if (it != mapIndex.end())
-            vec[it->second].vecVariables.push_back(readVariable(vars, 1));
+        // Only the variables pVariableNames names.
+        if (pVariableNames)
+            vecVars.erase(std::remove_if(vecVars.begin(), vecVars.end(),
+                                         [&](const zkfoundation::TGVariable& var) {
+                                             return std::find(pVariableNames->begin(), pVariableNames->end(),
+                                                              utf8(var.GetName())) == pVariableNames->end();
+                                         }),
+                          vecVars.end());
+        summary.vecVariables = std::move(vecVars);
+        vec.push_back(std::move(summary));
     }
     return vec;
 }

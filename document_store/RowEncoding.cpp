@@ -2,6 +2,7 @@
 #include "document_store/RowEncoding.h"
 
 #include "document_store/CellCodec.h"
+#include "document_store/ListCodec.h"
 #include "host/ZkStringUtil.h"
 
 #include <algorithm>
@@ -21,14 +22,10 @@ struct TableInsert {
 
 const TableInsert kInserts[kTableCount] = {
     {"INSERT INTO triangles (id, group_id, member, name, type_id, incremental, multiplier, option_flag, first_year, "
-     "sampling_period, last_origin, last_development, last_calendar, cell_count, cells) VALUES ",
-     "triangles", 15, 32},
+     "sampling_period, last_origin, last_development, last_calendar, cell_count, cells, filled) VALUES ",
+     "triangles", 16, 32},
     {"INSERT INTO premiums (id, group_id, member, name, multiplier, vals) VALUES ", "premiums", 6, 32},
     {"INSERT INTO exposures (id, group_id, member, name, vals) VALUES ", "exposures", 5, 32},
-    {"INSERT INTO modelling_sets (id, group_id, member, name, triangle_id, linked_triangle_id, exposure_id, "
-     "premiums_id) VALUES ",
-     "modelling_sets", 8, 64},
-    {"INSERT OR REPLACE INTO variables (group_id, position, name, value) VALUES ", "variables", 4, 64},
 };
 
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
@@ -99,9 +96,11 @@ public:
             for (int k = 0; k < 5; ++k)
                 m_rows.addNull(kTriangles);
         }
-        m_rows.addInt(kTriangles, static_cast<std::int64_t>(cellCount(data)));
+        const std::size_t nCells = cellCount(data);
+        m_rows.addInt(kTriangles, static_cast<std::int64_t>(nCells));
         packCellsInto(data, m_vecBuffer);
         m_rows.addBlob(kTriangles, m_vecBuffer.data(), m_vecBuffer.size());
+        filled(pObject, nCells);
         return nRow;
     }
 
@@ -130,14 +129,27 @@ public:
         // The rows referred to go in before the set's own.
         const std::int64_t vecRefs[] = {!pTriangle ? 0 : triangle(pTriangle), !pLinked ? 0 : triangle(pLinked),
                                         !pExposure ? 0 : exposure(pExposure), !pPremiums ? 0 : premiums(pPremiums)};
-        member(kSets, modelObject(pSet), pSet.get());
+        m_sets.beginEntry();
+        const standin::ModelObject* pObject = modelObject(pSet);
+        if (const unsigned nMember = memberNumber(pObject, m_group))
+            m_sets.addInt(nMember);
+        else
+            m_sets.addNull();
+        const std::wstring strName = pObject ? pObject->GetName() : std::wstring();
+        if (strName.empty())
+            m_sets.addNull();
+        else
+            m_sets.addText(utf8(strName));
         for (const std::int64_t nRef : vecRefs) {
             if (nRef)
-                m_rows.addInt(kSets, nRef);
+                m_sets.addInt(nRef);
             else
-                m_rows.addNull(kSets);
+                m_sets.addNull();
         }
     }
+
+    //! The list of the modelling sets given to modellingSet.
+    std::string sets() const { return m_sets.text(); }
 
 private:
     std::int64_t known(const void* p) const {
@@ -165,6 +177,33 @@ private:
         return nRow;
     }
 
+    //! The triangle's record of filled cells: NULL when every cell is filled.
+    void filled(const standin::ModelObject* pObject, std::size_t nCells) {
+        static const std::vector<unsigned char> s_vecEveryCell;
+        const auto* pOwn = dynamic_cast<const standin::DataTriangle*>(pObject);
+        const std::vector<unsigned char>& vecBits = pOwn ? pOwn->GetFilled().Bits() : s_vecEveryCell;
+        if (vecBits.empty() || everyCellFilled(vecBits, nCells)) {
+            m_rows.addNull(kTriangles);
+            return;
+        }
+        if (vecBits.size() != (nCells + 7) / 8)
+            throw std::runtime_error("the record of filled cells of the triangle " + utf8(pObject->GetName()) +
+                                     " of the group " + utf8(m_group.GetName()) + " holds " +
+                                     std::to_string(vecBits.size()) + " bytes for " + std::to_string(nCells) +
+                                     " cells");
+        m_rows.addBlob(kTriangles, vecBits.data(), vecBits.size());
+    }
+
+    static bool everyCellFilled(const std::vector<unsigned char>& vecBits, std::size_t nCells) {
+        if (vecBits.size() != (nCells + 7) / 8)
+            return false;
+        for (std::size_t k = 0; k < nCells / 8; ++k)
+            if (vecBits[k] != 0xFF)
+                return false;
+        const unsigned nMask = (1u << (nCells % 8)) - 1;
+        return nCells % 8 == 0 || (vecBits.back() & nMask) == nMask;
+    }
+
     void values(int nTable, const std::vector<double>& vecValues) {
         m_vecBuffer.clear();
         appendValues(vecValues, m_vecBuffer);
@@ -177,6 +216,7 @@ private:
     RowSet& m_rows;
     std::vector<unsigned char>& m_vecBuffer;
     std::vector<std::pair<const void*, std::int64_t>>& m_vecRowIDs;
+    ListWriter m_sets;
 };
 
 } // namespace
@@ -227,22 +267,20 @@ void WriteJob::clear() {
     rows.clear();
     fnOther = nullptr;
     strName.clear();
+    strList.clear();
 }
 
 // --- RowEncoder
 
 void RowEncoder::startUpdate(Database& db) {
     forget();
-    for (int nTable = 0; nTable < kVariables; ++nTable) {
+    for (int nTable = 0; nTable < kTableCount; ++nTable) {
         nextID(db, nTable);
         --m_nNextID[nTable];
     }
 }
 
-void RowEncoder::forget() {
-    std::fill(std::begin(m_nNextID), std::end(m_nNextID), 0);
-    m_setVarsInStep.clear();
-}
+void RowEncoder::forget() { std::fill(std::begin(m_nNextID), std::end(m_nNextID), 0); }
 
 std::int64_t RowEncoder::nextID(Database& db, int nTable) {
     std::int64_t& nNext = m_nNextID[nTable];
@@ -278,36 +316,24 @@ void RowEncoder::encodeGroup(Database& db, const standin::Group& group, WriteJob
         members.exposure(pExposure);
     for (const zkdata::ModellingSetSmPtr& pSet : group.ModellingSets())
         members.modellingSet(pSet);
+    job.strList = members.sets();
 }
 
 void RowEncoder::encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars,
-                                 const standin::Manager* pManager, WriteJob& job) {
-    // When the rows are known to be the manager's current list, only the
-    // positions that change are written (the relative ratios add two
-    // variables to lists of some twenty); otherwise the list replaces them all.
-    std::vector<zkfoundation::TGVariable> vecOld;
-    const bool bInStep = pManager && m_setVarsInStep.count(nGroupID) != 0;
-    if (bInStep)
-        vecOld = pManager->Variables(nGroupID);
+                                 WriteJob& job) {
     job.kind = WriteJob::Variables;
     job.nID = nGroupID;
-    job.bInStep = bInStep;
-    job.nOldCount = vecOld.size();
-    job.nNewCount = vecVars.size();
-    RowSet& rows = job.rows;
-    for (std::size_t k = 0; k < vecVars.size(); ++k) {
-        if (bInStep && k < vecOld.size() && vecOld[k] == vecVars[k])
-            continue;
-        rows.addInt(kVariables, nGroupID);
-        rows.addInt(kVariables, static_cast<std::int64_t>(k + 1));
-        rows.addText(kVariables, utf8(vecVars[k].GetName()));
-        // NULL keeps a variable without values apart from one with a single empty value.
-        if (vecVars[k].GetValues().empty())
-            rows.addNull(kVariables);
+    ListWriter list;
+    for (const zkfoundation::TGVariable& var : vecVars) {
+        list.beginEntry();
+        list.addText(utf8(var.GetName()));
+        // null keeps a variable without values apart from one with a single empty value.
+        if (var.GetValues().empty())
+            list.addNull();
         else
-            rows.addText(kVariables, utf8(vecVars[k].GetText()));
+            list.addText(utf8(var.GetText()));
     }
-    m_setVarsInStep.insert(nGroupID);
+    job.strList = list.text();
 }
 
 // --- RowWriter
@@ -378,9 +404,10 @@ void RowWriter::storeGroup(Database& db, WriteJob& job) {
     stmtFind.reset();
     Statement& stmtGroup =
         bStored ? db.cached("UPDATE groups SET name = ?2, currency_id = ?3, first_year = ?4, sampling_period = ?5, "
-                                "last_origin = ?6, last_development = ?7, last_calendar = ?8 WHERE id = ?1")
+                                "last_origin = ?6, last_development = ?7, last_calendar = ?8, modelling_sets = ?9 "
+                                "WHERE id = ?1")
                 : db.cached("INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
-                                "last_development, last_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                                "last_development, last_calendar, modelling_sets) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     stmtGroup.bind(1, nID)
         .bind(2, job.strName)
         .bind(3, job.nCurrencyID)
@@ -389,11 +416,12 @@ void RowWriter::storeGroup(Database& db, WriteJob& job) {
         .bind(6, job.nLastOrigin)
         .bind(7, job.nLastDevelopment)
         .bind(8, job.nLastCalendar)
+        .bind(9, job.strList)
         .run();
     if (bStored) {
         for (const char* szDelete :
              {"DELETE FROM triangles WHERE group_id = ?", "DELETE FROM premiums WHERE group_id = ?",
-              "DELETE FROM exposures WHERE group_id = ?", "DELETE FROM modelling_sets WHERE group_id = ?"})
+              "DELETE FROM exposures WHERE group_id = ?"})
             db.cached(szDelete).bind(1, nID).run();
     }
 
@@ -402,14 +430,10 @@ void RowWriter::storeGroup(Database& db, WriteJob& job) {
 }
 
 void RowWriter::storeVariables(Database& db, WriteJob& job) {
-    if (!job.bInStep)
-        db.cached("DELETE FROM variables WHERE group_id = ?").bind(1, job.nID).run();
-    flushRows(db, job.rows);
-    if (job.bInStep && job.nOldCount > job.nNewCount)
-        db.cached("DELETE FROM variables WHERE group_id = ? AND position > ?")
-            .bind(1, job.nID)
-            .bind(2, static_cast<std::int64_t>(job.nNewCount))
-            .run();
+    db.cached("INSERT OR REPLACE INTO variables (group_id, list) VALUES (?, ?)")
+        .bind(1, job.nID)
+        .bind(2, job.strList)
+        .run();
 }
 
 } // namespace docstore

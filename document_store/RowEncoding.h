@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace docstore {
@@ -23,26 +22,22 @@ class RowEncoder {
 public:
     //! Reads the next free id of every member table. \pre a write transaction is open.
     void startUpdate(Database& db);
-    //! Forgets the ids and which variable rows are known (another transaction may change them).
+    //! Forgets the ids (another transaction may change them).
     void forget();
 
-    //! Encodes \p group into \p job: its row, and the rows of its members with ids of their own.
+    //! Encodes \p group into \p job: its row with its modelling sets, and the
+    //! rows of its members with ids of their own.
     //! \warning throws std::runtime_error for a group without id or dimensions, or a
     //! triangle whose rows its dimension set does not describe.
     void encodeGroup(Database& db, const standin::Group& group, WriteJob& job);
-    //! Encodes the variable list \p vecVars of group \p nGroupID. When the rows
-    //! are known to be the list that \p pManager holds now (written in this
-    //! transaction), only the positions that change are written.
-    void encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars,
-                         const standin::Manager* pManager, WriteJob& job);
+    //! Encodes the variable list \p vecVars of group \p nGroupID: one row, the whole list.
+    void encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars, WriteJob& job);
 
     std::int64_t nextID(Database& db, int nTable);
 
 private:
     //! The next free id of the member tables within the current transaction; 0: not read yet.
-    std::int64_t m_nNextID[kVariables] = {0, 0, 0, 0};
-    //! Groups whose `variables` rows are, in this transaction, the manager's list.
-    std::unordered_set<unsigned> m_setVarsInStep;
+    std::int64_t m_nNextID[kTableCount] = {0, 0, 0};
     std::vector<unsigned char> m_vecBuffer; //!< the cells of one triangle
     std::vector<std::pair<const void*, std::int64_t>> m_vecRowIDs; //!< the rows of the group being encoded
 };

@@ -1,5 +1,5 @@
 // The layout of a document: its tables and views, what its fields may hold,
-// making a new document and bringing a document of layout 1 up to date.
+// making a new document and bringing a document of an earlier layout up to date.
 #pragma once
 
 #include "document_store/Sqlite.h"
@@ -9,9 +9,9 @@
 namespace docstore {
 
 //! Layout version written into new documents (PRAGMA user_version). A
-//! document of layout 1 (cells as 9-byte records) is brought up to date when
-//! it is opened.
-constexpr int kSchemaVersion = 2;
+//! document of layout 1 (cells as 9-byte records) or 2 (a row for each
+//! modelling set and each variable) is brought up to date when it is opened.
+constexpr int kSchemaVersion = 3;
 //! PRAGMA application_id of a document ("TGDB").
 constexpr std::int32_t kApplicationID = 0x54474442;
 
@@ -28,9 +28,8 @@ constexpr std::int64_t kMaxID = 0xFFFFFFFF;
 //! \warning throws SqliteError.
 void createDocument(Database& db);
 
-//! Brings the document \p db of layout 1 (each cell as 8 value bytes and a flag
-//! byte, no cell_count) up to the current layout. \pre a write transaction is
-//! open. \warning throws SqliteError.
-void migrateFromLayout1(Database& db);
+//! Brings the document \p db of layout \p nLayout (1 or 2) up to the current
+//! layout, step by step. \pre a write transaction is open. \warning throws SqliteError.
+void bringUpToDate(Database& db, int nLayout);
 
 } // namespace docstore

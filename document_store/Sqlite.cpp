@@ -128,6 +128,8 @@ bool Statement::isNull(int nColumn) const { return sqlite3_column_type(m_pStmt, 
 
 bool Statement::isInteger(int nColumn) const { return sqlite3_column_type(m_pStmt, nColumn) == SQLITE_INTEGER; }
 
+bool Statement::isText(int nColumn) const { return sqlite3_column_type(m_pStmt, nColumn) == SQLITE_TEXT; }
+
 std::int64_t Statement::getInt64(int nColumn) const { return sqlite3_column_int64(m_pStmt, nColumn); }
 
 double Statement::getDouble(int nColumn) const { return sqlite3_column_double(m_pStmt, nColumn); }

@@ -64,6 +64,8 @@ public:
     bool isNull(int nColumn) const;
     //! True when the column's value is stored as an integer.
     bool isInteger(int nColumn) const;
+    //! True when the column's value is stored as a text.
+    bool isText(int nColumn) const;
     std::int64_t getInt64(int nColumn) const;
     int getInt(int nColumn) const { return static_cast<int>(getInt64(nColumn)); }
     double getDouble(int nColumn) const;

@@ -13,9 +13,8 @@
 
 namespace docstore {
 
-//! The tables that take multi-row inserts, in the order a group's rows go in
-//! (a modelling set's references point to rows before it).
-enum Table { kTriangles, kPremiums, kExposures, kSets, kVariables, kTableCount };
+//! The member tables, whose rows go in as multi-row inserts.
+enum Table { kTriangles, kPremiums, kExposures, kTableCount };
 
 //! One parameter of a row waiting in a multi-row insert.
 struct Param {
@@ -48,10 +47,9 @@ struct WriteJob {
     std::string strName;
     int nCurrencyID = 0, nFirstYear = 0, nSamplingPeriod = 0, nLastOrigin = 0, nLastDevelopment = 0,
         nLastCalendar = 0;
-    // Variables: whether only the changed positions are written, and the list lengths.
-    bool bInStep = false;
-    std::size_t nOldCount = 0, nNewCount = 0;
-    RowSet rows;
+    //! Group: its modelling sets; Variables: the variables (lists as ListCodec.h writes them).
+    std::string strList;
+    RowSet rows; //!< Group: its members' rows
     //! Other: the statements to run.
     std::function<void(Database&)> fnOther;
     void clear();

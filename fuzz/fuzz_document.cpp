@@ -7,8 +7,9 @@
 //
 // The input is a list of changes of 10 bytes each:
 //   byte 0: the field (an index into kFields), byte 1: the row (modulo the
-//   table's rows), byte 2: the kind of the new value (modulo 6), bytes 3-9:
-//   the value (an integer, a text or the length of a blob cut or grown).
+//   table's rows), byte 2: the kind of the new value (modulo 7), bytes 3-9:
+//   the value (an integer, a text, the length of a blob cut or grown, or an
+//   element of a list and its new value).
 #include "document_store/DocumentStore.h"
 #include "fuzz/FuzzSupport.h"
 #include "host/DataModel.h"
@@ -38,10 +39,10 @@ const Field kFields[] = {
     {"triangles", "sampling_period"}, {"triangles", "last_origin"}, {"triangles", "last_development"},
     {"triangles", "last_calendar"}, {"triangles", "cell_count"}, {"triangles", "cells"}, {"premiums", "id"},
     {"premiums", "group_id"}, {"premiums", "member"}, {"premiums", "vals"}, {"exposures", "id"},
-    {"exposures", "member"}, {"exposures", "vals"}, {"modelling_sets", "member"}, {"modelling_sets", "triangle_id"},
-    {"modelling_sets", "linked_triangle_id"}, {"modelling_sets", "exposure_id"}, {"modelling_sets", "premiums_id"},
-    {"triangle_types", "id"}, {"triangle_types", "name"}, {"variables", "group_id"}, {"variables", "position"},
-    {"variables", "value"}, {"var_nodes", "position"}, {"document_info", "value"},
+    {"exposures", "member"}, {"exposures", "vals"}, {"groups", "modelling_sets"}, {"triangles", "filled"},
+    {"groups", "modelling_sets"}, {"groups", "modelling_sets"}, {"groups", "modelling_sets"},
+    {"triangle_types", "id"}, {"triangle_types", "name"}, {"variables", "group_id"}, {"variables", "list"},
+    {"variables", "list"}, {"var_nodes", "position"}, {"document_info", "value"},
 };
 
 //! A group of 3 accident years by 3 developments with one member of each kind.
@@ -106,13 +107,18 @@ void applyChange(sqlite3* pDb, const std::uint8_t* p) {
     nValue = (nValue << 8) >> 8; // 56 bits, with their sign
     const std::string strColumn = field.szColumn;
     std::string strValue;
-    switch (p[2] % 6) {
+    switch (p[2] % 7) {
     case 0: strValue = std::to_string(nValue); break;                  // any integer
     case 1: strValue = std::to_string(static_cast<std::int8_t>(p[3])); break; // a small one
     case 2: strValue = "NULL"; break;
     case 3: strValue = "x'" + std::to_string(p[3] % 100) + "'"; break;  // a short blob
     case 4: strValue = "substr(" + strColumn + ", 1, " + std::to_string(p[3]) + ")"; break;
-    default: strValue = strColumn + " || zeroblob(" + std::to_string(p[3] % 64) + ")"; break;
+    case 5: strValue = strColumn + " || zeroblob(" + std::to_string(p[3] % 64) + ")"; break;
+    default: // an element of a list: an integer, null or a text
+        strValue = "json_replace(" + strColumn + ", '$[" + std::to_string(p[3] % 24) + "][" + std::to_string(p[4] % 7) +
+                   "]', " + (p[5] % 3 == 0 ? std::to_string(static_cast<std::int8_t>(p[6])) : p[5] % 3 == 1 ? "NULL" : "'x'") +
+                   ")";
+        break;
     }
     const std::string strSql = std::string("UPDATE ") + field.szTable + " SET " + strColumn + " = " + strValue +
                                " WHERE rowid = (SELECT rowid FROM " + field.szTable + " ORDER BY rowid LIMIT 1 OFFSET " +

@@ -239,6 +239,24 @@ bool Group::RenameMember(ModelObject& member, const std::wstring& strName) {
 // ---------------------------------------------------------------------------
 // Weighted sum
 
+namespace {
+//! A cell of a sum is filled where a cell of one of \p vecTriangles is: the
+//! bits ORed (every cell when one triangle has every cell filled).
+FilledCells FilledOfSum(const std::vector<zkdata::DataTriangleConstSmPtr>& vecTriangles) {
+    std::vector<unsigned char> vecBits;
+    for (const auto& pTriangle : vecTriangles) {
+        const auto* pOwn = dynamic_cast<const DataTriangle*>(pTriangle.get());
+        if (!pOwn || pOwn->GetFilled().IsEveryCell())
+            return FilledCells();
+        const std::vector<unsigned char>& vecMore = pOwn->GetFilled().Bits();
+        vecBits.resize(std::max(vecBits.size(), vecMore.size()), 0);
+        for (std::size_t k = 0; k < vecMore.size(); ++k)
+            vecBits[k] = static_cast<unsigned char>(vecBits[k] | vecMore[k]);
+    }
+    return FilledCells::FromBits(std::move(vecBits));
+}
+} // namespace
+
 zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
     const std::vector<zkdata::DataTriangleConstSmPtr>& vecTriangles, const std::vector<double>& vecWeights,
     bool bIncremental, int nTriangleType, int /*nReserved*/) {
@@ -280,6 +298,7 @@ zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
         }
     }
     sum.SetIncremental(bIncremental);
+    pResult->m_filled = FilledOfSum(vecTriangles);
     pResult->SetTriangleType(nTriangleType);
     pResult->SetMultiplier(vecTriangles.front()->GetMultiplier());
     ModellingSetSmPtr pSet = ModelAccess::Make<ModellingSet>();

@@ -4,6 +4,8 @@
 #include "standin_host/ModelInternal.h"
 #include "standin_host/StandIn.h"
 
+#include "host/TorvaException.h"
+
 namespace standin {
 
 // ---------------------------------------------------------------------------
@@ -65,6 +67,35 @@ void ModelObject::Touch() {
 }
 
 // ---------------------------------------------------------------------------
+// FilledCells
+
+FilledCells::FilledCells(std::size_t nCells, bool bFilled)
+    : m_vecBits((nCells + 7) / 8, bFilled ? 0xFF : 0x00) {
+    // The bits past the last cell stay clear, so that equal records are equal bytes.
+    if (bFilled && nCells % 8)
+        m_vecBits.back() = static_cast<unsigned char>((1u << (nCells % 8)) - 1);
+}
+
+FilledCells FilledCells::FromBits(std::vector<unsigned char> vecBits) {
+    FilledCells filled;
+    filled.m_vecBits = std::move(vecBits);
+    return filled;
+}
+
+bool FilledCells::IsFilled(std::size_t nCell) const {
+    return nCell / 8 >= m_vecBits.size() || (m_vecBits[nCell / 8] >> (nCell % 8) & 1) != 0;
+}
+
+void FilledCells::SetFilled(std::size_t nCell, bool bFilled) {
+    ZK_ASSERT(nCell / 8 < m_vecBits.size(), "FilledCells::SetFilled");
+    const unsigned char nBit = static_cast<unsigned char>(1u << (nCell % 8));
+    if (bFilled)
+        m_vecBits[nCell / 8] = static_cast<unsigned char>(m_vecBits[nCell / 8] | nBit);
+    else
+        m_vecBits[nCell / 8] = static_cast<unsigned char>(m_vecBits[nCell / 8] & ~nBit);
+}
+
+// ---------------------------------------------------------------------------
 // DataTriangle
 
 namespace {
@@ -84,6 +115,11 @@ DataTriangle::DataTriangle(zkfoundation::DimensionSetSmPtr pDims)
 void DataTriangle::SetData(const zkdata::DoubleTriangle& data) {
     if (&data != &m_data)
         m_data = data;
+    Touch();
+}
+
+void DataTriangle::SetFilled(FilledCells filled) {
+    m_filled = std::move(filled);
     Touch();
 }
 

@@ -139,9 +139,42 @@ private:
     zksysbase::RefCounterProt* m_pSelfCounter = nullptr; //!< the counter of the handle made with the object
 };
 
-//! A member triangle: data, type, multiplier, option. The incremental marker
-//! is the data's (DoubleTriangle::IsIncremental): SetData takes the marker of the
-//! data, Decumulate sets it, SetIncremental changes it.
+//! Which cells of a triangle a row of the data filled (the others stand empty,
+//! whatever value they hold), in the order of the document's cells: row by row,
+//! each row from its first development. Cell k is bit k % 8 of byte k / 8, set
+//! for filled. Every cell is filled until the record is given its cells; a copy
+//! or an assignment keeps every bit.
+class ZK_HOST_API FilledCells {
+public:
+    //! Every cell filled.
+    FilledCells() = default;
+    //! A record of \p nCells cells, each filled as \p bFilled says.
+    FilledCells(std::size_t nCells, bool bFilled);
+    //! The record of \p vecBits (as Bits answers); empty: every cell filled.
+    static FilledCells FromBits(std::vector<unsigned char> vecBits);
+
+    //! True when every cell is filled without a record of its own.
+    bool IsEveryCell() const { return m_vecBits.empty(); }
+    //! Whether cell \p nCell is filled; true for every cell of IsEveryCell and
+    //! for a cell past the record's end.
+    bool IsFilled(std::size_t nCell) const;
+    //! Marks cell \p nCell. \pre !IsEveryCell() and the cell lies within the record.
+    void SetFilled(std::size_t nCell, bool bFilled);
+    //! The bits, ceil(cells / 8) bytes; empty for IsEveryCell.
+    const std::vector<unsigned char>& Bits() const { return m_vecBits; }
+    bool operator==(const FilledCells& other) const { return m_vecBits == other.m_vecBits; }
+    bool operator!=(const FilledCells& other) const { return !(*this == other); }
+
+private:
+    std::vector<unsigned char> m_vecBits;
+};
+
+//! A member triangle: data, type, multiplier, option, and the record of its
+//! filled cells. The incremental marker is the data's
+//! (DoubleTriangle::IsIncremental): SetData takes the marker of the data,
+//! Decumulate sets it, SetIncremental changes it. SetData keeps the record of
+//! filled cells; whoever gives the triangle data of another shape gives it the
+//! record that fits (the store refuses a record of another size).
 class ZK_HOST_API DataTriangle final : public zkdata::DataTriangleProt, public ModelObject {
 public:
     explicit DataTriangle(zkfoundation::DimensionSetSmPtr pDims);
@@ -157,11 +190,15 @@ public:
     bool IsIncremental() const override { return m_data.IsIncremental(); }
     double GetMultiplier() const override { return m_dMultiplier; }
     bool GetOption() const override { return m_bOption; }
+    //! Which cells a row of the data filled (every cell until set).
+    const FilledCells& GetFilled() const { return m_filled; }
+    void SetFilled(FilledCells filled);
 
 private:
     friend class Group; // the weighted sum is made in place
 
     zkdata::DoubleTriangle m_data;
+    FilledCells m_filled;
     int m_nType = 0;
     double m_dMultiplier = 1.0;
     bool m_bOption = false;

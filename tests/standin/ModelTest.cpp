@@ -197,6 +197,34 @@ TEST_F(GroupTest, AggregateAndsTheFlags) {
     EXPECT_FALSE(pSet->GetTriangle()->IsIncremental());
 }
 
+// A cell of the sum is filled where a cell of one operand is; an operand
+// with every cell filled fills every cell of the sum.
+TEST_F(GroupTest, AggregateFillsTheCellsThatAnOperandFilled) {
+    zkdata::ZkTriangleGroupSmPtr pGroup = AddGroup(L"G");
+    auto filled = [](unsigned char nBits) { return standin::FilledCells::FromBits({nBits}); };
+    struct Case {
+        std::vector<standin::FilledCells> vecOperands;
+        standin::FilledCells expected;
+    } const cases[] = {
+        {{filled(0x05), filled(0x11)}, filled(0x15)},
+        {{filled(0x05), standin::FilledCells()}, standin::FilledCells()},
+        {{filled(0x00), filled(0x00)}, filled(0x00)},
+    };
+    int nTriangle = 0;
+    for (const Case& c : cases) {
+        std::vector<zkdata::DataTriangleConstSmPtr> vecTriangles;
+        for (std::size_t k = 0; k < c.vecOperands.size(); ++k) {
+            zkdata::DataTriangleSmPtr pTriangle =
+                AddTriangle(pGroup, L"T" + std::to_wstring(++nTriangle), {{1, 1, 1}, {1, 1}, {1}});
+            dynamic_cast<standin::DataTriangle&>(*pTriangle).SetFilled(c.vecOperands[k]);
+            vecTriangles.push_back(pTriangle);
+        }
+        zkdata::ModellingSetSmPtr pSet = pGroup->CreateAggregateDataset(vecTriangles, {1.0, 1.0}, false, 5, 0);
+        ASSERT_TRUE(!!pSet);
+        EXPECT_EQ(dynamic_cast<standin::DataTriangle&>(*pSet->GetTriangle()).GetFilled(), c.expected);
+    }
+}
+
 TEST_F(GroupTest, AggregateOfMismatchedOperandsIsNull) {
     zkdata::ZkTriangleGroupSmPtr pGroup = AddGroup(L"G");
     zkdata::DataTriangleSmPtr pA = AddTriangle(pGroup, L"A", {{1, 1, 1}, {1, 1}, {1}});

@@ -2,6 +2,7 @@
 // nodes; one transaction per batch; the failures a user can meet.
 #include "document_store/CellCodec.h"
 #include "document_store/DocumentStore.h"
+#include "document_store/ListCodec.h"
 
 #include "host/DataModel.h"
 #include "standin_host/StandIn.h"
@@ -170,7 +171,7 @@ TEST_F(StoreTest, ReopenedDocumentHoldsWhatWasSaved) {
     const std::vector<TGVariable> vecVars = pManager->Variables(nGroupID);
     ASSERT_EQ(vecVars.size(), 2u);
     EXPECT_EQ(vecVars[0], TGVariable(L"Loss Ratio", L"60<LR<=65\\62.50"));
-    EXPECT_EQ(query("SELECT value FROM variables WHERE name = 'Loss Ratio'"), "60<LR<=65\\62.50");
+    EXPECT_EQ(query("SELECT value FROM group_variables WHERE name = 'Loss Ratio'"), "60<LR<=65\\62.50");
     EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
 }
 
@@ -268,7 +269,8 @@ TEST_F(StoreTest, BackgroundWritesFollowTheOrderOfTheCalls) {
     EXPECT_EQ(store.observerError(), "");
     EXPECT_EQ(query("SELECT count(*) FROM groups"), "300");
     EXPECT_EQ(query("SELECT count(*) FROM triangles"), "300");
-    EXPECT_EQ(query("SELECT count(*) FROM variables"), "600");
+    EXPECT_EQ(query("SELECT count(*) FROM variables"), "300");
+    EXPECT_EQ(query("SELECT count(*) FROM group_variables"), "600");
     for (int k : {0, 1, 255, 256, 299}) {
         SCOPED_TRACE(k);
         EXPECT_EQ(store.loadVariables(vecIDs[k]), vecSecond);
@@ -624,6 +626,7 @@ TEST_F(StoreTest, DamagedDocumentsAreRefusedNamingTheField) {
         pSet->SetTriangle(pGroup->GetTriangle(L"PL(C)"));
         pSet->SetPremiums(pPremiums);
         ASSERT_TRUE(save(pGroup));
+        ASSERT_TRUE(pManager->SetTGVars(pGroup->GetDataObject()->GetIdentity()->GetID(), {TGVariable(L"Type", L"N")}, 0, 0));
     }
     const std::string strGroup = query("SELECT id FROM groups");
     const std::string strTriangle = query("SELECT id FROM triangles");
@@ -661,8 +664,20 @@ TEST_F(StoreTest, DamagedDocumentsAreRefusedNamingTheField) {
         {"UPDATE premiums SET vals = substr(vals, 1, 16)",
          "premiums row " + strPremiums + ", field vals: 16 bytes where 3 accident years take 24"},
         {"UPDATE exposures SET vals = x''", "exposures row " + strExposures + ", field vals: 0 bytes where 3 accident years take 24"},
-        {"UPDATE modelling_sets SET premiums_id = premiums_id + 1000",
+        {"UPDATE triangles SET filled = x'0000'", strTriangleRow + "filled: 2 bytes where 6 cells take 1"},
+        {"UPDATE groups SET modelling_sets = json_replace(modelling_sets, '$[0][5]', 1000)",
          "a broken reference in the modelling set PL(C)_EP of the group G"},
+        {"UPDATE groups SET modelling_sets = json_replace(modelling_sets, '$[0][4]', 'one')",
+         "a broken reference in the modelling set PL(C)_EP of the group G"},
+        {"UPDATE groups SET modelling_sets = json_replace(modelling_sets, '$[0][0]', 0)",
+         strGroupRow + "modelling_sets: member 0 is outside 1 to 4294967295"},
+        {"UPDATE groups SET modelling_sets = substr(modelling_sets, 2)", strGroupRow + "modelling_sets: not a list of modelling sets"},
+        {"UPDATE groups SET modelling_sets = json_remove(modelling_sets, '$[0][5]')",
+         strGroupRow + "modelling_sets: not a list of modelling sets"},
+        {"UPDATE groups SET modelling_sets = x'5b5d'", strGroupRow + "modelling_sets: not a list of modelling sets"},
+        {"UPDATE variables SET list = '[[\"Type\"]]'", "variables row " + strGroup + ", field list: not a list of variables"},
+        {"UPDATE variables SET list = '[[\"Type\",1]]'", "variables row " + strGroup + ", field list: not a list of variables"},
+        {"UPDATE variables SET list = '[[\"Type\",\"N\"]] x'", "variables row " + strGroup + ", field list: not a list of variables"},
         {"UPDATE triangle_types SET id = -1 WHERE id = 1", "triangle_types row -1, field id: -1 is outside 0 to 2147483647"},
     };
     for (const Case& c : vecCases) {
@@ -679,8 +694,10 @@ TEST_F(StoreTest, DamagedDocumentsAreRefusedNamingTheField) {
         const std::vector<std::function<void()>> vecReads = {
             [&] { store.attach(standin::MakeManager()); },
             [&] {
-                for (const unsigned nID : store.groupIDs())
+                for (const unsigned nID : store.groupIDs()) {
                     store.loadGroup(nID);
+                    store.loadVariables(nID);
+                }
                 store.loadTriangleTypes();
             },
         };
@@ -784,7 +801,58 @@ TEST_F(StoreTest, CellsAreStoredCompactly) {
     // Flags 101111 (cell (1, 1) clear), then 0 1 2 100 101 200 as varints.
     EXPECT_EQ(query("SELECT hex(cells) FROM triangles"), "2F00040890039403A006");
     EXPECT_EQ(query("SELECT cell_count FROM group_triangles"), "6");
-    EXPECT_EQ(query("PRAGMA user_version"), "2");
+    EXPECT_EQ(query("PRAGMA user_version"), "3");
+}
+
+//! Runs \p strSql on the document \p strPath. \return SQLite's message, empty when it ran.
+std::string execute(const std::string& strPath, const std::string& strSql) {
+    sqlite3* pDb = nullptr;
+    std::string strError;
+    if (sqlite3_open(strPath.c_str(), &pDb) != SQLITE_OK || sqlite3_exec(pDb, strSql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        strError = sqlite3_errmsg(pDb);
+    sqlite3_close(pDb);
+    return strError;
+}
+
+//! Turns a document of layout 3 into what layout 2 wrote: a row for each
+//! modelling set and each variable, no record of filled cells.
+const char* const kToLayout2 = R"SQL(
+DROP VIEW group_triangles; DROP VIEW group_variables; DROP VIEW group_modelling_sets;
+CREATE TABLE modelling_sets (
+    id INTEGER PRIMARY KEY, group_id INTEGER NOT NULL REFERENCES groups(id), member INTEGER, name TEXT,
+    triangle_id INTEGER REFERENCES triangles(id), linked_triangle_id INTEGER REFERENCES triangles(id),
+    exposure_id INTEGER REFERENCES exposures(id), premiums_id INTEGER REFERENCES premiums(id));
+CREATE INDEX modelling_sets_by_group ON modelling_sets (group_id);
+INSERT INTO modelling_sets (group_id, member, name, triangle_id, linked_triangle_id, exposure_id, premiums_id)
+    SELECT g.id, e.value ->> 0, e.value ->> 1, e.value ->> 2, e.value ->> 3, e.value ->> 4, e.value ->> 5
+    FROM groups g, json_each(g.modelling_sets) e ORDER BY g.id DESC, e.key;
+ALTER TABLE groups DROP COLUMN modelling_sets;
+ALTER TABLE triangles DROP COLUMN filled;
+ALTER TABLE variables RENAME TO variables_of_layout3;
+CREATE TABLE variables (
+    group_id INTEGER NOT NULL REFERENCES groups(id), position INTEGER NOT NULL, name TEXT NOT NULL, value TEXT,
+    PRIMARY KEY (group_id, position)) WITHOUT ROWID;
+INSERT INTO variables SELECT v.group_id, e.key + 1, e.value ->> 0, e.value ->> 1 FROM variables_of_layout3 v, json_each(v.list) e;
+DROP TABLE variables_of_layout3;
+CREATE VIEW group_triangles AS SELECT t.cell_count FROM triangles t;
+CREATE VIEW group_variables AS SELECT g.name AS group_name, v.position, v.name, v.value
+    FROM variables v JOIN groups g ON g.id = v.group_id;
+PRAGMA user_version=2;
+)SQL";
+
+//! What a document holds, table by table, every column as text.
+std::string contentOf(const StoreTest& test, const std::function<std::string(const std::string&)>& query) {
+    (void)test;
+    std::string str;
+    for (const char* szSql :
+         {"SELECT group_concat(id || '|' || name || '|' || modelling_sets, char(10)) FROM (SELECT * FROM groups ORDER BY id)",
+          "SELECT group_concat(group_id || '|' || list, char(10)) FROM (SELECT * FROM variables ORDER BY group_id)",
+          "SELECT group_concat(id || '|' || hex(cells) || '|' || ifnull(hex(filled), 'NULL'), char(10)) "
+          "FROM (SELECT * FROM triangles ORDER BY id)",
+          "SELECT group_concat(group_name || '|' || position || '|' || name || '|' || ifnull(value, 'NULL'), char(10)) "
+          "FROM (SELECT * FROM group_variables ORDER BY group_name, position)"})
+        str += query(szSql) + "\n";
+    return str;
 }
 
 TEST_F(StoreTest, LayoutOneIsBroughtUpToDate) {
@@ -799,6 +867,7 @@ TEST_F(StoreTest, LayoutOneIsBroughtUpToDate) {
     }
     {
         // The document as layout 1 wrote it: 9 bytes a cell, no cell_count.
+        ASSERT_EQ(execute(m_strPath, kToLayout2), "");
         sqlite3* pDb = nullptr;
         ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
         std::vector<unsigned char> vecOld;
@@ -837,9 +906,160 @@ TEST_F(StoreTest, LayoutOneIsBroughtUpToDate) {
     EXPECT_EQ(data.Cell(0, 2), DoubleCell(2.0, true));
     EXPECT_EQ(data.Cell(1, 1), DoubleCell(101.0, false));
     EXPECT_EQ(data.Cell(2, 0), DoubleCell(200.0, true));
-    EXPECT_EQ(query("PRAGMA user_version"), "2");
+    EXPECT_EQ(query("PRAGMA user_version"), "3");
     EXPECT_EQ(query("SELECT hex(cells) FROM triangles"), "2F00040890039403A006");
     EXPECT_EQ(query("SELECT cell_count FROM group_triangles"), "6");
+}
+
+// Layout 2 kept a row for each modelling set and each variable: brought up,
+// the document holds exactly what layout 3 writes for the same groups.
+TEST_F(StoreTest, LayoutTwoIsBroughtUpToWhatLayoutThreeWrites) {
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        for (const wchar_t* szName : {L"A", L"B", L"C"}) {
+            zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, szName);
+            zkdata::ModellingSetSmPtr pSet = zkdata::TriangleGroupMemberFactory::CreateModellingSet();
+            pSet->GetDataObject()->SetName(L"PL(C)_EP");
+            pSet->GetDataObject()->AttachToGroup(pGroup);
+            pSet->SetTriangle(pGroup->GetTriangle(L"PL(C)"));
+            ASSERT_TRUE(pSet->SetLinkedTriangle(pGroup->GetTriangle(L"PL(C)")));
+            zkdata::ModellingSetSmPtr pBare = zkdata::TriangleGroupMemberFactory::CreateModellingSet();
+            pBare->GetDataObject()->SetName(L"bare");
+            pBare->GetDataObject()->AttachToGroup(pGroup);
+            ASSERT_TRUE(save(pGroup));
+            // C has no variables; B one without values and texts to escape.
+            const std::vector<TGVariable> vecVars =
+                szName[0] == L'A' ? std::vector<TGVariable>{TGVariable(L"Loss Ratio", L"60<LR<=65\\62.50"), TGVariable(L"Type", L"N")}
+                                  : std::vector<TGVariable>{TGVariable(L"Territory", std::vector<std::wstring>()),
+                                                            TGVariable(L"Say \"\u00e9\"\t", L"a\nb")};
+            if (szName[0] != L'C') {
+                ASSERT_TRUE(pManager->SetTGVars(pGroup->GetDataObject()->GetIdentity()->GetID(), vecVars, 0, 0));
+            }
+        }
+        EXPECT_EQ(store.observerError(), "");
+    }
+    const std::string strLayout3 = contentOf(*this, [&](const std::string& strSql) { return query(strSql); });
+    ASSERT_EQ(execute(m_strPath, kToLayout2), "");
+    ASSERT_EQ(query("SELECT count(*) FROM modelling_sets"), "6");
+    {
+        // Read only: brought up in memory, the file stays as it was.
+        DocumentStore reader(m_strPath, docstore::kReadOnly);
+        EXPECT_EQ(reader.loadVariables(reader.findGroup("A")),
+                  (std::vector<TGVariable>{TGVariable(L"Loss Ratio", L"60<LR<=65\\62.50"), TGVariable(L"Type", L"N")}));
+        const standin::GroupSmPtr pGroup = reader.loadGroup(reader.findGroup("B"));
+        ASSERT_TRUE(!!pGroup);
+        ASSERT_EQ(pGroup->ModellingSets().size(), 2u);
+        EXPECT_EQ(pGroup->GetModellingSet(L"PL(C)_EP")->GetLinkedTriangle().get(), pGroup->GetTriangle(L"PL(C)").get());
+        EXPECT_EQ(query("PRAGMA user_version"), "2");
+    }
+    { DocumentStore store(m_strPath, false); }
+    EXPECT_EQ(query("PRAGMA user_version"), "3");
+    EXPECT_EQ(contentOf(*this, [&](const std::string& strSql) { return query(strSql); }), strLayout3);
+    EXPECT_EQ(query("SELECT count(*) FROM sqlite_master WHERE name IN ('modelling_sets', 'variables_of_layout2')"), "0");
+    EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
+}
+
+// The record of which cells a row of the data filled: kept by the triangle
+// through copies and new data, written as a bitmap beside the cells (NULL
+// when every cell is filled), read back as it was.
+TEST_F(StoreTest, TheRecordOfFilledCellsMakesTheRoundTrip) {
+    standin::FilledCells filled(6, true);
+    filled.SetFilled(1, false);
+    filled.SetFilled(5, false);
+    EXPECT_EQ(filled.Bits(), std::vector<unsigned char>{0x1D});
+    EXPECT_FALSE(filled.IsFilled(5));
+    EXPECT_TRUE(standin::FilledCells().IsFilled(5));
+    const standin::FilledCells copy = filled;
+    standin::FilledCells assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned, filled);
+
+    unsigned nID = 0;
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        const zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
+        nID = idOf(pGroup);
+        auto* pTriangle = dynamic_cast<standin::DataTriangle*>(pGroup->GetTriangle(L"PL(C)").get());
+        ASSERT_NE(pTriangle, nullptr);
+        EXPECT_TRUE(pTriangle->GetFilled().IsEveryCell());
+        pTriangle->SetFilled(assigned);
+        pTriangle->SetData(pTriangle->GetData()); // new data of the same shape keeps the record
+        ASSERT_TRUE(save(pGroup));
+        EXPECT_EQ(query("SELECT hex(filled) FROM triangles"), "1D");
+        // Every cell filled, as a record of its own: NULL, as layouts before had it.
+        pTriangle->SetFilled(standin::FilledCells(6, true));
+        ASSERT_TRUE(save(pGroup));
+        EXPECT_EQ(query("SELECT ifnull(filled, 'NULL') FROM triangles"), "NULL");
+        pTriangle->SetFilled(filled);
+        ASSERT_TRUE(save(pGroup));
+        // A record that does not fit the cells is refused, the group unsaved.
+        pTriangle->SetFilled(standin::FilledCells(20, false));
+        EXPECT_FALSE(save(pGroup));
+        EXPECT_EQ(store.observerError(), "the record of filled cells of the triangle PL(C) of the group G holds 3 bytes for 6 cells");
+    }
+    DocumentStore store(m_strPath, docstore::kReadOnly);
+    const standin::GroupSmPtr pGroup = store.loadGroup(nID);
+    ASSERT_TRUE(!!pGroup);
+    auto* pTriangle = dynamic_cast<standin::DataTriangle*>(pGroup->GetTriangle(L"PL(C)").get());
+    ASSERT_NE(pTriangle, nullptr);
+    EXPECT_EQ(pTriangle->GetFilled(), filled);
+}
+
+// The lists of a group's row are JSON that SQLite's functions read alike.
+TEST(ListCodec, WritesAndReadsTheListsOfAGroupsRow) {
+    docstore::ListWriter writer;
+    EXPECT_EQ(writer.text(), "[]");
+    writer.beginEntry();
+    writer.addText("Say \"\xC3\xA9\"\\\t\x01");
+    writer.addNull();
+    writer.addInt(-42);
+    writer.beginEntry();
+    EXPECT_EQ(writer.text(), "[[\"Say \\\"\xC3\xA9\\\"\\\\\\u0009\\u0001\",null,-42],[]]");
+    std::vector<std::vector<docstore::ListValue>> vecEntries;
+    ASSERT_TRUE(docstore::parseList(writer.text(), vecEntries));
+    ASSERT_EQ(vecEntries.size(), 2u);
+    ASSERT_EQ(vecEntries[0].size(), 3u);
+    EXPECT_EQ(vecEntries[0][0].str, "Say \"\xC3\xA9\"\\\t\x01");
+    EXPECT_EQ(vecEntries[0][1].kind, docstore::ListValue::Null);
+    EXPECT_EQ(vecEntries[0][2].n, -42);
+    EXPECT_TRUE(vecEntries[1].empty());
+
+    struct Case {
+        const char* szText;
+        bool bList;
+        const char* szFirst; // the first entry's first text, when it is one
+    } const aCases[] = {
+        // text                                  a list  first text
+        {" [ [ \"a\" , null ] , [ 1 ] ] ", true, "a"},
+        {"[[\"\\u00e9\\ud83d\\ude00\\/\\n\"]]", true, "\xC3\xA9\xF0\x9F\x98\x80/\n"},
+        {"[]", true, nullptr},
+        {"", false, nullptr},
+        {"[", false, nullptr},
+        {"[1]", false, nullptr},
+        {"[[1,]]", false, nullptr},
+        {"[[1.5]]", false, nullptr},
+        {"[[01]]", false, nullptr},
+        {"[[1234567890123456789]]", false, nullptr},
+        {"[[\"a]]", false, nullptr},
+        {"[[\"\\ud83d\"]]", false, nullptr},
+        {"[[\"\\x\"]]", false, nullptr},
+        {"[[\"tab\there\"]]", false, nullptr},
+        {"[[true]]", false, nullptr},
+        {"[[{}]]", false, nullptr},
+        {"[[]] []", false, nullptr},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szText);
+        EXPECT_EQ(docstore::parseList(c.szText, vecEntries), c.bList);
+        if (c.szFirst) {
+            ASSERT_FALSE(vecEntries.empty());
+            EXPECT_EQ(vecEntries[0][0].str, c.szFirst);
+        }
+    }
 }
 
 } // namespace

@@ -730,7 +730,7 @@ TEST_F(CliTest, ReadsDuringAnImportSeeOneCommittedState) {
 TEST_F(CliTest, MalformedEscapeInTheDirectoryLeavesTheDocumentUnchanged) {
     ASSERT_EQ(run({"import", kSample}).nStatus, 0);
     const std::vector<std::string> vecQuery{"SELECT count(*) FROM groups", "SELECT count(*) FROM var_nodes",
-                                            "SELECT group_concat(value, '|') FROM variables"};
+                                            "SELECT group_concat(list, '|') FROM variables"};
     std::vector<std::string> vecBefore;
     {
         Doc doc(m_dir / "triangles.tgdb");
@@ -1207,8 +1207,8 @@ TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
     EXPECT_EQ(doc.column("SELECT count(DISTINCT n) FROM (SELECT g.last_origin, count(t.id) AS n FROM groups g "
                          "JOIN triangles t ON t.group_id = g.id GROUP BY g.id) GROUP BY last_origin"),
               std::vector<std::string>(doc.column("SELECT DISTINCT last_origin FROM groups").size(), "1"));
-    EXPECT_EQ(doc.column("SELECT count(DISTINCT n) FROM (SELECT g.last_origin, count(v.position) AS n FROM groups g "
-                         "JOIN variables v ON v.group_id = g.id GROUP BY g.id) GROUP BY last_origin"),
+    EXPECT_EQ(doc.column("SELECT count(DISTINCT n) FROM (SELECT g.last_origin, json_array_length(v.list) AS n FROM groups g "
+                         "JOIN variables v ON v.group_id = g.id) GROUP BY last_origin"),
               std::vector<std::string>(doc.column("SELECT DISTINCT last_origin FROM groups").size(), "1"));
     const std::string strKept = nGroups == 1 ? "tgimport: 1 group built before that is kept in triangles.tgdb\n"
                                              : "tgimport: " + std::to_string(nGroups) +
@@ -1493,10 +1493,12 @@ TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
         vecHeadings.push_back(strJoined);
     }
     Doc doc(m_dir / "sample.tgdb");
-    const std::string strOf86 = "(SELECT group_id FROM variables WHERE name = 'Company Number' AND value = '86')";
+    const std::string strOf86 = "(SELECT g.id FROM groups g JOIN group_variables v ON v.group_name = g.name "
+                                "WHERE v.name = 'Company Number' AND v.value = '86')";
     std::vector<std::string> vecDocument;
     for (const std::string& strGroup : doc.column("SELECT id FROM groups WHERE id IN " + strOf86 + " ORDER BY id")) {
-        const std::string strWhere = " FROM variables WHERE group_id = " + strGroup + " AND name = ";
+        const std::string strWhere = " FROM group_variables WHERE group_name = (SELECT name FROM groups WHERE id = " + strGroup +
+                                     ") AND name = ";
         const std::string strName = doc.value("SELECT name FROM groups WHERE id = " + strGroup);
         vecDocument.push_back("sheet|" + strName + "|Company|" + doc.value("SELECT value" + strWhere + "'Company Number'") +
                               "|" + doc.value("SELECT value" + strWhere + "'Company Name'") + "|Line of business|" +
