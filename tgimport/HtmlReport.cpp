@@ -9,6 +9,7 @@
 #include "tgimport/Ratios.h"
 #include "tgimport/ShowTexts.h"
 #include "tgimport/Staging.h"
+#include "tgimport/report/PeerSections.h"
 
 #include <algorithm>
 #include <cctype>
@@ -510,6 +511,7 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
         str += "<div class=\"pair\"><div><h4>Averages</h4>\n" + averagesTable(figures, pOther, strIndustry) +
                "</div><div><h4>Chain ladder (volume-weighted factors, no tail)</h4>\n" +
                chainLadderTable(figures, pOther) + "</div></div>\n";
+        str += report::modelTestsHtml(figures);
         if (figures.strName == ambest::kCumulativePaid)
             str += "<h4>Cumulative paid by development</h4>\n" + paidChart(figures);
         str += "</div>\n";
@@ -634,6 +636,44 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
     return str + "<div class=\"pair\">" + strChart + strTable + "</div>\n</section>\n";
 }
 
+//! The screen and the chain ladder's look back of a line (its 10x10 groups), the
+//! companies whose groups are in the report marked; empty when no group of
+//! the line has paid losses.
+std::string peerSections(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
+                         const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport) {
+    std::set<std::string> setMarked;
+    std::map<std::string, std::string> mapLinks;   // company number -> its section, the 10x10 group's first
+    for (const docstore::GroupSummary& group : vecAll) {
+        if (!setInReport.count(group.nID) ||
+            utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness)) != strDescription)
+            continue;
+        const std::string strNumber = utf8(variableText(group.vecVariables, ambest::kVarCompanyNumber));
+        if (strNumber == ambest::kIndustryCompany)
+            continue;
+        setMarked.insert(strNumber);
+        if (!mapLinks.count(strNumber) || group.nOrigins == 10)
+            mapLinks[strNumber] = "#" + anchorOf(group.nID);
+    }
+    LineData data;
+    try {
+        data = readLine(store, strCode, "10x10", ambest::kCumulativePaid);
+    } catch (const LineError&) {
+        return std::string();
+    }
+    ScreenRequest screen;
+    screen.strLine = strCode;
+    const ScreenResult result = screenOf(data, screen);
+    const LookBackResult look = lookBackOf(std::move(data), LookBackRequest());
+    return "<section class=\"peers\" data-line=\"" + html(strCode) + "\">\n<h2>" + html(strDescription) + " (" +
+           html(strCode) + "): each company against its peers</h2>\n" +
+           report::screenSection(result, setMarked,
+                                 [&](const std::string& strNumber) {
+                                     const auto it = mapLinks.find(strNumber);
+                                     return it == mapLinks.end() ? std::string() : it->second;
+                                 }) +
+           report::lookBackSection(look) + "</section>\n";
+}
+
 const char* const kStyle = R"css(
 :root { color-scheme: light; }
 body { font: 13px/1.4 "DejaVu Sans", Arial, Helvetica, sans-serif; color: #1b1b1b; margin: 24px; background: #fff; }
@@ -668,6 +708,19 @@ svg .reference { stroke: #888; stroke-dasharray: 4 3; }
 svg .company-point { fill: #1a5fa8; fill-opacity: 0.8; stroke: #fff; }
 svg .company-point.industry { fill: #c0392b; }
 svg a:hover .company-point { fill: #d68910; }
+svg .box { fill: #d6e4f0; stroke: #1a5fa8; }
+svg .median { stroke: #1b4f72; stroke-width: 2; }
+svg .whisker { stroke: #1a5fa8; }
+svg .factor-dot { fill: #555; fill-opacity: 0.55; }
+svg .factor-dot.beyond { fill: #8e44ad; fill-opacity: 0.9; }
+svg .factor-dot.marked { fill: #c0392b; fill-opacity: 1; stroke: #fff; }
+svg .factor-dot.industry { fill: #1b1b1b; fill-opacity: 1; stroke: #fff; }
+svg .bin { fill: #aab7c4; }
+svg .bin.inside { fill: #5d8aa8; }
+svg path.expected { stroke: #c0392b; stroke-width: 2; }
+td.flagged { background: #fdebd0; font-weight: bold; }
+td.text { text-align: left; }
+tr.industry th, tr.industry td { background: #f4f6f7; }
 @page { size: A4 landscape; margin: 10mm; }
 @media print {
   body { margin: 0; font-size: 10px; }
@@ -759,8 +812,10 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
         for (unsigned nID : vecUnique)
             out.write("<li><a href=\"#" + anchorOf(nID) + "\">" + html(mapSummaries.at(nID)->strName) + "</a></li>\n");
         out.write("</ul></nav>\n</header>\n");
-        for (const auto& line : vecLines)
+        for (const auto& line : vecLines) {
             out.write(lineSection(line.first, line.second, vecAll, setInReport));
+            out.write(peerSections(store, line.first, line.second, vecAll, setInReport));
+        }
         for (unsigned nID : vecUnique) {
             ReportGroup entry;
             entry.pSummary = mapSummaries.at(nID);

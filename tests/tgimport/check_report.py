@@ -7,7 +7,9 @@ Usage: check_report.py TGIMPORT SAMPLE_DIR WORK_DIR
 Imports SAMPLE_DIR, exports it and writes the report of the line WC with
 the sections of its groups. The
 report must fetch nothing (no address in it; the browser, with every host
-unresolvable, loads no resource). A copy with a script appended is rendered
+unresolvable, loads no resource). The line's peers (the box plot of each age's
+factors, the screen table, the look back's histogram) are checked against the
+export's screen.csv and lookback.csv, and Mack's tests under each triangle. A copy with a script appended is rendered
 and its DOM dumped: the script notes what the browser laid out (each heatmap
 cell with its computed colour, the length of each chart path, each scatter
 point and its link, the texts of the average rows and of the ultimates). Those
@@ -50,6 +52,9 @@ PROBE = r"""
         volumeWeighted: texts(block.querySelectorAll("table.averages tr.volume-weighted:not(.industry) td")),
         industryVolumeWeighted: texts(block.querySelectorAll("table.averages tr.industry.volume-weighted td")),
         ultimates: texts(block.querySelectorAll("table.chain-ladder td.ultimate")),
+        testsZ: texts(block.querySelectorAll(".model-tests table.calendar-year td.z")),
+        testsT: texts(block.querySelectorAll(".model-tests table.correlation td.t")),
+        testsNone: block.querySelectorAll(".model-tests p.none").length,
         paidLines: Array.from(block.querySelectorAll("svg.paid-chart path.ay-line"), (p) => ({
           year: p.dataset.label, length: p.getTotalLength(),
           points: (p.getAttribute("d").match(/[ML]/g) || []).length })),
@@ -72,6 +77,22 @@ PROBE = r"""
       rows: Array.from(section.querySelectorAll("table.companies tbody tr"), (r) => r.dataset.company),
       targets: Array.from(section.querySelectorAll("table.companies a"), (a) =>
         !!document.getElementById(a.getAttribute("href").slice(1))),
+    };
+  }
+  out.peers = {};
+  for (const section of document.querySelectorAll("section.peers")) {
+    const ages = {};
+    for (const panel of section.querySelectorAll("svg.factor-chart g.age-panel")) {
+      const dots = Array.from(panel.querySelectorAll("circle.factor-dot:not(.industry)"));
+      ages[panel.dataset.age] = { dots: dots.length, marked: dots.filter((c) => c.classList.contains("marked")).length,
+                                  drawn: dots.filter((c) => c.getBoundingClientRect().width > 0).length,
+                                  box: panel.querySelectorAll("rect.box").length };
+    }
+    out.peers[section.dataset.line] = {
+      ages: ages,
+      rows: Array.from(section.querySelectorAll("table.screen-table tbody tr"), (r) => r.dataset.company),
+      bins: Array.from(section.querySelectorAll("svg.lookback-chart rect.bin"), (r) => +r.dataset.count),
+      binsDrawn: Array.from(section.querySelectorAll("svg.lookback-chart rect.bin"), (r) => r.getBoundingClientRect().height),
     };
   }
   const pre = document.createElement("pre");
@@ -183,7 +204,7 @@ def main():
 
     if sorted(seen["groups"]) != line_groups:
         problems.append("sections %s, expected %s" % (sorted(seen["groups"]), line_groups))
-    checked_cells = checked_paths = 0
+    checked_cells = checked_paths = checked_tests = 0
     for group in line_groups:
         shown = seen["groups"].get(group, {"triangles": {}, "charts": []})
         for name in LOSS_TRIANGLES:
@@ -217,6 +238,10 @@ def main():
                                     (group, name, t["industryVolumeWeighted"], expected_other))
             elif t["industryVolumeWeighted"]:
                 problems.append("%s %s: an industry beside the industry itself" % (group, name))
+            # Mack's tests under every loss triangle: Z and T, or why not.
+            if len(t["testsZ"]) + len(t["testsT"]) + t["testsNone"] != 2:
+                problems.append("%s %s: Mack's tests %r %r (%d without)" % (group, name, t["testsZ"], t["testsT"], t["testsNone"]))
+            checked_tests += 1
             if name == "PL(C)":
                 # One line per accident year through each of its cells, drawn with a length unless it is one point.
                 lines = {p["year"]: p for p in t["paidLines"]}
@@ -254,6 +279,35 @@ def main():
         if not shown_line["targets"] or not all(shown_line["targets"]):
             problems.append("company links without their section: %s" % shown_line["targets"])
 
+    # The line's peers: a dot per company with a factor at each age (the export's
+    # screen.csv), every company marked (all its groups are in the report), a box
+    # per age, and the look back's bins holding every company with a distance
+    # (lookback.csv).
+    screen_rows = [r for r in read_csv(os.path.join(export, "screen.csv"))
+                   if r["line"] == LINE and r["shape"] == "10x10" and r["company_number"] != "99200"]
+    look_rows = [r for r in read_csv(os.path.join(export, "lookback.csv"))
+                 if r["line"] == LINE and r["shape"] == "10x10" and r["method"] == "chain-ladder"]
+    peers = seen["peers"].get(LINE)
+    checked_dots = 0
+    if peers is None:
+        problems.append("no peers section")
+    else:
+        for age, panel in peers["ages"].items():
+            column = "factor_" + age.replace("-", "_")
+            expected = sum(1 for r in screen_rows if r[column] != "")
+            if panel["dots"] != expected or panel["marked"] != expected or panel["drawn"] != expected or panel["box"] != (1 if expected else 0):
+                problems.append("box plot %s: %r, expected %d dots" % (age, panel, expected))
+            checked_dots += panel["dots"]
+        if len(peers["ages"]) != 9:
+            problems.append("box plot of %d ages" % len(peers["ages"]))
+        if sorted(peers["rows"]) != sorted([r["company_number"] for r in screen_rows] + ["99200"]):
+            problems.append("screen rows %s" % peers["rows"])
+        with_distance = sum(1 for r in look_rows if r["distance"] != "")
+        if sum(peers["bins"]) != with_distance or len(peers["bins"]) != 10:
+            problems.append("look-back bins %s for %d companies" % (peers["bins"], with_distance))
+        if any((count > 0) != (height > 0) for count, height in zip(peers["bins"], peers["binsDrawn"])):
+            problems.append("look-back bins drawn %s for %s" % (peers["binsDrawn"], peers["bins"]))
+
     # A screenshot that is not blank: many colours, a good share of pixels not white.
     shot = os.path.join(work, "report.png")
     chromium(work, "--window-size=1280,1600", "--hide-scrollbars", "--screenshot=" + shot, "file://" + report)
@@ -280,10 +334,10 @@ def main():
 
     for problem in problems[:50]:
         print(problem)
-    print("%d sections, %d heatmap cells, %d paid lines, %d scatter points checked; screenshot %dx%d with %d colours; "
-          "%d pages printed; %d problems" % (len(seen["groups"]), checked_cells, checked_paths,
-                                             len(shown_line["points"]) if shown_line else 0, width, height,
-                                             len(colours), pages, len(problems)))
+    print("%d sections, %d heatmap cells, %d paid lines, %d scatter points, %d tests, %d box-plot dots checked; "
+          "screenshot %dx%d with %d colours; %d pages printed; %d problems" %
+          (len(seen["groups"]), checked_cells, checked_paths, len(shown_line["points"]) if shown_line else 0,
+           checked_tests, checked_dots, width, height, len(colours), pages, len(problems)))
     return 1 if problems else 0
 
 

@@ -1,0 +1,328 @@
+// The report's screen, look back and tests.
+#include "tgimport/report/PeerSections.h"
+
+#include "development/ModelTests.h"
+#include "tgimport/report/ChartScale.h"
+#include "tgimport/report/Html.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tgimport::report {
+
+namespace {
+
+std::string coord(double d) { return fixed(d, 1); }
+std::string ages(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
+std::string cell(const std::optional<double>& d, int nDecimals) {
+    return "<td>" + (d && std::isfinite(*d) ? fixed(*d, nDecimals) : std::string("&ndash;")) + "</td>";
+}
+
+//! A spread of dots across a strip that is the same from run to run: the
+//! golden-ratio sequence of the dot's index, in [-1, 1].
+double jitter(std::size_t k) { return std::fmod(static_cast<double>(k) * 0.6180339887498949, 1.0) * 2 - 1; }
+
+//! One dot of the box plot: a company's factor.
+struct Dot {
+    double dFactor;
+    std::string strNumber;
+    std::string strName;
+    bool bMarked;
+    bool bIndustry;
+};
+
+//! The box plot of each age's factors: a panel per age, each with an axis of its own.
+std::string factorChart(const ScreenResult& result, const std::set<std::string>& setMarked) {
+    const development::LineScreen& screen = result.screen;
+    const std::size_t nAges = screen.vecAges.size();
+    if (nAges == 0)
+        return std::string();
+    constexpr double kWidth = 880, kHeight = 320, kLeft = 8, kTop = 24, kBottom = 40;
+    // (The last panel's labels need room at the right.)
+    const double dPanel = (kWidth - kLeft - 36) / static_cast<double>(nAges);
+    const double dBottom = kHeight - kBottom;
+    const std::string strTitle = "The companies' factors of each age: box from the lower to the upper quartile, the "
+                                 "median, whiskers to the farthest factor within the fences, marked companies in red";
+    std::string str = "<svg class=\"chart factor-chart\" viewBox=\"0 0 " + coord(kWidth) + " " + coord(kHeight) +
+                      "\" width=\"" + coord(kWidth) + "\" height=\"" + coord(kHeight) + "\" role=\"img\" aria-label=\"" +
+                      html(strTitle) + "\"><title>" + html(strTitle) + "</title>\n";
+    for (std::size_t j = 0; j < nAges; ++j) {
+        const development::PeerDistribution& peers = screen.vecAges[j];
+        const double dX0 = kLeft + dPanel * static_cast<double>(j);
+        const double dAxisX = dX0 + 34, dCentre = dX0 + (dPanel + 34) / 2, dHalf = (dPanel - 40) / 2;
+        str += "<g class=\"age-panel\" data-age=\"" + ages(static_cast<int>(j) + 1) + "\">";
+        str += "<text class=\"axis\" x=\"" + coord(dCentre) + "\" y=\"" + coord(kHeight - 12) +
+               "\" text-anchor=\"middle\">" + ages(static_cast<int>(j) + 1) + "</text>";
+        if (peers.count() == 0) {
+            str += "</g>\n";
+            continue;
+        }
+        // The axis: the factors within the far-out fences, with 1 when near.
+        const std::vector<double>& vecSorted = peers.sorted();
+        chart::AxisRequest request;
+        request.vecValues = vecSorted;
+        request.vecAnchors = {1};
+        request.nSteps = 4;
+        request.dPadding = 0.04;
+        const auto fences = chart::outlierFences(vecSorted, 3);
+        if (fences) {
+            request.dLimitLow = fences->first;
+            request.dLimitHigh = fences->second;
+        }
+        const chart::Axis axis = chart::fitAxis(request);
+        auto y = [&](double d) { return chart::pixelOf(axis, d, dBottom, kTop); };
+        for (double dTick : chart::thinTicks(axis, dBottom - kTop, 12))
+            str += "<line class=\"grid\" x1=\"" + coord(dAxisX) + "\" x2=\"" + coord(dX0 + dPanel - 4) + "\" y1=\"" +
+                   coord(y(dTick)) + "\" y2=\"" + coord(y(dTick)) + "\"/><text class=\"tick\" x=\"" +
+                   coord(dAxisX - 3) + "\" y=\"" + coord(y(dTick) + 4) + "\" text-anchor=\"end\">" +
+                   html(chart::tickLabel(axis, dTick)) + "</text>";
+        // The box, the median and the whiskers.
+        const double dQ1 = *peers.quantile(0.25), dQ3 = *peers.quantile(0.75), dMedian = *peers.median();
+        const double dIqr = dQ3 - dQ1;
+        double dLowWhisker = dQ1, dHighWhisker = dQ3;
+        for (double d : vecSorted) {
+            if (d >= dQ1 - 1.5 * dIqr)
+                dLowWhisker = std::min(dLowWhisker, d);
+            if (d <= dQ3 + 1.5 * dIqr)
+                dHighWhisker = std::max(dHighWhisker, d);
+        }
+        str += "<line class=\"whisker\" x1=\"" + coord(dCentre) + "\" x2=\"" + coord(dCentre) + "\" y1=\"" +
+               coord(y(dLowWhisker)) + "\" y2=\"" + coord(y(dHighWhisker)) + "\"/>";
+        str += "<rect class=\"box\" x=\"" + coord(dCentre - dHalf * 0.6) + "\" y=\"" + coord(y(dQ3)) + "\" width=\"" +
+               coord(dHalf * 1.2) + "\" height=\"" + coord(std::max(1.0, y(dQ1) - y(dQ3))) + "\"><title>" +
+               html(ages(static_cast<int>(j) + 1) + ": quartiles " + fixed(dQ1, 4) + " and " + fixed(dQ3, 4) +
+                    ", median " + fixed(dMedian, 4) + ", " + std::to_string(peers.count()) + " companies") +
+               "</title></rect>";
+        str += "<line class=\"median\" x1=\"" + coord(dCentre - dHalf * 0.6) + "\" x2=\"" + coord(dCentre + dHalf * 0.6) +
+               "\" y1=\"" + coord(y(dMedian)) + "\" y2=\"" + coord(y(dMedian)) + "\"/>";
+
+        // The dots: every company's factor, or (many companies) those beyond the whiskers; the marked ones on top.
+        std::vector<Dot> vecDots;
+        for (std::size_t k = 0; k < screen.vecCompanies.size(); ++k) {
+            const auto& factor = screen.vecCompanies[k].vecFactors[j];
+            if (!factor.dFactor)
+                continue;
+            const LineGroup& group = result.data.vecCompanies[result.vecGroups[k]];
+            vecDots.push_back({*factor.dFactor, group.strCompanyNumber, group.strCompanyName,
+                               setMarked.count(group.strCompanyNumber) > 0, false});
+        }
+        if (screen.reference && screen.reference->vecFactors[j].dFactor)
+            vecDots.push_back({*screen.reference->vecFactors[j].dFactor, result.data.industry->strCompanyNumber,
+                               "industry aggregate", false, true});
+        const bool bAll = peers.count() <= kStripDots;
+        std::stable_partition(vecDots.begin(), vecDots.end(), [](const Dot& dot) { return !dot.bMarked && !dot.bIndustry; });
+        for (std::size_t k = 0; k < vecDots.size(); ++k) {
+            const Dot& dot = vecDots[k];
+            const bool bOutside = dot.dFactor < dLowWhisker || dot.dFactor > dHighWhisker;
+            if (!bAll && !bOutside && !dot.bMarked && !dot.bIndustry)
+                continue;
+            const chart::Placement placed = chart::placeOnAxis(axis, dot.dFactor);
+            const double dX = dot.bMarked || dot.bIndustry ? dCentre : dCentre + jitter(k) * dHalf * 0.9;
+            const std::string strClass = std::string("factor-dot") + (dot.bMarked ? " marked" : "") +
+                                         (dot.bIndustry ? " industry" : "") + (placed.nBeyond ? " beyond" : "");
+            str += "<circle class=\"" + strClass + "\" data-company=\"" + html(dot.strNumber) + "\" cx=\"" + coord(dX) +
+                   "\" cy=\"" + coord(y(placed.dValue)) + "\" r=\"" + (dot.bMarked || dot.bIndustry ? "4" : "2.2") +
+                   "\"><title>" + html(dot.strName + " (" + dot.strNumber + "): " + fixed(dot.dFactor, 4)) +
+                   (placed.nBeyond ? " (beyond the axis)" : "") + "</title></circle>";
+            if (dot.bMarked)
+                str += "<text class=\"point-label\" x=\"" + coord(dX + 6) + "\" y=\"" + coord(y(placed.dValue) + 3) +
+                       "\">" + html(dot.strNumber) + "</text>";
+        }
+        str += "</g>\n";
+    }
+    return str + "</svg>\n";
+}
+
+} // namespace
+
+std::string screenSection(const ScreenResult& result, const std::set<std::string>& setMarked,
+                          const std::function<std::string(const std::string& strNumber)>& fnLink) {
+    const development::LineScreen& screen = result.screen;
+    std::string str = "<div class=\"screen\" data-line=\"" + html(result.data.strLineCode) + "\">\n<h3>Each company "
+                      "against its peers (" + html(result.data.strShape) + ", " + html(result.data.strTriangle) +
+                      ")</h3>\n";
+    str += "<p class=\"meta\">The volume-weighted factor of each age set against the line's " +
+           std::to_string(screen.vecCompanies.size()) +
+           " companies: its robust z-score is (factor &minus; median) / (1.4826 &times; MAD), flagged (bold) beyond 3. "
+           "Held: the reserves held on the latest diagonal; the chain-ladder and Bornhuetter-Ferguson reserves "
+           "(industry loss ratio " +
+           (result.dLossRatio ? fixed(*result.dLossRatio, 4) : std::string("&ndash;")) +
+           ") are the indicated ultimates less paid to date, no tail; the distance of held from the chain ladder is "
+           "in Mack standard errors.</p>\n";
+    str += factorChart(result, setMarked);
+
+    // The most unusual companies first, the marked ones whatever their place.
+    std::vector<std::size_t> vecOrder(screen.vecCompanies.size());
+    for (std::size_t k = 0; k < vecOrder.size(); ++k)
+        vecOrder[k] = k;
+    std::stable_sort(vecOrder.begin(), vecOrder.end(), [&](std::size_t a, std::size_t b) {
+        const auto& dA = screen.vecCompanies[a].dMaxAbsZ;
+        const auto& dB = screen.vecCompanies[b].dMaxAbsZ;
+        if (dA.has_value() != dB.has_value())
+            return dA.has_value();
+        return dA && *dA > *dB;
+    });
+    str += "<table class=\"screen-table\"><thead><tr><th>Company</th><th>Number</th><th>Band</th><th>Flags</th>"
+           "<th>Max |z|</th><th>At</th><th>Held</th><th>CL reserve</th><th>BF reserve</th><th>Mack SE</th>"
+           "<th>Held&minus;CL (SE)</th><th>Mack&#39;s tests</th></tr></thead><tbody>\n";
+    auto row = [&](const development::ScreenRow& company, const LineGroup& group, bool bIndustry) {
+        std::string strNotes;
+        for (const std::string& strNote : company.vecNotes)
+            strNotes += (strNotes.empty() ? "" : "; ") + strNote;
+        const std::string strLink = bIndustry ? std::string() : fnLink(group.strCompanyNumber);
+        const std::string strName = bIndustry ? "Industry aggregate" : group.strCompanyName;
+        return "<tr data-company=\"" + html(group.strCompanyNumber) + "\"" +
+               (bIndustry ? " class=\"industry\"" : "") + (strNotes.empty() ? "" : " title=\"" + html(strNotes) + "\"") +
+               "><th>" + (strLink.empty() ? html(strName) : "<a href=\"" + strLink + "\">" + html(strName) + "</a>") +
+               "</th><td>" + html(group.strCompanyNumber) + "</td>" +
+               cell(company.nBand ? std::optional<double>(*company.nBand + 1) : std::nullopt, 0) +
+               "<td" + (company.nFlags ? " class=\"flagged\"" : "") + ">" + std::to_string(company.nFlags) + "</td>" +
+               cell(company.dMaxAbsZ, 2) + "<td>" + (company.dMaxAbsZ ? ages(company.nMaxAbsZAge) : "&ndash;") +
+               "</td>" + cell(company.dHeld, 0) + cell(company.dChainLadder, 0) + cell(company.dBornhuetterFerguson, 0) +
+               cell(company.dStdError, 0) + cell(company.dHeldDistance, 2) + "<td class=\"text\">" +
+               html(testsText(company.calendarYear, company.correlation)) + "</td></tr>\n";
+    };
+    if (screen.reference)
+        str += row(*screen.reference, *result.data.industry, true);
+    std::size_t nListed = 0;
+    for (std::size_t k : vecOrder) {
+        const LineGroup& group = result.data.vecCompanies[result.vecGroups[k]];
+        if (nListed >= kScreenRows && !setMarked.count(group.strCompanyNumber))
+            continue;
+        str += row(screen.vecCompanies[k], group, false);
+        ++nListed;
+    }
+    str += "</tbody></table>\n";
+    if (nListed < vecOrder.size())
+        str += "<p class=\"meta\">The " + std::to_string(nListed) + " most unusual of " +
+               std::to_string(vecOrder.size()) + " companies; <code>tgimport screen --line " +
+               html(result.data.strLineCode) + "</code> lists them all.</p>\n";
+    return str + "</div>\n";
+}
+
+std::string lookBackSection(const LookBackResult& result) {
+    std::string str = "<div class=\"lookback\" data-line=\"" + html(result.data.strLineCode) + "\">\n";
+    for (const MethodLookBack& method : result.vecMethods) {
+        const development::LookBackSummary& summary = method.summary;
+        const int n = summary.nCompanies;
+        str += "<h3>Look back: " + html(method.pMethod->szLabel) + " cut " + std::to_string(result.nYearsBack) +
+               " years back (end of " + std::to_string(result.nLatestYear - result.nYearsBack) + ")</h3>\n";
+        str += "<p class=\"meta\">Each company's accident years projected from the cut with the cut triangle's own "
+               "factors, to the age they reach by " + std::to_string(result.nLatestYear) +
+               " (at most the cut's last age), against what the later diagonals show; the distance is (actual "
+               "&minus; expected) / Mack's standard error.</p>\n";
+        if (n == 0) {
+            str += "<p class=\"none\">No company of the line has a distance.</p>\n";
+            continue;
+        }
+        str += "<p class=\"summary\">" + std::to_string(n) + " companies with a distance: inside one standard error " +
+               std::to_string(summary.nInsideOne) + " of " + std::to_string(n) + " (" +
+               fixed(100.0 * summary.nInsideOne / n, 0) + "%; 68% if the band were right), inside two " +
+               std::to_string(summary.nInsideTwo) + " of " + std::to_string(n) + " (" +
+               fixed(100.0 * summary.nInsideTwo / n, 0) + "%; 95%). ";
+        if (summary.uniformity)
+            str += "Kolmogorov-Smirnov of the percentiles against uniform: D = " +
+                   fixed(summary.uniformity->dStatistic, 4) + ", 5% critical value " +
+                   fixed(summary.uniformity->dCritical, 4) + (summary.uniformity->bRejected ? ": the ranges were not right for this line." : ": no evidence that the ranges were wrong.");
+        else
+            str += "Too few companies for the Kolmogorov-Smirnov test.";
+        str += "</p>\n";
+
+        // The histogram: the companies in bins of one standard error, and what a normal distribution expects.
+        const std::vector<int> vecCounts = distanceHistogram(summary.vecDistances);
+        constexpr double kWidth = 660, kHeight = 280, kLeft = 52, kRight = 16, kTop = 16, kBottom = 44;
+        const double dBin = (kWidth - kLeft - kRight) / static_cast<double>(vecCounts.size());
+        std::vector<double> vecExpected;
+        for (std::size_t b = 0; b < vecCounts.size(); ++b) {
+            const double dFrom = b == 0 ? -INFINITY : static_cast<double>(b) - 5, dTo = b + 1 == vecCounts.size() ? INFINITY : static_cast<double>(b) - 4;
+            vecExpected.push_back(n * (development::normalCdf(dTo) - development::normalCdf(dFrom)));
+        }
+        chart::AxisRequest request;
+        request.vecValues.assign(vecCounts.begin(), vecCounts.end());
+        request.vecValues.insert(request.vecValues.end(), vecExpected.begin(), vecExpected.end());
+        request.vecAnchors = {0};
+        const chart::Axis axis = chart::fitAxis(request);
+        auto y = [&](double d) { return chart::pixelOf(axis, d, kHeight - kBottom, kTop); };
+        const std::string strTitle = "The companies' distances in standard errors, against a normal distribution";
+        str += "<svg class=\"chart lookback-chart\" data-method=\"" + html(method.pMethod->szName) + "\" viewBox=\"0 0 " +
+               coord(kWidth) + " " + coord(kHeight) + "\" width=\"" + coord(kWidth) + "\" height=\"" + coord(kHeight) +
+               "\" role=\"img\" aria-label=\"" + html(strTitle) + "\"><title>" + html(strTitle) + "</title>\n";
+        for (double dTick : chart::thinTicks(axis, kHeight - kTop - kBottom, 12))
+            str += "<line class=\"grid\" x1=\"" + coord(kLeft) + "\" x2=\"" + coord(kWidth - kRight) + "\" y1=\"" +
+                   coord(y(dTick)) + "\" y2=\"" + coord(y(dTick)) + "\"/><text class=\"tick\" x=\"" + coord(kLeft - 6) +
+                   "\" y=\"" + coord(y(dTick) + 4) + "\" text-anchor=\"end\">" + html(chart::tickLabel(axis, dTick)) +
+                   "</text>\n";
+        std::string strCurve;
+        for (std::size_t b = 0; b < vecCounts.size(); ++b) {
+            const double dX = kLeft + dBin * static_cast<double>(b);
+            const bool bInside = b >= 3 && b <= 6;
+            str += "<rect class=\"bin" + std::string(bInside ? " inside" : "") + "\" data-count=\"" +
+                   std::to_string(vecCounts[b]) + "\" x=\"" + coord(dX + 2) + "\" y=\"" + coord(y(vecCounts[b])) +
+                   "\" width=\"" + coord(dBin - 4) + "\" height=\"" + coord(y(0) - y(vecCounts[b])) + "\"><title>" +
+                   std::to_string(vecCounts[b]) + " companies " +
+                   (b == 0 ? std::string("below -4") : b + 1 == vecCounts.size() ? std::string("from 4")
+                                                     : "from " + std::to_string(static_cast<int>(b) - 5) + " to " +
+                                                           std::to_string(static_cast<int>(b) - 4)) +
+                   "; " + fixed(vecExpected[b], 1) + " expected</title></rect>";
+            // The bins' edges -4 to 4 labelled; the outer bins hold everything beyond.
+            if (b > 0)
+                str += "<text class=\"tick\" x=\"" + coord(dX) + "\" y=\"" + coord(kHeight - kBottom + 16) +
+                       "\" text-anchor=\"middle\">" + std::to_string(static_cast<int>(b) - 5) + "</text>";
+            str += "\n";
+            strCurve += (strCurve.empty() ? "M" : " L") + coord(dX + dBin / 2) + " " + coord(y(vecExpected[b]));
+        }
+        str += "<path class=\"expected\" d=\"" + strCurve + "\"><title>a normal distribution's counts</title></path>\n";
+        str += "<text class=\"axis\" x=\"" + coord((kLeft + kWidth - kRight) / 2) + "\" y=\"" + coord(kHeight - 6) +
+               "\" text-anchor=\"middle\">(actual &#8722; expected) / standard error</text>\n";
+        str += "<text class=\"axis\" transform=\"translate(14 " + coord((kTop + kHeight - kBottom) / 2) +
+               ") rotate(-90)\" text-anchor=\"middle\">Companies</text>\n</svg>\n";
+    }
+    return str + "</div>\n";
+}
+
+std::string modelTestsHtml(const TriangleFigures& figures) {
+    std::string str = "<div class=\"model-tests\" data-triangle=\"" + html(figures.strName) +
+                      "\"><h4>Mack&#39;s tests of the chain ladder&#39;s assumptions</h4>\n<div class=\"pair\">";
+    const auto calendarYear = development::calendarYearTest(figures.figures.vecFactors);
+    str += "<div><h4>Calendar-year effect (95%)</h4>\n";
+    if (!calendarYear) {
+        str += "<p class=\"none\">Too few factors for the test.</p>";
+    } else {
+        str += "<table class=\"calendar-year\"><thead><tr><th>Calendar year</th><th>S</th><th>L</th><th>Z</th>"
+               "<th>E[Z]</th><th>Var[Z]</th></tr></thead><tbody>\n";
+        for (const auto& diagonal : calendarYear->vecDiagonals)
+            str += "<tr><th>" + std::to_string(figures.nFirstYear + diagonal.nDiagonal + 1) + "</th><td>" +
+                   std::to_string(diagonal.nSmall) + "</td><td>" + std::to_string(diagonal.nLarge) + "</td><td>" +
+                   std::to_string(diagonal.nZ) + "</td><td>" + fixed(diagonal.dExpected, 4) + "</td><td>" +
+                   fixed(diagonal.dVariance, 4) + "</td></tr>\n";
+        str += "<tr class=\"total\"><th>Total</th><td></td><td></td><td class=\"z\">" + std::to_string(calendarYear->nZ) +
+               "</td><td>" + fixed(calendarYear->dExpected, 4) + "</td><td>" + fixed(calendarYear->dVariance, 4) +
+               "</td></tr></tbody></table>\n<p class=\"verdict\">Z = " + std::to_string(calendarYear->nZ) +
+               (calendarYear->bInside ? " inside " : " outside ") + fixed(calendarYear->dLower, 2) + " to " +
+               fixed(calendarYear->dUpper, 2) +
+               (calendarYear->bInside ? ": no calendar-year effect shown." : ": the diagonals show a calendar-year effect.") +
+               "</p>";
+    }
+    str += "</div>";
+    const auto correlation = development::correlationTest(figures.figures.vecFactors);
+    str += "<div><h4>Correlation of adjacent factors (50%)</h4>\n";
+    if (!correlation) {
+        str += "<p class=\"none\">Too few factors for the test.</p>";
+    } else {
+        str += "<table class=\"correlation\"><thead><tr><th>Ages</th><th>Pairs</th><th>T<sub>k</sub></th>"
+               "<th>Weight</th></tr></thead><tbody>\n";
+        for (const auto& age : correlation->vecAges)
+            str += "<tr><th>" + ages(age.nDevelopment) + " / " + ages(age.nDevelopment + 1) + "</th><td>" +
+                   std::to_string(age.nPairs) + "</td><td>" + fixed(age.dSpearman, 4) + "</td><td>" +
+                   fixed(age.dWeight, 0) + "</td></tr>\n";
+        str += "<tr class=\"total\"><th>T</th><td></td><td class=\"t\">" + fixed(correlation->dT, 4) + "</td><td>" +
+               fixed(1.0 / correlation->dVariance, 0) + "</td></tr></tbody></table>\n<p class=\"verdict\">T = " +
+               fixed(correlation->dT, 4) + (correlation->bInside ? " inside " : " outside ") +
+               fixed(correlation->dLower, 4) + " to " + fixed(correlation->dUpper, 4) +
+               (correlation->bInside ? ": no correlation shown." : ": adjacent factors correlate.") + "</p>";
+    }
+    return str + "</div></div></div>\n";
+}
+
+} // namespace tgimport::report
