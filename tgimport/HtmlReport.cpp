@@ -7,6 +7,7 @@
 #include "tgimport/Export.h"
 #include "tgimport/OutFile.h"
 #include "tgimport/Ratios.h"
+#include "tgimport/Reserves.h"
 #include "tgimport/ShowTexts.h"
 #include "tgimport/Staging.h"
 #include "tgimport/report/PeerSections.h"
@@ -380,6 +381,114 @@ std::string paidChart(const TriangleFigures& figures) {
                      "Development year", "Cumulative paid", 1, figures.nDevelopments, false, vecSeries);
 }
 
+std::string percentCell(const std::optional<double>& d) {
+    return "<td>" + (d ? fixed(*d * 100, 1) + "%" : std::string("&ndash;")) + "</td>";
+}
+
+//! The chain-ladder ultimate of each accident year with a bar of one and of
+//! two of Mack's standard errors either side.
+std::string rangeChart(const TriangleFigures& figures, const MethodReserves& mack) {
+    const std::vector<development::ReserveFigures>& vecYears = mack.reserves.vecYears;
+    double dLow = 0, dHigh = 0;
+    for (const development::ReserveFigures& year : vecYears)
+        if (year.dUltimate) {
+            const double dSe = year.dStdError.value_or(0.0);
+            dLow = std::min(dLow, *year.dUltimate - 2 * dSe);
+            dHigh = std::max(dHigh, *year.dUltimate + 2 * dSe);
+        }
+    const int nLastYear = figures.nFirstYear + static_cast<int>(std::max<std::size_t>(1, vecYears.size())) - 1;
+    const Frame frame(integerTicks(figures.nFirstYear, nLastYear), niceTicks(dLow, dHigh, 5));
+    std::string str = frame.begin("range-chart",
+                                  "Chain-ladder ultimate by accident year, bars of one and two standard errors (Mack)",
+                                  "Accident year", "Ultimate", true);
+    const double dHalf = std::min(8.0, (Frame::kWidth - Frame::kLeft - Frame::kRight) / (3.0 * std::max<std::size_t>(1, vecYears.size())));
+    for (std::size_t i = 0; i < vecYears.size(); ++i) {
+        const development::ReserveFigures& year = vecYears[i];
+        if (!year.dUltimate)
+            continue;
+        const int nYear = figures.nFirstYear + static_cast<int>(i);
+        const double dX = frame.x(nYear), dU = *year.dUltimate;
+        std::string strTitle = std::to_string(nYear) + ": ultimate " + displayNumber(dU);
+        if (year.dStdError) {
+            const double dSe = *year.dStdError;
+            strTitle += ", standard error " + displayNumber(dSe) + " (" + displayNumber(dU - 2 * dSe) + " to " +
+                        displayNumber(dU + 2 * dSe) + " at two)";
+            str += "<line class=\"range2\" x1=\"" + coord(dX) + "\" x2=\"" + coord(dX) + "\" y1=\"" +
+                   coord(frame.y(dU - 2 * dSe)) + "\" y2=\"" + coord(frame.y(dU + 2 * dSe)) + "\"/>";
+            str += "<rect class=\"range1\" x=\"" + coord(dX - dHalf) + "\" y=\"" + coord(frame.y(dU + dSe)) +
+                   "\" width=\"" + coord(2 * dHalf) + "\" height=\"" + coord(frame.y(dU - dSe) - frame.y(dU + dSe)) +
+                   "\"/>";
+        }
+        str += "<circle class=\"ultimate-point\" data-year=\"" + std::to_string(nYear) + "\" cx=\"" + coord(dX) +
+               "\" cy=\"" + coord(frame.y(dU)) + "\" r=\"3\"><title>" + html(strTitle) + "</title></circle>\n";
+    }
+    // The legend.
+    const double dX = Frame::kWidth - Frame::kRight + 12;
+    str += "<rect class=\"range1\" x=\"" + coord(dX) + "\" y=\"" + coord(Frame::kTop + 4) +
+           "\" width=\"14\" height=\"10\"/><text class=\"legend\" x=\"" + coord(dX + 20) + "\" y=\"" +
+           coord(Frame::kTop + 13) + "\">&plusmn;1 std error</text>\n";
+    str += "<line class=\"range2\" x1=\"" + coord(dX + 7) + "\" x2=\"" + coord(dX + 7) + "\" y1=\"" +
+           coord(Frame::kTop + 22) + "\" y2=\"" + coord(Frame::kTop + 36) + "\"/><text class=\"legend\" x=\"" +
+           coord(dX + 20) + "\" y=\"" + coord(Frame::kTop + 33) + "\">&plusmn;2 std errors</text>\n";
+    return str + "</svg>\n";
+}
+
+//! The ultimates of every method side by side, with Mack's standard error and CV.
+std::string methodsTable(const TriangleFigures& figures, const TriangleReserves& reserves) {
+    const MethodReserves* pMack = nullptr;
+    for (const MethodReserves& method : reserves.vecMethods)
+        if (method.eMethod == Method::Mack)
+            pMack = &method;
+    std::string str = "<table class=\"methods\" data-triangle=\"" + html(figures.strName) +
+                      "\"><thead><tr><th>Accident year</th><th>Latest</th><th>Premium</th>";
+    for (const MethodReserves& method : reserves.vecMethods)
+        if (method.eMethod != Method::Mack)
+            str += "<th>" + html(methodTitle(method.eMethod)) + "</th>";
+    if (pMack)
+        str += "<th>Std error</th><th>CV</th>";
+    str += "</tr></thead><tbody>\n";
+    const std::size_t nYears = reserves.vecMethods.front().reserves.vecYears.size();
+    for (std::size_t i = 0; i <= nYears; ++i) {
+        auto at = [&](const MethodReserves& method) -> const development::ReserveFigures& {
+            return i < nYears ? method.reserves.vecYears[i] : method.reserves.total;
+        };
+        const development::ReserveFigures& first = at(reserves.vecMethods.front());
+        str += std::string(i < nYears ? "<tr>" : "<tr class=\"total\">") + "<th>" +
+               (i < nYears ? std::to_string(figures.nFirstYear + static_cast<int>(i)) : std::string("Total")) +
+               "</th><td>" + displayValue(first.dLatest) + "</td><td>" + displayValue(first.dPremium) + "</td>";
+        for (const MethodReserves& method : reserves.vecMethods)
+            if (method.eMethod != Method::Mack)
+                str += "<td>" + displayValue(at(method).dUltimate) + "</td>";
+        if (pMack)
+            str += "<td>" + displayValue(at(*pMack).dStdError) + "</td>" + percentCell(at(*pMack).dCv);
+        str += "</tr>\n";
+    }
+    str += "</tbody></table>\n";
+    for (const std::string& strNote : reserves.vecNotes)
+        str += "<p class=\"note\">" + html(strNote) + "</p>\n";
+    return str;
+}
+
+//! The reserve of each accident year by each method, one line a method.
+std::string methodsChart(const TriangleFigures& figures, const TriangleReserves& reserves) {
+    const char* const aColours[] = {"#1b1b1b", "#2471a3", "#c0392b", "#d68910", "#1e8449"};
+    std::vector<Series> vecSeries;
+    for (std::size_t k = 0; k < reserves.vecMethods.size(); ++k) {
+        const MethodReserves& method = reserves.vecMethods[k];
+        if (method.eMethod == Method::Mack)
+            continue;
+        Series series{methodTitle(method.eMethod), aColours[k % 5], "method-line", {}};
+        for (std::size_t i = 0; i < method.reserves.vecYears.size(); ++i)
+            if (const std::optional<double>& d = method.reserves.vecYears[i].dReserve)
+                series.vecPoints.emplace_back(figures.nFirstYear + static_cast<double>(i), *d);
+        vecSeries.push_back(series);
+    }
+    const int nLastYear =
+        figures.nFirstYear + static_cast<int>(std::max<std::size_t>(1, figures.vecRows.size())) - 1;
+    return lineChart("methods-chart", "Reserve by accident year and method", "Accident year", "Reserve",
+                     figures.nFirstYear, nLastYear, true, vecSeries);
+}
+
 //! The loss ratios of each accident year: held, and the chain-ladder ultimates of the loss triangles, over "EP".
 std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>& vecFigures) {
     const zkdata::PremiumsObjectSmPtr pEarned = group.GetPremiums(L"EP");
@@ -465,26 +574,8 @@ const char* triangleTitle(const std::string& strName) {
     return "Incurred losses, gross";
 }
 
-//! The industry groups' figures, loaded once each.
-class IndustryCache {
-public:
-    explicit IndustryCache(docstore::DocumentStore& store) : m_store(store) {}
-    const std::vector<TriangleFigures>& figuresOf(unsigned nID) {
-        auto it = m_mapFigures.find(nID);
-        if (it == m_mapFigures.end()) {
-            const standin::GroupSmPtr pGroup = m_store.loadGroup(nID);
-            it = m_mapFigures.emplace(nID, !!pGroup ? lossTriangleFigures(*pGroup) : std::vector<TriangleFigures>()).first;
-        }
-        return it->second;
-    }
-
-private:
-    docstore::DocumentStore& m_store;
-    std::map<unsigned, std::vector<TriangleFigures>> m_mapFigures;
-};
-
 std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entry,
-                         const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries, IndustryCache& industry) {
+                         const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries, IndustrySides& industry) {
     const docstore::GroupSummary& summary = *entry.pSummary;
     const standin::GroupSmPtr pGroup = store.loadGroup(summary.nID);
     std::string str = "<section class=\"group\" id=\"" + anchorOf(summary.nID) + "\" data-group=\"" +
@@ -495,13 +586,17 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
     str += keyVariables(summary);
     if (!pGroup)
         return str + "</section>\n";
-    const std::vector<TriangleFigures> vecFigures = lossTriangleFigures(*pGroup);
-    const std::vector<TriangleFigures>* pIndustry = entry.nIndustry ? &industry.figuresOf(entry.nIndustry) : nullptr;
+    const std::vector<std::pair<TriangleFigures, TriangleReserves>> vecReserves =
+        groupReserves(*pGroup, summary.nID, industry, allMethodsOptions());
+    std::vector<TriangleFigures> vecFigures;
+    for (const auto& entryReserves : vecReserves)
+        vecFigures.push_back(entryReserves.first);
     const std::string strIndustry = entry.nIndustry ? mapSummaries.at(entry.nIndustry)->strName : std::string();
     if (vecFigures.empty())
         str += "<p class=\"none\">This group has no cumulative loss triangle.</p>\n";
-    for (const TriangleFigures& figures : vecFigures) {
-        const TriangleFigures* pOther = pIndustry ? figuresNamed(*pIndustry, figures.strName) : nullptr;
+    for (const auto& [figures, reserves] : vecReserves) {
+        const IndustrySide* pSide = entry.nIndustry ? industry.find(summary.nID, figures.strName) : nullptr;
+        const TriangleFigures* pOther = pSide ? pSide->pFigures : nullptr;
         if (pOther && pOther->nDevelopments != figures.nDevelopments)
             pOther = nullptr;
         str += "<div class=\"triangle-block\" data-triangle=\"" + html(figures.strName) + "\">\n<h3>" +
@@ -514,6 +609,14 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
         str += report::modelTestsHtml(figures);
         if (figures.strName == ambest::kCumulativePaid)
             str += "<h4>Cumulative paid by development</h4>\n" + paidChart(figures);
+        const MethodReserves* pMack = nullptr;
+        for (const MethodReserves& method : reserves.vecMethods)
+            if (method.eMethod == Method::Mack)
+                pMack = &method;
+        str += "<h4>Reserve range and methods (volume-weighted factors, no tail; expected loss ratio: " +
+               (reserves.strLossRatioSource.empty() ? std::string("none") : html(reserves.strLossRatioSource)) +
+               ")</h4>\n<div class=\"pair\">" + (pMack ? rangeChart(figures, *pMack) : std::string()) +
+               methodsTable(figures, reserves) + "</div>\n" + methodsChart(figures, reserves);
         str += "</div>\n";
     }
     str += "<h3>Loss ratio by accident year</h3>\n" + lossRatios(*pGroup, vecFigures);
@@ -525,11 +628,31 @@ struct LineCompany {
     std::string strName, strNumber;
     std::optional<double> dLossRatio, dRelativeLoss, dSurvival, dRelativeSurvival;
     std::vector<const docstore::GroupSummary*> vecGroups;
+    development::ReserveFigures paid;   //!< the chain-ladder reserve of its paid losses with Mack's CV
 };
+
+//! The chain-ladder reserve of the paid losses of \p company's 10x10 group
+//! (else its 20x10 one) with Mack's standard error.
+development::ReserveFigures paidReserve(docstore::DocumentStore& store, const LineCompany& company) {
+    const docstore::GroupSummary* pBest = nullptr;
+    for (const docstore::GroupSummary* pGroup : company.vecGroups)
+        if (!pBest || pGroup->nOrigins < pBest->nOrigins)
+            pBest = pGroup;
+    const standin::GroupSmPtr pGroup = pBest ? store.loadGroup(pBest->nID) : standin::GroupSmPtr();
+    if (!pGroup)
+        return {};
+    const zkdata::DataTriangleSmPtr pPaid =
+        pGroup->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(ambest::kCumulativePaid));
+    if (!pPaid || pPaid->IsIncremental())
+        return {};
+    ReserveOptions options;
+    options.vecMethods = {Method::Mack};
+    return triangleReserves(triangleFigures(*pGroup, *pPaid), {}, nullptr, options).vecMethods.front().reserves.total;
+}
 
 std::string ratioCell(const std::optional<double>& d) { return "<td>" + (d ? fixed(*d, 2) : std::string("&ndash;")) + "</td>"; }
 
-std::string lineSection(const std::string& strCode, const std::string& strDescription,
+std::string lineSection(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
                         const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport) {
     // The companies of the line, one row each (a company's groups of both shapes carry the same ratios).
     std::map<std::string, LineCompany> mapCompanies;
@@ -551,8 +674,10 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
         company.vecGroups.push_back(&group);
     }
     std::vector<const LineCompany*> vecCompanies;
-    for (const auto& entry : mapCompanies)
+    for (auto& entry : mapCompanies) {
+        entry.second.paid = paidReserve(store, entry.second);
         vecCompanies.push_back(&entry.second);
+    }
     // Highest relative loss ratio first; companies without one last, by name.
     std::stable_sort(vecCompanies.begin(), vecCompanies.end(), [](const LineCompany* pA, const LineCompany* pB) {
         if (!!pA->dRelativeLoss != !!pB->dRelativeLoss)
@@ -622,7 +747,7 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
 
     std::string strTable = "<table class=\"companies\"><thead><tr><th>Company</th><th>Number</th><th>Loss ratio</th>"
                            "<th>Relative loss ratio</th><th>Survival ratio</th><th>Relative survival ratio</th>"
-                           "</tr></thead><tbody>\n";
+                           "<th>Paid reserve (chain ladder)</th><th>CV (Mack)</th></tr></thead><tbody>\n";
     for (const LineCompany* pCompany : vecCompanies) {
         const std::string strLink = linkOf(*pCompany);
         strTable += "<tr data-company=\"" + html(pCompany->strNumber) + "\"><th>" +
@@ -630,7 +755,8 @@ std::string lineSection(const std::string& strCode, const std::string& strDescri
                                      : "<a href=\"" + strLink + "\">" + html(pCompany->strName) + "</a>") +
                     "</th><td>" + html(pCompany->strNumber) + "</td>" + ratioCell(pCompany->dLossRatio) +
                     ratioCell(pCompany->dRelativeLoss) + ratioCell(pCompany->dSurvival) +
-                    ratioCell(pCompany->dRelativeSurvival) + "</tr>\n";
+                    ratioCell(pCompany->dRelativeSurvival) + "<td>" + displayValue(pCompany->paid.dReserve) +
+                    "</td>" + percentCell(pCompany->paid.dCv) + "</tr>\n";
     }
     strTable += "</tbody></table>\n";
     return str + "<div class=\"pair\">" + strChart + strTable + "</div>\n</section>\n";
@@ -681,7 +807,7 @@ h1 { font-size: 22px; margin: 0 0 4px; }
 h2 { font-size: 18px; margin: 28px 0 6px; padding-bottom: 4px; border-bottom: 2px solid #1b4f72; color: #1b4f72; }
 h3 { font-size: 15px; margin: 18px 0 6px; }
 h4 { font-size: 13px; margin: 12px 0 4px; color: #444; }
-p.meta, p.none { color: #555; margin: 2px 0 8px; }
+p.meta, p.none, p.note { color: #555; margin: 2px 0 8px; }
 nav ul { columns: 2; margin: 4px 0 12px; padding-left: 18px; }
 a { color: #1a5fa8; }
 table { border-collapse: collapse; margin: 4px 0 8px; font-variant-numeric: tabular-nums; }
@@ -721,6 +847,9 @@ svg path.expected { stroke: #c0392b; stroke-width: 2; }
 td.flagged { background: #fdebd0; font-weight: bold; }
 td.text { text-align: left; }
 tr.industry th, tr.industry td { background: #f4f6f7; }
+svg .range1 { fill: #2471a3; fill-opacity: 0.35; stroke: #2471a3; }
+svg .range2 { stroke: #2471a3; stroke-width: 1.5; }
+svg .ultimate-point { fill: #1b1b1b; }
 @page { size: A4 landscape; margin: 10mm; }
 @media print {
   body { margin: 0; font-size: 10px; }
@@ -788,7 +917,7 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
     // Step 3: the file, written beside its name and renamed into place.
     StagedFile staged(request.strOut);
     const IndustryIndex index(vecAll);
-    IndustryCache industry(store);
+    IndustrySides industry(store, vecAll);
     try {
         OutFile out(staged.path());
         const std::string strSource = utf8(store.documentSource());
@@ -813,7 +942,7 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
             out.write("<li><a href=\"#" + anchorOf(nID) + "\">" + html(mapSummaries.at(nID)->strName) + "</a></li>\n");
         out.write("</ul></nav>\n</header>\n");
         for (const auto& line : vecLines) {
-            out.write(lineSection(line.first, line.second, vecAll, setInReport));
+            out.write(lineSection(store, line.first, line.second, vecAll, setInReport));
             out.write(peerSections(store, line.first, line.second, vecAll, setInReport));
         }
         for (unsigned nID : vecUnique) {

@@ -104,8 +104,10 @@ std::optional<development::TailChoice> tailNamed(const std::string& strName) {
     return development::TailChoice::constant(dFactor);
 }
 
-IndustrySides::IndustrySides(docstore::DocumentStore& store) : m_store(store) {
-    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries();
+IndustrySides::IndustrySides(docstore::DocumentStore& store) : IndustrySides(store, store.groupSummaries()) {}
+
+IndustrySides::IndustrySides(docstore::DocumentStore& store, const std::vector<docstore::GroupSummary>& vecGroups)
+    : m_store(store) {
     const IndustryIndex index(vecGroups);
     for (const docstore::GroupSummary& group : vecGroups)
         if (const unsigned nIndustry = index.find(group))

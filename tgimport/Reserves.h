@@ -78,6 +78,8 @@ class IndustrySides {
 public:
     //! Reads the list of \p store's groups. \warning throws docstore::StoreError.
     explicit IndustrySides(docstore::DocumentStore& store);
+    //! The same with the list \p vecGroups already read from \p store.
+    IndustrySides(docstore::DocumentStore& store, const std::vector<docstore::GroupSummary>& vecGroups);
     IndustrySides(const IndustrySides&) = delete;
     IndustrySides& operator=(const IndustrySides&) = delete;
     //! The industry's side of the triangle \p strTriangle of group \p nID (the

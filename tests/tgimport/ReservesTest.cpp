@@ -268,6 +268,34 @@ TEST_F(ReservesTest, MethodsSideBySideAndTheirOptions) {
     EXPECT_TRUE(contains(tail.strOut, "Note: The tail curve cannot be fitted"));
 }
 
+TEST_F(ReservesTest, ReportShowsTheRangeAndTheMethods) {
+    const clitest::Outcome r = run({"report", "--line", "WC", kAllstate, "--out", "wc.html"});
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    const std::string strHtml = clitest::ReadAll(s_dir / "wc.html");
+    // Each loss triangle of the group: the range chart (a point per accident
+    // year) and the methods' table, whose total row has the export's figures.
+    const std::size_t nBlock = strHtml.find("<table class=\"methods\" data-triangle=\"PL(C)\">");
+    ASSERT_NE(nBlock, std::string::npos);
+    const std::string strTable = strHtml.substr(nBlock, strHtml.find("</table>", nBlock) - nBlock);
+    const CsvRow ladder = rowsOf(kAllstate, "PL(C)", "chain-ladder").back();
+    const CsvRow mack = rowsOf(kAllstate, "PL(C)", "mack").back();
+    const std::string strTotal = strTable.substr(strTable.find("<tr class=\"total\">"));
+    EXPECT_TRUE(contains(strTotal, "<td>" + tgimport::displayNumber(number(ladder, "ultimate")) + "</td>")) << strTotal;
+    EXPECT_TRUE(contains(strTotal, "<td>" + tgimport::displayNumber(number(mack, "std_error")) + "</td>")) << strTotal;
+    std::size_t nPoints = 0;
+    for (std::size_t n = strHtml.find("class=\"ultimate-point\""); n != std::string::npos;
+         n = strHtml.find("class=\"ultimate-point\"", n + 1))
+        ++nPoints;
+    EXPECT_EQ(nPoints, 2u * 10);   // PL(C) and IL(C), ten accident years each
+    EXPECT_TRUE(contains(strHtml, "<svg class=\"chart methods-chart\""));
+    // The line page: each company's paid reserve and its CV.
+    EXPECT_TRUE(contains(strHtml, "<th>Paid reserve (chain ladder)</th><th>CV (Mack)</th>"));
+    char szCv[32];
+    std::snprintf(szCv, sizeof szCv, "%.1f%%", number(mack, "cv") * 100);
+    EXPECT_TRUE(contains(strHtml, "<td>" + tgimport::displayNumber(number(ladder, "reserve")) + "</td><td>" + szCv +
+                                      "</td></tr>"));
+}
+
 TEST_F(ReservesTest, Refusals) {
     struct Case {
         std::vector<std::string> vecArgs;

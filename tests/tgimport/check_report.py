@@ -63,7 +63,8 @@ PROBE = r"""
     for (const svg of section.querySelectorAll("svg.chart")) {
       const box = svg.getBoundingClientRect();
       group.charts.push({ kind: svg.getAttribute("class"), width: box.width, height: box.height,
-                          paths: Array.from(svg.querySelectorAll("path"), (p) => p.getTotalLength()) });
+                          paths: Array.from(svg.querySelectorAll("path"), (p) => p.getTotalLength()),
+                          points: svg.querySelectorAll("circle.ultimate-point").length });
     }
     out.groups[section.dataset.group] = group;
   }
@@ -252,11 +253,17 @@ def main():
                     checked_paths += 1
                 if len(lines) != len(rows):
                     problems.append("%s paid chart: %d lines for %d years" % (group, len(lines), len(rows)))
+        # The loss ratios and the paid lines once; per loss triangle the reserve
+        # range (a point per accident year) and the methods' reserves.
         kinds = sorted(c["kind"] for c in shown["charts"])
-        if kinds != ["chart lr-chart", "chart paid-chart"]:
+        blocks = len(shown["triangles"])
+        expected_kinds = sorted(["chart lr-chart", "chart paid-chart"] +
+                                ["chart methods-chart", "chart range-chart"] * blocks)
+        if kinds != expected_kinds:
             problems.append("%s charts %s" % (group, kinds))
         for chart in shown["charts"]:
-            if not (chart["width"] > 100 and chart["height"] > 100) or not chart["paths"]:
+            drawn = chart["points"] if chart["kind"] == "chart range-chart" else chart["paths"]
+            if not (chart["width"] > 100 and chart["height"] > 100) or not drawn:
                 problems.append("%s: chart %s not drawn: %r" % (group, chart["kind"], chart))
 
     # The line page: a row per company, a linked point per company with both relative ratios.
