@@ -15,17 +15,18 @@
 // written). A write that fails is noted in observerError, every later job of
 // that update is skipped, and the update can then only be rolled back.
 //
-// The parts, each in a file pair of its own: CellCodec (the blobs), ListCodec
-// (the lists of a group's row), Schema (the layout and its steps up from
-// earlier layouts), RowEncoding (a change as rows),
-// Writer (the thread), Reading (the checked reading); this class composes them.
+// The parts, each in a file pair of its own: DocumentFile (the file's
+// opening, write lock, removal and closing), CellCodec (the blobs), ListCodec
+// (the lists of a group's row), Schema (the layout, its check and its steps
+// up from earlier layouts), RowEncoding (a change as rows), Writer (the
+// thread), Reading (the checked reading); this class composes them.
 #pragma once
 
+#include "document_store/DocumentFile.h"
 #include "document_store/Schema.h"
 #include "document_store/Sqlite.h"
 #include "standin_host/StandIn.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,25 +42,6 @@ class RowWriter;
 class Writer;
 struct WriteJob;
 
-//! The document cannot be opened or used; kind() tells why, the text names the file.
-class StoreError : public std::runtime_error {
-public:
-    enum class Kind {
-        Missing,       //!< no such file (and not to be created)
-        NotADatabase,  //!< the file is not an SQLite database
-        NotADocument,  //!< an SQLite database of some other program
-        NewerVersion,  //!< made by a later version of the store
-        Busy,          //!< locked by another connection
-        Corrupt,       //!< rows that cannot be turned back into groups
-        Io             //!< any other failure of SQLite
-    };
-    StoreError(Kind kind, const std::string& strMessage) : std::runtime_error(strMessage), m_kind(kind) {}
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
-};
-
 //! One group as `groups` lists it, read without loading its cells.
 struct GroupSummary {
     unsigned nID = 0;
@@ -74,13 +56,6 @@ struct GroupSummary {
 struct VariableMatch {
     std::string strName;
     std::vector<std::string> vecValues;
-};
-
-//! How long the store waits for the write lock that another connection holds.
-struct WriterWait {
-    int nSeconds = 2;
-    //! Called once, when the store first has to wait; may be empty.
-    std::function<void()> fnWaiting;
 };
 
 //! The tag of the constructor that opens a document to read it only.
@@ -171,10 +146,7 @@ public:
     //! The first failure met while observing (observer calls cannot throw);
     //! empty when there was none. Waits for the writer first.
     const std::string& observerError();
-    const std::string& path() const { return m_strPath; }
-    //! The connection, once the writer is idle. \warning do not use it inside
-    //! an update while background writes may run.
-    Database& database();
+    const std::string& path() const;
 
     // --- standin::DocumentObserver
     bool OnGroupSaved(const standin::Group& group) override;
@@ -185,48 +157,10 @@ public:
     void OnVarNodesChanged(const std::vector<zkfoundation::TGVariable>& vecNodes) override;
 
 private:
-    //! Opens the file; \p bCreate as in the constructor. A file that was
-    //! removed or replaced while the store waited for its write lock is
-    //! opened again (see reopen); a failure removes a file that this open
-    //! made and that is still empty.
-    void open(bool bCreate);
-    //! Opens the path again after its file was removed or replaced while the
-    //! store waited for the write lock; a bounded number of times, then
-    //! StoreError Busy.
-    void reopen();
-    //! Counts one more reopening; StoreError Busy past the bound.
-    void countReopen();
-    //! Takes the write lock (BEGIN IMMEDIATE), waiting as m_wait says.
-    //! \warning throws Replaced (the transaction rolled back) when the file
-    //! at the path is no longer the one this connection has open.
-    void lockForWriting();
-    //! Whether the file at the path is no longer the one this connection has open.
-    bool fileHasMoved() const;
-    //! Whether the document holds no group (or no table at all), read in the
-    //! current transaction. False when it cannot be read.
-    bool holdsNoGroup();
-    //! Unlinks the document's files; the connection is then closed without
-    //! touching the path (see dropConnection).
-    void removeFiles();
-    //! After a failed open: removes the file when this open made it and it is
-    //! still empty (no table, or no group), under the write lock.
-    void removeIfMadeAndEmpty();
-    //! Closes the connection; one whose file was removed or replaced neither
-    //! checkpoints nor deletes the -wal and -shm that the path may now name
-    //! for another document.
-    void dropConnection();
-    //! Checks (or makes) the layout and sets the connection's modes.
-    void openSchema(bool bCreate);
-    //! The application id and the number of tables, in one read.
-    void readHeader(std::int64_t& nAppID, std::int64_t& nTables);
-    //! Makes the document in the empty file, unless another program did meanwhile.
-    void createIfEmpty();
-    //! Checks the layout version; brings an earlier layout up to date.
-    void checkLayout();
-    //! Replaces the connection by one to a copy of the document in memory.
-    void copyIntoMemory();
-    //! Brings the document up from layout \p nLayout in a transaction of its own.
-    void migrateFrom(int nLayout);
+    //! Makes the parts and opens the file.
+    void openFile(const std::string& strPath, DocumentFile::Mode mode, WriterWait wait);
+    //! The connection (of whoever may touch it now).
+    Database& db();
 
     //! The connection for reading: the writer is idle, so it cannot be touched
     //! by both. Every read goes through here.
@@ -246,26 +180,11 @@ private:
     //! The error of a document whose rows the layout does not allow (\p strWhat names the row).
     StoreError damaged(const std::string& strWhat) const;
     void noteObserverError(const std::string& strText);
-    //! SQLite's busy handler while the store waits for the write lock.
-    static int onBusy(void* pStore, int nCount);
-    //! Runs \p szSql (which takes the write lock), waiting as m_wait says; a
-    //! lock that stays taken is StoreError Busy.
-    void execWaitingForWriter(const char* szSql);
 
-    std::string m_strPath;
-    bool m_bReadOnly = false;
-    bool m_bWriter = false; //!< opened by an import (bCreate): it sets the journal mode
-    bool m_bMadeFile = false; //!< the path named no file before this store opened it
     bool m_bHeldGroups = true; //!< the document held a group when the update took the write lock
-    bool m_bRemoved = false; //!< removeFiles unlinked the document's files
-    int m_nReopens = 0; //!< how often the file was removed or replaced while the store waited
-    std::unique_ptr<Database> m_pDb;
     standin::ManagerSmPtr m_pManager;
     int m_nDepth = 0;
     bool m_bReading = false;
-    WriterWait m_wait;
-    bool m_bWaitNoticed = false;
-    std::chrono::steady_clock::time_point m_tWaitEnd; //!< when waiting for the write lock ends
     std::mutex m_mutexError;
     std::string m_strObserverError; //!< guarded by m_mutexError while the writer runs
 
@@ -273,6 +192,7 @@ private:
     std::unique_ptr<RowWriter> m_pRowWriter; //!< whoever holds the connection
     bool m_bBackground = false;
     std::unique_ptr<Writer> m_pWriter;
+    std::unique_ptr<DocumentFile> m_pFile; //!< the file and its connection
 };
 
 //! A read transaction for the life of the object (see DocumentStore::beginRead).

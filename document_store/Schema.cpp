@@ -119,6 +119,25 @@ void dropViews(Database& db) {
 
 } // namespace
 
+Header readHeader(Database& db) {
+    Statement stmt(db.handle(), "SELECT (SELECT application_id FROM pragma_application_id), "
+                                "(SELECT count(*) FROM sqlite_master)");
+    stmt.step();
+    Header header;
+    header.nAppID = stmt.getInt64(0);
+    header.nTables = stmt.getInt64(1);
+    return header;
+}
+
+Layout readLayout(Database& db, std::int64_t& nVersion) {
+    nVersion = db.queryInt("PRAGMA user_version");
+    if (nVersion == kSchemaVersion)
+        return Layout::Current;
+    if (nVersion > kSchemaVersion)
+        return Layout::Newer;
+    return nVersion >= 1 ? Layout::Earlier : Layout::Unknown;
+}
+
 void createDocument(Database& db) {
     db.exec(kSchema);
     db.exec(kVariablesTable);

@@ -23,6 +23,29 @@ constexpr std::int64_t kMaxYear = 9999;
 constexpr int kMaxLastIndex = 999;
 constexpr std::int64_t kMaxID = 0xFFFFFFFF;
 
+//! What the first read of a database says of it.
+struct Header {
+    std::int64_t nAppID = 0;  //!< PRAGMA application_id
+    std::int64_t nTables = 0; //!< the tables, views and indexes
+    //! A file with nothing in it yet (a new document's, or one being made).
+    bool isEmpty() const { return nAppID == 0 && nTables == 0; }
+    bool isDocument() const { return nAppID == kApplicationID; }
+};
+//! The header of \p db, in one read (another program's making the document
+//! cannot come between). \warning throws SqliteError (SQLITE_NOTADB for a
+//! file that is not a database: reading the header is the first access).
+Header readHeader(Database& db);
+
+//! How a document's layout stands against this store's.
+enum class Layout {
+    Current, //!< kSchemaVersion
+    Earlier, //!< one that bringUpToDate brings up
+    Newer,   //!< written by a later store
+    Unknown  //!< no layout this store ever wrote
+};
+//! The layout of the document \p db; its version in \p nVersion. \warning throws SqliteError.
+Layout readLayout(Database& db, std::int64_t& nVersion);
+
 //! Makes the tables, views, ids and built-in triangle types of a new document
 //! in the empty database \p db. \pre a write transaction is open.
 //! \warning throws SqliteError.

@@ -178,6 +178,10 @@ void Database::exec(const std::string& strSql) {
     }
 }
 
+void Database::execQuietly(const char* szSql) noexcept {
+    sqlite3_exec(m_pDb, szSql, nullptr, nullptr, nullptr);
+}
+
 Statement& Database::cached(const char* szSql) {
     auto it = m_mapCache.find(szSql);
     if (it == m_mapCache.end())

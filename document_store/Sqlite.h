@@ -90,6 +90,9 @@ public:
 
     //! Runs one or more statements without parameters.
     void exec(const std::string& strSql);
+    //! exec for a statement whose failure matters less than the one being
+    //! reported (a rollback after a failure): its failure is passed over.
+    void execQuietly(const char* szSql) noexcept;
     //! The cached statement for \p szSql, reset and ready to bind.
     //! \pre \p szSql is a string literal: the cache is keyed by its address.
     Statement& cached(const char* szSql);

@@ -87,6 +87,16 @@ bool save(const zkdata::ZkTriangleGroupSmPtr& pGroup) {
 
 unsigned idOf(const zkdata::ZkTriangleGroupSmPtr& pGroup) { return pGroup->GetDataObject()->GetIdentity()->GetID().nGroupID; }
 
+//! Runs \p strSql on the document \p strPath. \return SQLite's message, empty when it ran.
+std::string execute(const std::string& strPath, const std::string& strSql) {
+    sqlite3* pDb = nullptr;
+    std::string strError;
+    if (sqlite3_open(strPath.c_str(), &pDb) != SQLITE_OK || sqlite3_exec(pDb, strSql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        strError = sqlite3_errmsg(pDb);
+    sqlite3_close(pDb);
+    return strError;
+}
+
 TEST_F(StoreTest, ReopenedDocumentHoldsWhatWasSaved) {
     // Step 1: a document with one full group, a custom type, variables, a node and a source.
     int nCustomType = -1;
@@ -585,8 +595,8 @@ TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
         zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
         nID = idOf(pGroup);
         ASSERT_TRUE(save(pGroup));
-        store.database().exec("UPDATE triangles SET cells = substr(cells, 1, length(cells) - 1)");
     }
+    ASSERT_EQ(execute(m_strPath, "UPDATE triangles SET cells = substr(cells, 1, length(cells) - 1)"), "");
     DocumentStore store(m_strPath, false);
     try {
         store.loadGroup(nID);
@@ -802,16 +812,6 @@ TEST_F(StoreTest, CellsAreStoredCompactly) {
     EXPECT_EQ(query("SELECT hex(cells) FROM triangles"), "2F00040890039403A006");
     EXPECT_EQ(query("SELECT cell_count FROM group_triangles"), "6");
     EXPECT_EQ(query("PRAGMA user_version"), "3");
-}
-
-//! Runs \p strSql on the document \p strPath. \return SQLite's message, empty when it ran.
-std::string execute(const std::string& strPath, const std::string& strSql) {
-    sqlite3* pDb = nullptr;
-    std::string strError;
-    if (sqlite3_open(strPath.c_str(), &pDb) != SQLITE_OK || sqlite3_exec(pDb, strSql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        strError = sqlite3_errmsg(pDb);
-    sqlite3_close(pDb);
-    return strError;
 }
 
 //! Turns a document of layout 3 into what layout 2 wrote: a row for each
