@@ -89,6 +89,8 @@ enum class BandKind {
 //! builder writes the others, the relative ratios last.
 constexpr const wchar_t* kVarCompanyNumber = L"Company Number";
 constexpr const wchar_t* kVarCompanyName = L"Company Name";
+//! The directory's column of the group of companies a company belongs to (not in every file set).
+constexpr const wchar_t* kVarGroupName = L"Group Name";
 constexpr const wchar_t* kVarLineOfBusiness = L"Line of Business";
 constexpr const wchar_t* kVarDimensions = L"Dimensions";
 constexpr const wchar_t* kVarType = L"Type";

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace tgimport {
 
@@ -19,15 +21,17 @@ using zksysbase::ZkStringUtil;
 
 std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
-//! The variables a record is made of, in the order of the fields they fill.
+//! The variables a record is made of: the texts, then the figures in the order of strFigures.
 const std::vector<std::string> kRecordVariables = [] {
     std::vector<std::string> vec;
-    for (const wchar_t* szName : {ambest::kVarCompanyNumber, ambest::kVarCompanyName, ambest::kVarLineOfBusiness,
-                                  ambest::kVarLossRatio, ambest::kVarEarnedPremium, ambest::kVarReservesHeld,
-                                  ambest::kVarSurvivalRatio, ambest::kVarIBNRShare})
+    for (const wchar_t* szName :
+         {ambest::kVarCompanyNumber, ambest::kVarCompanyName, ambest::kVarLineOfBusiness, ambest::kVarGroupName,
+          ambest::kVarLossRatio, ambest::kVarEarnedPremium, ambest::kVarReservesHeld, ambest::kVarSurvivalRatio,
+          ambest::kVarIBNRShare, ambest::kVarRelativeLossRatio, ambest::kVarRelativeSurvivalRatio})
         vec.push_back(utf8(szName));
     return vec;
 }();
+constexpr std::size_t kFirstFigure = 4;
 
 //! The ordinal of the built-in line whose description is \p strText or starts
 //! with it (the variable holds at most 30 characters of it); -1 when there is none.
@@ -61,23 +65,45 @@ GroupRecord makeRecord(const docstore::GroupSummary& summary, const ambest::Line
             const int nLine = findLine(lines, strText);
             record.strLine = nLine < 0 ? strText : lines.m_mapLOBOrdinalToLOBDescription.at(nLine);
             record.strLineCode = nLine < 0 ? std::string() : *lines.code(nLine);
+        } else if (nField == 3) {
+            record.strParent = strText;
         } else if (nField < kRecordVariables.size()) {
             ambest::BandedValue value;
-            record.strFigures[nField - 3] = ambest::splitBandedValue(strText, value) ? value.strNumber : strText;
+            record.strFigures[nField - kFirstFigure] = ambest::splitBandedValue(strText, value) ? value.strNumber : strText;
         }
     }
     return record;
 }
 
-bool matches(const GroupRecord& record, const GroupFilter& filter, const std::string& strNameLower) {
+//! The text of variable \p strName (matched without case) of \p summary; null when it has none.
+const std::string* variableText(const docstore::GroupSummary& summary, const std::string& strLowerName,
+                                std::string& strText) {
+    for (const zkfoundation::TGVariable& var : summary.vecVariables)
+        if (lowerAscii(utf8(var.GetName())) == strLowerName) {
+            strText = utf8(var.GetText());
+            return &strText;
+        }
+    return nullptr;
+}
+
+bool matches(const GroupRecord& record, const docstore::GroupSummary& summary, const GroupFilter& filter,
+             const std::string& strNameLower) {
     if (!filter.vecCompanies.empty() && std::find(filter.vecCompanies.begin(), filter.vecCompanies.end(),
                                                   record.strCompanyNumber) == filter.vecCompanies.end())
         return false;
-    if (!filter.strName.empty() && lowerAscii(record.strCompanyName).find(strNameLower) == std::string::npos)
+    if (!filter.strName.empty() && lowerAscii(record.strCompanyName).find(strNameLower) == std::string::npos &&
+        lowerAscii(record.strParent).find(strNameLower) == std::string::npos)
         return false;
     if (!filter.strLine.empty() && lowerAscii(record.strLineCode) != lowerAscii(filter.strLine))
         return false;
-    return filter.strShape.empty() || record.shape() == filter.strShape;
+    if (!filter.strShape.empty() && record.shape() != filter.strShape)
+        return false;
+    for (const WhereCondition& condition : filter.vecWhere) {
+        std::string strText;
+        if (!whereMatches(condition, variableText(summary, lowerAscii(condition.strVariable), strText)))
+            return false;
+    }
+    return true;
 }
 
 //! One column of the list: its name, its table header (empty: not in the
@@ -106,6 +132,9 @@ const std::vector<Column>& columnList() {
         {"reserves_held", "Reserves held", true, [](const GroupRecord& r) { return r.strFigures[2]; }},
         {"survival_ratio", "Survival ratio", true, [](const GroupRecord& r) { return r.strFigures[3]; }},
         {"ibnr_share", "% IBNR", true, [](const GroupRecord& r) { return r.strFigures[4]; }},
+        {"relative_loss_ratio", "", true, [](const GroupRecord& r) { return r.strFigures[5]; }},
+        {"relative_survival_ratio", "", true, [](const GroupRecord& r) { return r.strFigures[6]; }},
+        {"parent_group", "", false, [](const GroupRecord& r) { return r.strParent; }},
     };
     return vec;
 }
@@ -152,19 +181,78 @@ std::string lowerAscii(std::string str) {
 
 std::string GroupRecord::shape() const { return std::to_string(nOrigins) + "x" + std::to_string(nDevelopments); }
 
+
+
+std::string lineCodeList() {
+    ambest::LinesOfBusiness lines;
+    lines.loadLOBTables();
+    std::string str;
+    for (const auto& line : lines.m_mapLOBOrdinalToLOBCode) {
+        // "D-Workers Compensation": the description without its letter.
+        const std::string& strDescription = lines.m_mapLOBOrdinalToLOBDescription.at(line.first);
+        const std::size_t nDash = strDescription.find('-');
+        str += (str.empty() ? "" : ", ") + line.second + " (" +
+               (nDash != std::string::npos && nDash < 3 ? strDescription.substr(nDash + 1) : strDescription) + ")";
+    }
+    return str;
+}
+
+std::vector<VariableUse> documentVariables(docstore::DocumentStore& store) {
+    std::vector<VariableUse> vecUses;
+    std::map<std::string, std::size_t> mapAt;
+    for (const docstore::GroupSummary& summary : store.groupSummaries()) {
+        for (const zkfoundation::TGVariable& var : summary.vecVariables) {
+            const std::string strName = utf8(var.GetName());
+            auto it = mapAt.find(strName);
+            if (it == mapAt.end()) {
+                it = mapAt.emplace(strName, vecUses.size()).first;
+                vecUses.push_back(VariableUse{strName, 0, 0, utf8(var.GetText())});
+            }
+            VariableUse& use = vecUses[it->second];
+            ++use.nGroups;
+            const std::string strText = utf8(var.GetText());
+            ambest::BandedValue value;
+            double d = 0;
+            use.nNumbers += ambest::splitBandedValue(strText, value) || numberOf(strText, d);
+        }
+    }
+    return vecUses;
+}
+
 std::vector<GroupRecord> selectGroups(docstore::DocumentStore& store, const GroupFilter& filter, std::size_t& nTotal) {
     ambest::LinesOfBusiness lines;
     lines.loadLOBTables();
+    if (!filter.strLine.empty()) {
+        bool bKnown = false;
+        for (const auto& line : lines.m_mapLOBOrdinalToLOBCode)
+            bKnown = bKnown || lowerAscii(line.second) == lowerAscii(filter.strLine);
+        if (!bKnown)
+            throw SelectionError("'" + filter.strLine + "' is not a line of business; the lines are " + lineCodeList());
+    }
     const std::string strNameLower = lowerAscii(filter.strName);
-    // The companies are looked up by the store, so that a few of them read little.
-    const docstore::VariableMatch companies{kRecordVariables[0], filter.vecCompanies};
-    const std::vector<docstore::GroupSummary> vecSummaries =
-        store.groupSummaries(kRecordVariables, filter.vecCompanies.empty() ? nullptr : &companies);
-    nTotal = filter.vecCompanies.empty() ? vecSummaries.size() : store.groupIDs().size();
+    // A --where reads every variable; without, the store reads the few of the list.
+    std::vector<docstore::GroupSummary> vecSummaries;
+    if (!filter.vecWhere.empty()) {
+        vecSummaries = store.groupSummaries();
+        std::set<std::string> setNames;
+        for (const docstore::GroupSummary& summary : vecSummaries)
+            for (const zkfoundation::TGVariable& var : summary.vecVariables)
+                setNames.insert(lowerAscii(utf8(var.GetName())));
+        for (const WhereCondition& condition : filter.vecWhere)
+            if (!setNames.count(lowerAscii(condition.strVariable)))
+                throw SelectionError("no group of the document " + store.path() + " has a variable '" +
+                                     condition.strVariable + "'; 'tgimport variables' lists them");
+        nTotal = vecSummaries.size();
+    } else {
+        // The companies are looked up by the store, so that a few of them read little.
+        const docstore::VariableMatch companies{kRecordVariables[0], filter.vecCompanies};
+        vecSummaries = store.groupSummaries(kRecordVariables, filter.vecCompanies.empty() ? nullptr : &companies);
+        nTotal = filter.vecCompanies.empty() ? vecSummaries.size() : store.groupIDs().size();
+    }
     std::vector<GroupRecord> vec;
     for (const docstore::GroupSummary& summary : vecSummaries) {
         GroupRecord record = makeRecord(summary, lines);
-        if (matches(record, filter, strNameLower))
+        if (matches(record, summary, filter, strNameLower))
             vec.push_back(std::move(record));
     }
     return vec;

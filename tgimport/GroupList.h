@@ -3,20 +3,35 @@
 #pragma once
 
 #include "document_store/DocumentStore.h"
+#include "tgimport/WhereCondition.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tgimport {
 
-//! The groups a command works on (groups, export); an empty field selects all.
+//! The groups a command works on (groups, export, report); an empty field selects all.
 struct GroupFilter {
     std::vector<std::string> vecCompanies; //!< company numbers; a group of any of them
-    std::string strName;                   //!< part of the company's name, any case
-    std::string strLine;                   //!< line-of-business code, any case (WC)
-    std::string strShape;                  //!< 20x10 or 10x10
-    bool empty() const { return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty(); }
+    //! Part of a name of the company or of its group of companies ("Company
+    //! Name", "Group Name"), any case
+    std::string strName;
+    std::string strLine;                 //!< line-of-business code, any case (WC)
+    std::string strShape;                //!< 20x10 or 10x10
+    std::vector<WhereCondition> vecWhere; //!< every one must hold
+    bool empty() const {
+        return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty() && vecWhere.empty();
+    }
 };
+
+//! A filter that names what the document or the importer does not know (a
+//! line code, a variable); the text lists what there is.
+class SelectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 
 //! \p str with the letters A to Z in lower case (group and company names are
 //! compared without case this way; other characters stay as they are).
@@ -33,9 +48,11 @@ struct GroupRecord {
     int nFirstYear = 0;
     int nOrigins = 0;      //!< accident years
     int nDevelopments = 0; //!< development years
+    std::string strParent;        //!< the "Group Name" variable: its group of companies; may be empty
     //! The numbers of the loss ratio, earned premium, reserves held, survival
-    //! ratio and IBNR share variables; empty where the group has none.
-    std::string strFigures[5];
+    //! ratio, IBNR share, relative loss ratio and relative survival ratio
+    //! variables; empty where the group has none.
+    std::string strFigures[7];
 
     //! "20x10": accident years by development years.
     std::string shape() const;
@@ -43,7 +60,23 @@ struct GroupRecord {
 
 //! The groups of \p store that \p filter selects, in id order; \p nTotal
 //! receives the number of groups in the document.
+//! \warning throws SelectionError for a line code that is no line of
+//! business and a --where on a variable no group of the document has.
 std::vector<GroupRecord> selectGroups(docstore::DocumentStore& store, const GroupFilter& filter, std::size_t& nTotal);
+
+//! The lines of business as a message lists them: "CAL (Commercial Auto Liability), ...".
+std::string lineCodeList();
+
+//! One variable name of a document, with what --where and `variables` tell of it.
+struct VariableUse {
+    std::string strName;
+    std::size_t nGroups = 0;  //!< the groups that have it
+    std::size_t nNumbers = 0; //!< of those, the groups whose value is a number (or band and number)
+    std::string strExample;   //!< the value of its first group
+};
+
+//! The variable names of the document's groups, in the order they first come.
+std::vector<VariableUse> documentVariables(docstore::DocumentStore& store);
 
 //! The columns of the list, as the machine formats name them and --sort takes them.
 const std::vector<std::string>& sortColumns();

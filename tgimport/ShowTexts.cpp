@@ -77,59 +77,129 @@ std::string valueRow(const std::vector<double>& vecValues, double& dTotal) {
 
 } // namespace
 
-unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery) {
+std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::string& strQuery) {
     if (const unsigned nID = store.findGroup(strQuery))
-        return nID;
-    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries(std::vector<std::string>());
+        return {nID};
+    std::size_t nTotal = 0;
+    const std::vector<GroupRecord> vecGroups = selectGroups(store, GroupFilter(), nTotal);
     const std::string strLower = lowerAscii(strQuery);
     auto fitting = [&](auto fits) {
-        std::vector<const docstore::GroupSummary*> vec;
-        for (const docstore::GroupSummary& group : vecGroups)
+        std::vector<const GroupRecord*> vec;
+        for (const GroupRecord& group : vecGroups)
             if (fits(group))
                 vec.push_back(&group);
         return vec;
     };
-    auto ambiguous = [&](const std::vector<const docstore::GroupSummary*>& vec, const char* szHow) {
+    auto ids = [](const std::vector<const GroupRecord*>& vec) {
+        std::vector<unsigned> vecIDs;
+        for (const GroupRecord* pGroup : vec)
+            vecIDs.push_back(pGroup->nID);
+        return vecIDs;
+    };
+    auto listed = [&](const std::vector<const GroupRecord*>& vec) {
         std::vector<std::string> vecNames;
         for (std::size_t k = 0; k < vec.size() && k < kCandidates; ++k)
             vecNames.push_back("'" + vec[k]->strName + "' (ID " + std::to_string(vec[k]->nID) + ")");
-        return NotFoundError("'" + strQuery + "' " + szHow + " " + std::to_string(vec.size()) + " groups of the document " +
-                             store.path() + ": " + nameList(vecNames, vec.size() - vecNames.size()) +
-                             "; give the whole name or the ID");
+        return nameList(vecNames, vec.size() - vecNames.size());
+    };
+    auto ambiguous = [&](const std::vector<const GroupRecord*>& vec, const std::string& strHow) {
+        return NotFoundError("'" + strQuery + "' " + strHow + " " + std::to_string(vec.size()) + " groups of the document " +
+                             store.path() + ": " + listed(vec) + "; give the whole name or the ID");
     };
 
-    // In another letter case, then by ID, then by the start of a name.
-    const auto vecCase = fitting([&](const docstore::GroupSummary& g) { return lowerAscii(g.strName) == strLower; });
+    // In another letter case.
+    const auto vecCase = fitting([&](const GroupRecord& g) { return lowerAscii(g.strName) == strLower; });
     if (vecCase.size() == 1)
-        return vecCase[0]->nID;
+        return ids(vecCase);
     if (vecCase.size() > 1)
         throw ambiguous(vecCase, "names");
-    if (!strQuery.empty() && strQuery.size() < 10 && strQuery.find_first_not_of("0123456789") == std::string::npos) {
-        const unsigned long nID = std::stoul(strQuery);
-        const auto vecID = fitting([&](const docstore::GroupSummary& g) { return g.nID == nID; });
-        if (!vecID.empty())
-            return vecID[0]->nID;
+
+    // A number: the ID that groups shows, or a company number (all of the company's groups).
+    std::vector<std::string> vecWords;
+    {
+        std::string strWord;
+        for (char c : strQuery + " ") {
+            if (c == ' ' || c == '_') {
+                if (!strWord.empty())
+                    vecWords.push_back(lowerAscii(strWord));
+                strWord.clear();
+            } else {
+                strWord += c;
+            }
+        }
     }
-    const auto vecPrefix =
-        fitting([&](const docstore::GroupSummary& g) { return lowerAscii(g.strName).rfind(strLower, 0) == 0; });
+    const bool bNumber = !vecWords.empty() && vecWords[0].size() < 10 &&
+                         vecWords[0].find_first_not_of("0123456789") == std::string::npos;
+    if (bNumber && vecWords.size() == 1) {
+        const unsigned long nID = std::stoul(vecWords[0]);
+        const auto vecID = fitting([&](const GroupRecord& g) { return g.nID == nID; });
+        const auto vecCompany = fitting([&](const GroupRecord& g) { return g.strCompanyNumber == vecWords[0]; });
+        if (vecCompany.empty() && !vecID.empty())
+            return ids(vecID);
+        if (vecID.empty() && !vecCompany.empty())
+            return ids(vecCompany);
+        if (!vecID.empty())
+            throw NotFoundError("'" + strQuery + "' is the ID of '" + vecID[0]->strName + "' and the company number of " +
+                                listed(vecCompany) + "; give the whole name, or the company number with the line "
+                                "and shape ('" + strQuery + " " + vecCompany[0]->strLineCode + " " +
+                                vecCompany[0]->shape() + "')");
+    }
+    // A company number with a line code and a shape: "1767 WC 10x10", "1767_WC".
+    if (bNumber && vecWords.size() <= 3) {
+        const auto vecCompany = fitting([&](const GroupRecord& g) {
+            return g.strCompanyNumber == vecWords[0] && lowerAscii(g.strLineCode) == vecWords[1] &&
+                   (vecWords.size() < 3 || g.shape() == vecWords[2]);
+        });
+        if (!vecCompany.empty())
+            return ids(vecCompany);
+    }
+    // The start of one name.
+    const auto vecPrefix = fitting([&](const GroupRecord& g) { return lowerAscii(g.strName).rfind(strLower, 0) == 0; });
     if (vecPrefix.size() == 1)
-        return vecPrefix[0]->nID;
+        return ids(vecPrefix);
     if (vecPrefix.size() > 1)
         throw ambiguous(vecPrefix, "starts the names of");
-
-    // None: the nearest names, by edit distance without case.
-    std::vector<std::pair<std::size_t, const docstore::GroupSummary*>> vecNearest;
-    for (const docstore::GroupSummary& group : vecGroups)
-        vecNearest.emplace_back(editDistance(strLower, lowerAscii(group.strName)), &group);
-    const std::size_t nShown = std::min(kCandidates, vecNearest.size());
+    // Every word of it in the names of the group, its company and its group of companies.
+    const auto vecAllWords = fitting([&](const GroupRecord& g) {
+        const std::string strNames = lowerAscii(g.strName + " " + g.strCompanyName + " " + g.strParent);
+        return std::all_of(vecWords.begin(), vecWords.end(),
+                           [&](const std::string& strWord) { return strNames.find(strWord) != std::string::npos; });
+    });
+    if (!vecWords.empty() && vecAllWords.size() == 1)
+        return ids(vecAllWords);
+    // None: the nearest names, those that hold every word first, then by edit distance without case.
+    std::vector<std::pair<std::size_t, const GroupRecord*>> vecNearest;
+    for (const GroupRecord& group : vecGroups) {
+        const bool bWords = std::find(vecAllWords.begin(), vecAllWords.end(), &group) != vecAllWords.end();
+        vecNearest.emplace_back(bWords ? 0 : 1 + editDistance(strLower, lowerAscii(group.strName)), &group);
+    }
+    const std::size_t nShown = std::min(kCandidates, vecAllWords.empty() ? vecNearest.size() : vecAllWords.size());
     std::partial_sort(vecNearest.begin(), vecNearest.begin() + static_cast<std::ptrdiff_t>(nShown), vecNearest.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second->nID < b.second->nID); });
     std::vector<std::string> vecNames;
     for (std::size_t k = 0; k < nShown; ++k)
         vecNames.push_back("'" + vecNearest[k].second->strName + "'");
     std::string strText = "the document " + store.path() + " has no group '" + strQuery + "'";
-    strText += vecNames.empty() ? std::string(" (it has no groups)") : "; the nearest: " + nameList(vecNames, 0);
+    const std::size_t nMore = vecAllWords.size() > nShown ? vecAllWords.size() - nShown : 0;
+    strText += vecNames.empty() ? std::string(" (it has no groups)") : "; the nearest: " + nameList(vecNames, nMore);
     throw NotFoundError(strText);
+}
+
+unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery) {
+    const std::vector<unsigned> vecIDs = findGroups(store, strQuery);
+    if (vecIDs.size() == 1)
+        return vecIDs[0];
+    // Several groups of one company.
+    std::vector<std::string> vecNames;
+    std::size_t nTotal = 0;
+    GroupFilter filter;
+    const std::vector<GroupRecord> vecGroups = selectGroups(store, filter, nTotal);
+    for (const GroupRecord& group : vecGroups)
+        if (std::find(vecIDs.begin(), vecIDs.end(), group.nID) != vecIDs.end() && vecNames.size() < 12)
+            vecNames.push_back("'" + group.strName + "' (ID " + std::to_string(group.nID) + ")");
+    throw NotFoundError("'" + strQuery + "' names " + std::to_string(vecIDs.size()) + " groups of the document " +
+                        store.path() + ": " + nameList(vecNames, vecIDs.size() - vecNames.size()) +
+                        "; give the whole name or the ID");
 }
 
 LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tgimport {
 
@@ -32,11 +33,19 @@ zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::str
 //! with two (four significant digits below 1).
 std::string displayNumber(double d);
 
-//! The id of the group that \p strQuery (UTF-8) names: the group of that
-//! exact name; else the one of that name in another letter case; else the
-//! group of that ID (as `groups` shows it); else the one group whose name
-//! starts with it, in any case.
+//! The ids of the groups that \p strQuery (UTF-8) names: the group of that
+//! exact name; else the one of that name in another letter case; else, for a
+//! number, the group of that ID (as `groups` shows it) or every group of that
+//! company number (a number that is both is refused, listing both); else the
+//! groups of a company number with a line code and shape ("1767 WC 10x10",
+//! "1767 WC"); else the one group whose name starts with it; else the one
+//! group whose names (its own, its company's and its group of companies')
+//! hold every word of it, all in any case.
 //! \warning throws NotFoundError when none or several fit, naming the nearest.
+std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::string& strQuery);
+
+//! The one group \p strQuery names, as findGroups finds it.
+//! \warning throws NotFoundError when none or several fit (a company's groups listed).
 unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery);
 
 //! The members and variables of group \p nID.

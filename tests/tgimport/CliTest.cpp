@@ -349,6 +349,52 @@ TEST_F(CliTest, SecondImportUpdatesOnlyWithUpdate) {
     EXPECT_EQ(doc.value("PRAGMA integrity_check"), "ok");
 }
 
+// The generated set's directory has more attributes (state, size, group of
+// companies): --name finds a company by its group, --where by any of them,
+// and `variables` lists them.
+TEST_F(CliTest, FindsGroupsByTheDirectorysAttributes) {
+    const fs::path generated = m_dir / "generated";
+    ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --size small --out '" + generated.string() +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(run({"import", generated.string(), "--quiet"}).nStatus, 0);
+    Doc doc(m_dir / "triangles.tgdb");
+    auto names = [&](const std::vector<std::string>& vecArgs) {
+        std::vector<std::string> vecAll = {"groups", "--format", "csv"};
+        vecAll.insert(vecAll.end(), vecArgs.begin(), vecArgs.end());
+        const Result r = run(vecAll);
+        EXPECT_EQ(r.nStatus, 0) << r.strErr;
+        std::vector<std::string> vec;
+        std::istringstream in(r.strOut);
+        std::string strLine;
+        std::getline(in, strLine);
+        while (std::getline(in, strLine))
+            vec.push_back(strLine.substr(0, strLine.find(',')));
+        return vec;
+    };
+    // The groups of the companies whose "Group Name" holds the text, and those whose name does.
+    const std::string strParent = doc.value("SELECT value FROM group_variables WHERE name = 'Group Name' LIMIT 1");
+    ASSERT_NE(strParent, "<no row>");
+    const std::vector<std::string> vecByParent = doc.column(
+        "SELECT g.id FROM groups g WHERE EXISTS (SELECT 1 FROM variables v WHERE v.group_id = g.id AND v.name IN "
+        "('Group Name', 'Company Name') AND lower(v.value) LIKE '%' || lower('" + strParent + "') || '%') ORDER BY g.id");
+    ASSERT_FALSE(vecByParent.empty());
+    std::string strUpper = strParent;
+    std::transform(strUpper.begin(), strUpper.end(), strUpper.begin(), [](unsigned char c) { return std::toupper(c); });
+    EXPECT_EQ(names({"--name", strUpper}), vecByParent);
+    // Numbers as numbers and texts in any case, on variables of the directory.
+    const std::vector<std::string> vecExpected = doc.column(
+        "SELECT s.group_id FROM variables s JOIN variables y ON y.group_id = s.group_id WHERE s.name = "
+        "'State of Domicile' AND s.value = 'NC' AND y.name = 'Year Established' AND CAST(y.value AS INTEGER) >= 1950 "
+        "ORDER BY s.group_id");
+    EXPECT_EQ(names({"--where", "state of domicile=nc", "--where", "Year Established>=1950"}), vecExpected);
+    const Result variables = run({"variables"});
+    EXPECT_EQ(variables.nStatus, 0);
+    EXPECT_TRUE(contains(variables.strOut, "\n  State of Domicile ")) << variables.strOut;
+    EXPECT_TRUE(contains(variables.strOut, "  Loss Ratio                         142  number       ")) << variables.strOut;
+}
+
 // The generated set has a line whose relative loss ratio lies within the
 // rounding of the stored "Loss Ratio" text of 1.00, and empty directory
 // fields; the sample has empty fields too.
@@ -1285,6 +1331,13 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
          {"Allstate Ins Co Grp_86_PLOcc_10x10", "Allstate Ins Co Grp_86_PLOcc_20x10", "Allstate Ins Co Grp_86_WC_10x10",
           "Allstate Ins Co Grp_86_WC_20x10"}},
         {{"--company", "1"}, {}},
+        // --where: banded figures by their number, texts in any case
+        {{"--company", "86", "--where", "Loss Ratio>77.2"},
+         {"Allstate Ins Co Grp_86_PLOcc_20x10", "Allstate Ins Co Grp_86_PLOcc_10x10"}},
+        {{"--where", "loss ratio <= 77.16", "--company", "86", "--shape", "10x10"}, {"Allstate Ins Co Grp_86_WC_10x10"}},
+        {{"--where", "Company Name=ALLSTATE INS CO GRP"}, vecAllstate},
+        {{"--where", "Company Number=86", "--where", "Dimensions!=20x10"},
+         {"Allstate Ins Co Grp_86_WC_10x10", "Allstate Ins Co Grp_86_PLOcc_10x10"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(listed(c.vecArgs), c.vecGroups) << c.vecArgs[0] << " " << c.vecArgs[1];
@@ -1294,6 +1347,24 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
     ASSERT_EQ(vecYasuda.size(), 10u);
     EXPECT_EQ(vecYasuda[4], "Yasuda Fire & Marine Ins Co Of Am_11126_WC_20x10");
     EXPECT_EQ(vecYasuda[6], "Yasuda Fire & Marine Ins Co Of_11126_OLOcc_20x10");
+
+    // What the document or the importer does not know is a failure that lists what there is.
+    const Result line = run({"groups", "--db", "sample.tgdb", "--line", "XX"});
+    EXPECT_EQ(line.nStatus, 1);
+    EXPECT_TRUE(contains(line.strErr, "tgimport: 'XX' is not a line of business; the lines are HOFO (Homeowners / "
+                                      "Farmowners), PPA (Private Passenger Auto Liability/Medical), "))
+        << line.strErr;
+    EXPECT_TRUE(contains(line.strErr, ", WC (Workers Compensation), ")) << line.strErr;
+    EXPECT_EQ(listed({"--line", "HOFO"}), std::vector<std::string>()); // a line the document has no group of
+    const Result variable = run({"groups", "--db", "sample.tgdb", "--where", "Lost Ratio>3"});
+    EXPECT_EQ(variable.nStatus, 1);
+    EXPECT_EQ(variable.strErr, "tgimport: no group of the document sample.tgdb has a variable 'Lost Ratio'; "
+                               "'tgimport variables' lists them\n");
+    const Result form = run({"groups", "--db", "sample.tgdb", "--where", "Loss Ratio"});
+    EXPECT_EQ(form.nStatus, 2);
+    EXPECT_TRUE(contains(form.strErr, "tgimport: --where needs NAME OP VALUE with OP one of =, !=, <, <=, >, >= (as in "
+                                      "\"Loss Ratio>90\"), not 'Loss Ratio'\n"))
+        << form.strErr;
 
     // Full texts and numbers in the machine formats; the figures are the
     // group's variables (FM Global has no survival ratio and no IBNR share).
@@ -1307,10 +1378,11 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
     const Result csv = run({"groups", "--db", "sample.tgdb", "--company", "655", "--shape", "20x10", "--format", "csv"});
     EXPECT_EQ(csv.strOut,
               "id,group,company_number,company_name,line,line_of_business,shape,first_year,accident_years,"
-              "development_years,loss_ratio,earned_premium,reserves_held,survival_ratio,ibnr_share\r\n" +
+              "development_years,loss_ratio,earned_premium,reserves_held,survival_ratio,ibnr_share,relative_loss_ratio,"
+              "relative_survival_ratio,parent_group\r\n" +
                   Doc(m_dir / "sample.tgdb").value("SELECT id FROM groups WHERE name = 'FM Global_655_WC_20x10'") +
                   ",FM Global_655_WC_20x10,655,FM Global,WC,D-Workers Compensation,20x10,1994,20,10,"
-                  "0.13,762,0,,\r\n")
+                  "0.13,762,0,,,0.00,,\r\n")
         << csv.strErr;
     const Result tsv = run({"groups", "--db", "sample.tgdb", "--company", "655", "--format", "tsv"});
     EXPECT_TRUE(contains(tsv.strOut, "\tFM Global\tWC\tD-Workers Compensation\t10x10\t2004\t10\t10\t")) << tsv.strOut;
@@ -1323,8 +1395,9 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
     EXPECT_TRUE(contains(bad.strErr, "tgimport: --sort must be one of id, group, ")) << bad.strErr;
 }
 
-TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdOrPrefixAndATriangleInAnyCase) {
+TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdCompanyNumberPrefixOrWordsAndATriangleInAnyCase) {
     const std::string strID = Doc(m_dir / "sample.tgdb").value("SELECT id FROM groups WHERE name = 'FM Global_655_WC_10x10'");
+    const std::string strID20 = std::to_string(std::stoi(strID) - 1);
     struct Case {
         std::string strQuery;
         int nStatus;
@@ -1343,6 +1416,20 @@ TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdOrPrefixAndATriangleInAnyCas
         {"FM Globl_655_WC_10x10", 1,
          "tgimport: the document sample.tgdb has no group 'FM Globl_655_WC_10x10'; the nearest: 'FM Global_655_WC_10x10', "
          "'FM Global_655_WC_20x10', 'Total_99200_WC_10x10', 'Total_99200_WC_20x10' or 'Total_99200_PPA_10x10'\n"},
+        // A company number: its one group, or its groups listed; with the line and shape, one of them.
+        {"655", 1,
+         "tgimport: '655' names 2 groups of the document sample.tgdb: 'FM Global_655_WC_20x10' (ID " + strID20 +
+             ") or 'FM Global_655_WC_10x10' (ID " + strID + "); give the whole name or the ID\n"},
+        {"655 WC 10x10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {"655_wc_10x10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {"655 PPA", 1,
+         "tgimport: the document sample.tgdb has no group '655 PPA'; the nearest: 'Total_99200_PPA_20x10', "
+         "'Total_99200_PPA_10x10', 'FM Global_655_WC_20x10', 'FM Global_655_WC_10x10' or 'Total_99200_CAL_20x10'\n"},
+        // Words of the names, in any order and case: the groups that hold them all are the nearest.
+        {"global wc 10x10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        {"FM Global WC", 1,
+         "tgimport: the document sample.tgdb has no group 'FM Global WC'; the nearest: 'FM Global_655_WC_20x10' or "
+         "'FM Global_655_WC_10x10'\n"},
     };
     for (const Case& c : cases) {
         const Result r = run({"show", c.strQuery, "--db", "sample.tgdb"});

@@ -10,6 +10,7 @@ Command listCommand();
 Command importCommand();
 Command checkCommand();
 Command groupsCommand();
+Command variablesCommand();
 Command showCommand();
 Command exportCommand();
 Command reportCommand();
@@ -19,8 +20,17 @@ Command convertCasCommand();
 
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
-        listCommand(), importCommand(), checkCommand(), groupsCommand(), showCommand(), exportCommand(), reportCommand(),
-        screenCommand(), lookBackCommand(), convertCasCommand(),
+        listCommand(),
+        importCommand(),
+        checkCommand(),
+        groupsCommand(),
+        variablesCommand(),
+        showCommand(),
+        exportCommand(),
+        reportCommand(),
+        screenCommand(),
+        lookBackCommand(),
+        convertCasCommand(),
     };
     return table;
 }

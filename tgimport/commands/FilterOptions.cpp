@@ -11,6 +11,15 @@ std::string checkCompany(const std::string& strValue) {
                : "--company needs a company number, not '" + strValue + "'";
 }
 
+std::string checkWhere(const std::string& strValue) {
+    try {
+        parseWhere(strValue);
+        return std::string();
+    } catch (const WhereError& e) {
+        return e.what();
+    }
+}
+
 } // namespace
 
 std::vector<Option> filterOptions() {
@@ -18,14 +27,21 @@ std::vector<Option> filterOptions() {
                                  ValueCompletion::Companies);
     company.fnCheck = checkCompany;
     Option shape = valueOption("--shape", "SHAPE", "20x10 or 10x10", ValueCompletion::Choices);
+    Option where = valueOption("--where", "EXPR",
+                               "the groups whose variable meets EXPR, NAME OP VALUE with OP one\n"
+                               "of = != < <= > >= (\"Loss Ratio>90\", \"State of Domicile=IL\");\n"
+                               "numbers compare as numbers, texts in any case; may be repeated.\n"
+                               "'tgimport variables' lists the names",
+                               ValueCompletion::None);
+    where.fnCheck = checkWhere;
     shape.vecChoices = {"20x10", "10x10"};
     return {company,
             valueOption("--name", "TEXT",
-                        "the groups of companies whose name (in the company directory)\n"
-                        "holds TEXT, in any case"),
+                        "the groups of companies whose name or group of companies\n"
+                        "(the Company Name or Group Name variable) holds TEXT, in any case"),
             valueOption("--line", "CODE", "the groups of this line of business (WC, PPA, CAL, ...)",
                         ValueCompletion::Lines),
-            shape};
+            shape, where};
 }
 
 GroupFilter groupFilter(const Arguments& args) {
@@ -34,6 +50,8 @@ GroupFilter groupFilter(const Arguments& args) {
     filter.strName = args.value("--name");
     filter.strLine = args.value("--line");
     filter.strShape = args.value("--shape");
+    for (const std::string& strWhere : args.values("--where"))
+        filter.vecWhere.push_back(parseWhere(strWhere));
     return filter;
 }
 
