@@ -119,7 +119,7 @@ TEST_F(PeerFiguresTest, RefusalsNameWhatIsWrong) {
     const Case aCases[] = {
         {{"screen"}, 2, "tgimport: screen needs --line CODE\n"},
         {{"screen", "--line", "XX"}, 1,
-         "tgimport: the document doc.tgdb has no groups of the line 'XX' (its lines: CAL, OLOcc, PLOcc, PPA, WC)\n"},
+         "tgimport: 'XX' is not a line of business; the lines are HOFO (Homeowners / Farmowners), PPA "},
         {{"screen", "--line", "WC", "--bands", "10,5"}, 2,
          "tgimport: --bands needs ascending limits separated by commas (1000,10000,100000), not '10,5'\n"},
         {{"screen", "--line", "WC", "--triangle", "PL(I)"}, 1,
