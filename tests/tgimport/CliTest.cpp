@@ -377,17 +377,17 @@ TEST_F(CliTest, FindsGroupsByTheDirectorysAttributes) {
     const std::string strParent = doc.value("SELECT value FROM group_variables WHERE name = 'Group Name' LIMIT 1");
     ASSERT_NE(strParent, "<no row>");
     const std::vector<std::string> vecByParent = doc.column(
-        "SELECT g.id FROM groups g WHERE EXISTS (SELECT 1 FROM variables v WHERE v.group_id = g.id AND v.name IN "
-        "('Group Name', 'Company Name') AND lower(v.value) LIKE '%' || lower('" + strParent + "') || '%') ORDER BY g.id");
+        "SELECT g.id FROM groups g WHERE EXISTS (SELECT 1 FROM group_variables v WHERE v.group_name = g.name AND v.name "
+        "IN ('Group Name', 'Company Name') AND lower(v.value) LIKE '%' || lower('" + strParent + "') || '%') ORDER BY g.id");
     ASSERT_FALSE(vecByParent.empty());
     std::string strUpper = strParent;
     std::transform(strUpper.begin(), strUpper.end(), strUpper.begin(), [](unsigned char c) { return std::toupper(c); });
     EXPECT_EQ(names({"--name", strUpper}), vecByParent);
     // Numbers as numbers and texts in any case, on variables of the directory.
     const std::vector<std::string> vecExpected = doc.column(
-        "SELECT s.group_id FROM variables s JOIN variables y ON y.group_id = s.group_id WHERE s.name = "
-        "'State of Domicile' AND s.value = 'NC' AND y.name = 'Year Established' AND CAST(y.value AS INTEGER) >= 1950 "
-        "ORDER BY s.group_id");
+        "SELECT g.id FROM group_variables s JOIN group_variables y ON y.group_name = s.group_name JOIN groups g ON g.name "
+        "= s.group_name WHERE s.name = 'State of Domicile' AND s.value = 'NC' AND y.name = 'Year Established' AND "
+        "CAST(y.value AS INTEGER) >= 1950 ORDER BY g.id");
     EXPECT_EQ(names({"--where", "state of domicile=nc", "--where", "Year Established>=1950"}), vecExpected);
     const Result variables = run({"variables"});
     EXPECT_EQ(variables.nStatus, 0);
