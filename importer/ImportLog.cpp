@@ -75,8 +75,9 @@ bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring&
 
     // -- the temporary folder --
     std::string strFolder;
-    if (!platform::getTempFolder(strFolder))
-        throw std::runtime_error("failed to obtain the temporary directory");
+    std::string strWhy;
+    if (!platform::getTempFolder(strFolder, strWhy))
+        throw std::runtime_error("failed to obtain the temporary directory: " + strWhy);
 
     // -- the file name, with today's date taken once for name and header --
     const boost::gregorian::date today = boost::gregorian::day_clock::local_day();

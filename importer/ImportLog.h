@@ -29,7 +29,8 @@ public:
     //! BASE its name less the extension) and writes its header; a log left
     //! open is closed first. It is never opened through a symbolic link.
     //! \return false when the file cannot be created.
-    //! \warning throws std::runtime_error when there is no temporary folder.
+    //! \warning throws std::runtime_error ("failed to obtain the temporary directory: "
+    //! and the folder and its fault) when there is no temporary folder.
     bool openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText);
     //! The path of the log the last openLog created; empty when it created none.
     const std::wstring& path() const { return m_strPath; }

@@ -23,31 +23,56 @@ namespace {
 const std::size_t kMaxUserName = 30;
 } // namespace
 
-bool ownFolderUnder(const std::string& strParent, std::string& strFolder) {
+bool ownFolderUnder(const std::string& strParent, std::string& strFolder, std::string& strWhy) {
     std::string strPath = strParent;
     if (strPath.empty() || strPath.back() != '/')
         strPath += '/';
     strPath += "schedule-p-" + std::to_string(::geteuid());
-    if (::mkdir(strPath.c_str(), 0700) != 0 && errno != EEXIST)
+    // The folder is the user's own, or /tmp is shared with whoever made it:
+    // set TMPDIR is the way out of the three refusals below.
+    static const char kWayOut[] = "; set TMPDIR to a folder of your own";
+    if (::mkdir(strPath.c_str(), 0700) != 0 && errno != EEXIST) {
+        strWhy = strPath + " cannot be made: " + std::strerror(errno);
         return false;
+    }
     // Made now or before: it must be a folder (not a link to one) of this user's.
     struct stat info;
-    if (::lstat(strPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    if (::lstat(strPath.c_str(), &info) != 0) {
+        strWhy = strPath + " cannot be read: " + std::strerror(errno);
         return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        strWhy = strPath + " is a link" + kWayOut;
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        strWhy = strPath + " is not a folder" + kWayOut;
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        strWhy = strPath + " is owned by another user (uid " + std::to_string(info.st_uid) + ")" + kWayOut;
+        return false;
+    }
     strFolder = strPath + '/';
     return true;
 }
 
-bool getTempFolder(std::string& strFolder) {
+bool getTempFolder(std::string& strFolder, std::string& strWhy) {
     // /tmp is shared by every user: without $TMPDIR the user gets a folder of their own in it.
     const char* szTmpDir = std::getenv("TMPDIR");
     if (!szTmpDir || !*szTmpDir)
-        return ownFolderUnder("/tmp", strFolder);
+        return ownFolderUnder("/tmp", strFolder, strWhy);
     std::string strPath = szTmpDir;
 
     struct stat info;
-    if (::stat(strPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::stat(strPath.c_str(), &info) != 0) {
+        strWhy = strPath + " (TMPDIR): " + std::strerror(errno);
         return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        strWhy = strPath + " (TMPDIR) is not a folder";
+        return false;
+    }
     if (strPath.back() != '/')
         strPath += '/';
     strFolder = strPath;

@@ -20,16 +20,19 @@ namespace platform {
 //! On Windows the folder GetTempPathW reports (%TMP%, else %TEMP%, else the
 //! user's profile folder), which is the user's own.
 //! \return false (and \p strFolder untouched) when that folder does not exist,
-//! is not a folder or cannot be made.
-bool getTempFolder(std::string& strFolder);
+//! is not a folder or cannot be made; \p strWhy then names the folder and
+//! says why ("/tmp/schedule-p-1000 is owned by another user (uid 1001)").
+bool getTempFolder(std::string& strFolder, std::string& strWhy);
 
 #ifndef _WIN32
 //! The folder "schedule-p-UID" (UID the effective user's id) in \p strParent,
 //! made with mode 0700 when it does not exist, with a trailing separator.
 //! \return false (and \p strFolder untouched) when it cannot be made, is a
-//! symbolic link or not a folder, or belongs to another user.
+//! symbolic link or not a folder, or belongs to another user; \p strWhy
+//! then names it and gives the reason ("is a link", "is owned by another
+//! user (uid N)", "is not a folder", "cannot be made: REASON").
 //! POSIX only: a Windows user's temporary folder is already their own.
-bool ownFolderUnder(const std::string& strParent, std::string& strFolder);
+bool ownFolderUnder(const std::string& strParent, std::string& strFolder, std::string& strWhy);
 #endif
 
 //! Creates \p strPath (mode 0600) or empties it, without following a symbolic link.

@@ -69,7 +69,7 @@ wchar_t firstCharacter(const std::wstring& str, char cNone, wchar_t) {
 
 } // namespace
 
-bool getTempFolder(std::string& strFolder) {
+bool getTempFolder(std::string& strFolder, std::string& strWhy) {
     // The path may be longer than the classic 260 characters: ask again with
     // the size the first call reports.
     std::vector<wchar_t> vecBuffer(MAX_PATH + 1);
@@ -78,15 +78,25 @@ bool getTempFolder(std::string& strFolder) {
         vecBuffer.resize(nLength + 1);
         nLength = ::GetTempPathW(static_cast<DWORD>(vecBuffer.size()), vecBuffer.data());
     }
-    if (nLength == 0 || nLength >= vecBuffer.size())
+    if (nLength == 0 || nLength >= vecBuffer.size()) {
+        strWhy = "the system reports none (TMP, TEMP and USERPROFILE)";
         return false;
+    }
 
-    const DWORD nAttributes = ::GetFileAttributesW(vecBuffer.data());
-    if (nAttributes == INVALID_FILE_ATTRIBUTES || !(nAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
     std::string strPath = fromSystem(vecBuffer.data(), nLength);
-    if (strPath.empty())
+    const DWORD nAttributes = ::GetFileAttributesW(vecBuffer.data());
+    if (nAttributes == INVALID_FILE_ATTRIBUTES) {
+        strWhy = strPath + " (TMP or TEMP) does not exist";
         return false;
+    }
+    if (!(nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        strWhy = strPath + " (TMP or TEMP) is not a folder";
+        return false;
+    }
+    if (strPath.empty()) {
+        strWhy = "the system reports a folder whose name cannot be converted";
+        return false;
+    }
     if (!isSeparator(strPath.back()))
         strPath += '\\';
     strFolder = strPath;

@@ -52,14 +52,19 @@ TEST_F(PlatformFaultTest, TemporaryFolderAndLogFile) {
         std::string strException; // or what it raises
         std::vector<std::string> vecLines;
     };
-    const std::vector<std::string> vecRaised = {"tgimport: the importer failed: failed to obtain the temporary directory",
-                                                "tgimport: the document doc.tgdb is unchanged"};
+    // The refusal names the folder and says what is wrong with it.
+    const std::string strRaised = "failed to obtain the temporary directory: ";
+    const auto raised = [&](const fs::path& tmpdir, const std::string& strWhy) {
+        return Case{tmpdir.string(), "", strRaised + tmpdir.string() + strWhy,
+                    {"tgimport: the importer failed: " + strRaised + tmpdir.string() + strWhy,
+                     "tgimport: the document doc.tgdb is unchanged"}};
+    };
     // TMPDIR | message, raised | tgimport's lines
     const std::vector<Case> vecCases = {
         {taken.string(), "Failed to create a log file", "", {"tgimport: import failed: Failed to create a log file", "tgimport: the document doc.tgdb is unchanged"}},
-        {(m_scratch.path() / "none").string(), "", "failed to obtain the temporary directory", vecRaised},
-        {(m_scratch.path() / "plain" / "below").string(), "", "failed to obtain the temporary directory", vecRaised},
-        {(m_scratch.path() / "plain").string(), "", "failed to obtain the temporary directory", vecRaised},
+        raised(m_scratch.path() / "none", " (TMPDIR): No such file or directory"),
+        raised(m_scratch.path() / "plain" / "below", " (TMPDIR): Not a directory"),
+        raised(m_scratch.path() / "plain", " (TMPDIR) is not a folder"),
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.strTmpDir);

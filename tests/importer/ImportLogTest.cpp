@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #ifndef _WIN32
@@ -148,16 +150,36 @@ TEST_F(ImportLogTest, SummaryHasOneLinePerCounterThatIsNotZero) {
     }
 }
 
-TEST_F(ImportLogTest, NoTemporaryFolderRaises) {
+TEST_F(ImportLogTest, NoTemporaryFolderRaisesNamingTheFolder) {
     const std::string strFile = m_temp.file("plain file");
     WriteFile(strFile, "x");
-    for (const std::string& strTmpDir : {m_temp.file("no such folder"), strFile}) {
-        ScopedEnv tmpdir(portable::kTempFolderVariable, strTmpDir.c_str());
+    struct Case {
+        std::string strTmpDir;
+        std::string strWhy; // what the message says after the folder
+    };
+#ifdef _WIN32
+    const Case aCases[] = {{m_temp.file("no such folder"), " (TMP or TEMP) does not exist"},
+                           {strFile, " (TMP or TEMP) is not a folder"}};
+#else
+    const Case aCases[] = {{m_temp.file("no such folder"), " (TMPDIR): No such file or directory"},
+                           {strFile, " (TMPDIR) is not a folder"}};
+#endif
+    for (const Case& c : aCases) {
+        ScopedEnv tmpdir(portable::kTempFolderVariable, c.strTmpDir.c_str());
         try {
             m_log.openLog("A B 20131231.csv", L"'A B 20131231.csv'");
-            ADD_FAILURE() << "no error for " << portable::kTempFolderVariable << "=" << strTmpDir;
+            ADD_FAILURE() << "no error for " << portable::kTempFolderVariable << "=" << c.strTmpDir;
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ("failed to obtain the temporary directory", e.what());
+            // The system may report the folder with a separator after it.
+            const std::string strWhat = e.what();
+#ifdef _WIN32
+            const std::string strStart = "failed to obtain the temporary directory: ";
+#else
+            const std::string strStart = "failed to obtain the temporary directory: " + c.strTmpDir;
+#endif
+            EXPECT_EQ(0u, strWhat.find(strStart)) << strWhat;
+            EXPECT_EQ(c.strWhy, strWhat.substr(strWhat.size() - std::min(strWhat.size(), c.strWhy.size())))
+                << strWhat;
         }
         EXPECT_TRUE(m_log.path().empty());
     }
@@ -200,23 +222,25 @@ TEST(Platform, TemporaryFolderFromTmpDirOrTmp) {
         bool bSet;               // false: TMPDIR not set
         std::string strTmpDir;
         bool bFound;
-        std::string strFolder;
+        std::string strFolder;   // or the reason it gives
     };
     const std::string strOwn = "/tmp/schedule-p-" + std::to_string(::geteuid()) + "/";
-    // set    TMPDIR                 found  folder
+    // set    TMPDIR                 found  folder, or why not
     const Case aCases[] = {
         {false, "", true, strOwn},
         {true, "", true, strOwn},
         {true, strTemp, true, strTemp + "/"},
         {true, strTemp + "/", true, strTemp + "/"},
-        {true, strTemp + "/missing", false, ""},
-        {true, strFile, false, ""},
+        {true, strTemp + "/missing", false, strTemp + "/missing (TMPDIR): No such file or directory"},
+        {true, strFile, false, strFile + " (TMPDIR) is not a folder"},
     };
     for (const Case& c : aCases) {
         ScopedEnv tmpdir("TMPDIR", c.bSet ? c.strTmpDir.c_str() : nullptr);
         std::string strFolder = "untouched";
-        EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder)) << (c.bSet ? c.strTmpDir : "(unset)");
+        std::string strWhy;
+        EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder, strWhy)) << (c.bSet ? c.strTmpDir : "(unset)");
         EXPECT_EQ(c.bFound ? c.strFolder : std::string("untouched"), strFolder);
+        EXPECT_EQ(c.bFound ? std::string() : c.strFolder, strWhy);
     }
 }
 
@@ -229,28 +253,41 @@ TEST(Platform, OwnFolderIsPrivateAndRefusedWhenNotTheUsers) {
     // Made with mode 0700; found again the next time.
     for (int nTime = 0; nTime < 2; ++nTime) {
         std::string strFolder;
-        ASSERT_TRUE(ambest::platform::ownFolderUnder(strParent, strFolder));
+        std::string strWhy;
+        ASSERT_TRUE(ambest::platform::ownFolderUnder(strParent, strFolder, strWhy)) << strWhy;
         EXPECT_EQ(strName + "/", strFolder);
         ASSERT_EQ(0, ::lstat(strName.c_str(), &info));
         EXPECT_EQ(0700u, info.st_mode & 0777u);
     }
     ASSERT_EQ(0, ::rmdir(strName.c_str()));
 
-    // What takes its name: a link to a folder, a regular file, another user's folder.
+    // What takes its name: a link to a folder, a regular file, another user's
+    // folder; each refusal names the folder and the reason.
+    const std::string strWayOut = "; set TMPDIR to a folder of your own";
     const std::string strElsewhere = temp.file("elsewhere");
     ASSERT_EQ(0, ::mkdir(strElsewhere.c_str(), 0700));
     ASSERT_EQ(0, ::symlink(strElsewhere.c_str(), strName.c_str()));
     std::string strFolder = "untouched";
-    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder));
+    std::string strWhy;
+    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder, strWhy));
+    EXPECT_EQ(strName + " is a link" + strWayOut, strWhy);
     ASSERT_EQ(0, ::unlink(strName.c_str()));
     WriteFile(strName, "");
-    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder));
+    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder, strWhy));
+    EXPECT_EQ(strName + " is not a folder" + strWayOut, strWhy);
     ASSERT_EQ(0, ::unlink(strName.c_str()));
     if (::geteuid() == 0) {
         ASSERT_EQ(0, ::mkdir(strName.c_str(), 0700));
         ASSERT_EQ(0, ::chown(strName.c_str(), 65534, 65534));
-        EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder));
+        EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent, strFolder, strWhy));
+        EXPECT_EQ(strName + " is owned by another user (uid 65534)" + strWayOut, strWhy);
+        ASSERT_EQ(0, ::rmdir(strName.c_str()));
     }
+    // A parent that does not exist: the folder cannot be made.
+    EXPECT_FALSE(ambest::platform::ownFolderUnder(strParent + "/none", strFolder, strWhy));
+    EXPECT_EQ(strParent + "/none/schedule-p-" + std::to_string(::geteuid()) +
+                  " cannot be made: No such file or directory",
+              strWhy);
     EXPECT_EQ("untouched", strFolder);
 }
 

@@ -48,9 +48,11 @@ TEST(PlatformWindows, TemporaryFolderFromTmpThenTemp) {
         ScopedEnv tmp("TMP", c.szTmp);
         ScopedEnv tempVariable("TEMP", c.szTemp);
         std::string strFolder = "untouched";
-        EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder))
+        std::string strWhy;
+        EXPECT_EQ(c.bFound, ambest::platform::getTempFolder(strFolder, strWhy))
             << "TMP=" << (c.szTmp ? c.szTmp : "(unset)") << " TEMP=" << (c.szTemp ? c.szTemp : "(unset)");
         EXPECT_EQ(c.bFound ? c.strFolder : std::string("untouched"), strFolder);
+        EXPECT_EQ(c.bFound, strWhy.empty()) << strWhy;
     }
 }
 
