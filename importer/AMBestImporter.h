@@ -48,6 +48,11 @@ public:
 
     //! The rows the last batch read but did not use (written beside its log).
     const RowAccount& account() const { return m_account; }
+    //! The last batch's log: the system's error number of its first write
+    //! that failed, 0 when it was written whole or the batch made no log.
+    int logError() const { return m_strLogFile.empty() ? 0 : m_log.logError(); }
+    //! The same of the account beside the log (0 also when it had nothing to write).
+    int accountError() const { return m_strLogFile.empty() ? 0 : m_log.accountError(); }
 
 protected:
     // The stages and the state of a batch are protected so that tests reach

@@ -144,6 +144,13 @@ bool AMBestImporter::importBatch(const std::vector<std::wstring>& vecRequestedNa
     m_strLogFile = m_log.path();
     m_pTGManager->SetBatchUpdate(true);
 
+    // -- the directory's lines that its readings cannot take whole, once ----------
+    {
+        CSVReader directoryFile(strGeneralInfo.c_str());
+        if (directoryFile.open())
+            CompanyDirectory(directoryFile).accountLines(m_account);
+    }
+
     // -- the data files, read and parsed ahead on a thread of their own -------------
     m_vecTriangles.reserve(32);
     const YearRange years = {firstYear20x10(batch.nStatementYear), batch.nStatementYear, kLastDevelopment};

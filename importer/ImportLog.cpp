@@ -11,6 +11,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <codecvt>
 #include <cwchar>
 #include <stdexcept>
@@ -68,10 +69,23 @@ std::string logBytes(const std::wstring& str) {
     return strBytes;
 }
 
+//! The error number the system left for a stream operation that failed; EIO
+//! when it left none.
+int failedWith() {
+    return errno != 0 ? errno : EIO;
+}
+
 } // namespace
+
+void ImportLog::noteLogState() {
+    if (m_nLogError == 0 && !m_logFile)
+        m_nLogError = failedWith();
+}
 
 bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring& strFileListText) {
     m_strPath.clear();
+    m_nLogError = 0;
+    m_nAccountError = 0;
 
     // -- the temporary folder --
     std::string strFolder;
@@ -89,6 +103,7 @@ bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring&
     if (m_logFile.is_open())
         m_logFile.close();
     m_logFile.clear();
+    errno = 0;
     if (platform::createOwnFile(strFileName))
         platform::openTextForWriting(m_logFile, strFileName);
     if (!m_logFile.is_open()) {
@@ -107,16 +122,19 @@ bool ImportLog::openLog(const std::string& strFirstDataFile, const std::wstring&
                           strDate + L" by " + strUser + L".")
               << std::endl
               << std::endl;
+    noteLogState();
     return true;
 }
 
 void ImportLog::logMissingCompany(const std::string& strCompanyNumber) {
     m_logFile << logBytes(zksysbase::ZkStringUtil::ConvertStringToWString(strCompanyNumber)) << " missing in "
               << kCompanyDirectoryName << std::endl;
+    noteLogState();
 }
 
 void ImportLog::logGroup(const std::wstring& strGroupName, const wchar_t* szOutcome) {
     m_logFile << logBytes(strGroupName + szOutcome) << std::endl;
+    noteLogState();
 }
 
 std::wstring ImportLog::makeSummary(const ImportCounters& counters) {
@@ -147,21 +165,33 @@ std::wstring ImportLog::makeSummary(const ImportCounters& counters) {
 }
 
 bool ImportLog::writeAccount(const RowAccount& account) {
-    if (m_strPath.empty())
+    m_nAccountError = 0;
+    if (m_strPath.empty()) {
+        m_nAccountError = ENOENT;
         return false;
+    }
     const std::string strPath = accountPathOf(zksysbase::ZkStringUtil::ConvertWStringToString(m_strPath));
     if (account.empty()) {
         // An account of an earlier batch under the same name would describe other files.
         platform::removeFile(strPath);
         return true;
     }
-    if (!platform::createOwnFile(strPath))
-        return false;
-    std::ofstream file;
-    platform::openBinaryForWriting(file, strPath);
-    account.writeCsv(file);
-    file.flush();
-    return static_cast<bool>(file);
+    errno = 0;
+    bool bWhole = platform::createOwnFile(strPath);
+    if (bWhole) {
+        std::ofstream file;
+        platform::openBinaryForWriting(file, strPath);
+        account.writeCsv(file);
+        file.flush();
+        if (file)
+            file.close();
+        bWhole = !file.fail();
+    }
+    if (!bWhole) {
+        m_nAccountError = failedWith();
+        platform::removeFile(strPath);
+    }
+    return bWhole;
 }
 
 void ImportLog::closeLog(const std::wstring& strMessage, bool bNormalEnd) {
@@ -170,7 +200,9 @@ void ImportLog::closeLog(const std::wstring& strMessage, bool bNormalEnd) {
         m_logFile << std::endl;
     m_logFile << logBytes(strMessage);
     m_logFile.flush();
+    noteLogState();
     m_logFile.close();
+    noteLogState();
 }
 
 } // namespace ambest

@@ -45,21 +45,37 @@ public:
     std::wstring makeSummary(const ImportCounters& counters);
     //! Writes \p account beside the log (see accountPathOf) when it is not
     //! empty, and removes an account an earlier batch left under that name
-    //! when it is. It is never opened through a symbolic link.
-    //! \return false when it cannot be written.
+    //! when it is. It is never opened through a symbolic link. An account
+    //! that cannot be written whole is removed again (a part of it would pass
+    //! for the whole).
+    //! \return false when it cannot be written whole (accountError() says why).
     bool writeAccount(const RowAccount& account);
     //! Writes the closing text and closes the log. A write or a closing that
-    //! fails is not reported, here or by the lines above: it leaves only the
-    //! stream's state, and the log's texts are converted before they reach
-    //! the stream, which therefore raises no conversion error.
+    //! fails is not reported to the batch, here or by the lines above: it
+    //! leaves the stream's state and logError(). The log's texts are converted
+    //! before they reach the stream, which therefore raises no conversion error.
     void closeLog(const std::wstring& strMessage, bool bNormalEnd);
 
+    //! The system's error number of the first write, flush or closing of the
+    //! log since openLog that failed (EIO when the system gave none); 0 when
+    //! every one succeeded.
+    int logError() const { return m_nLogError; }
+    //! Of the last writeAccount: 0 when the account was written whole (or
+    //! there was none to write); else the system's error number (EIO when
+    //! the system gave none; ENOENT when there was no log to put it beside).
+    int accountError() const { return m_nAccountError; }
+
 private:
+    //! Keeps the error of the log's last operation when it is the first that failed.
+    void noteLogState();
+
     //! The log's bytes, UTF-8 (see logBytes in ImportLog.cpp); opened in text
     //! mode, so every line end is the system's.
     std::ofstream m_logFile;
     std::wstring m_strPath;
     NumberStreams m_streams;
+    int m_nLogError = 0;
+    int m_nAccountError = 0;
 };
 
 } // namespace ambest

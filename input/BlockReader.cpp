@@ -158,6 +158,48 @@ void BlockReader::noteEmptyLine() {
                      std::to_string(nUnread) + (nUnread == 1 ? " line" : " lines") + " with text followed unread");
 }
 
+namespace {
+
+//! The text of an account row kept of a line cut at the limit.
+constexpr std::size_t kLongLineExcerpt = 200;
+
+//! Field \p nField (from 0) of \p line by the plain split, when it ends
+//! within the first kLongLineExcerpt bytes; else empty.
+std::string_view leadingField(std::string_view line, std::size_t nField) {
+    line = line.substr(0, kLongLineExcerpt);
+    for (;;) {
+        const std::size_t nComma = line.find(',');
+        if (nComma == std::string_view::npos)
+            return std::string_view();
+        if (nField-- == 0)
+            return line.substr(0, nComma);
+        line.remove_prefix(nComma + 1);
+    }
+}
+
+//! After a line that ended inside quotes (\p bQuoted), whether \p strLine
+//! ends inside them too, by the escaped-list rules: a backslash takes the
+//! character after it, a double quote opens or closes.
+bool endsQuoted(const std::string& strLine, bool bQuoted) {
+    for (std::size_t i = 0; i < strLine.size(); ++i) {
+        if (strLine[i] == '\\')
+            ++i;
+        else if (strLine[i] == '"')
+            bQuoted = !bQuoted;
+    }
+    return bQuoted;
+}
+
+} // namespace
+
+void noteLongLine(RowAccount& account, const CSVReader& reader) {
+    const std::string& strLine = reader.currentLine();
+    account.addRow(UnusedReason::LineTooLong, reader.fileName(), reader.lineNumber(), leadingField(strLine, 0),
+                   leadingField(strLine, 1),
+                   strLine.substr(0, kLongLineExcerpt) + "... [a line of " + std::to_string(reader.lineLength()) +
+                       " bytes; a line may hold " + std::to_string(CSVReader::kMaxLineLength) + "]");
+}
+
 void CompanyDirectory::readHeader(std::vector<std::string>& vecNames, int nColumns) {
     m_directory.readQuotedRow(vecNames, nColumns);
     for (std::string& strName : vecNames)
@@ -166,7 +208,7 @@ void CompanyDirectory::readHeader(std::vector<std::string>& vecNames, int nColum
 
 bool CompanyDirectory::findForward(const std::string& strCompany, std::string& strName) {
     for (;;) {
-        if (m_directory.readQuotedRow(m_vecRow, 2) < 2) {
+        if (m_directory.readQuotedRow(m_vecRow, 2) < 2 && !m_directory.lineTooLong()) {
             m_directory.rewind();
             m_directory.readQuotedRow(m_vecRow, 1);
             return false;
@@ -188,13 +230,57 @@ void CompanyDirectory::readRecord(std::vector<std::string>& vecValues, int nColu
 std::map<std::string, std::string> CompanyDirectory::readNames() {
     std::map<std::string, std::string> mapNames;
     int nFields = 0;
-    while ((nFields = m_directory.readQuotedRow(m_vecRow, 2)) != 0) {
+    while ((nFields = m_directory.readQuotedRow(m_vecRow, 2)) != 0 || m_directory.lineTooLong()) {
         if (nFields < 2)
             continue;
         stripQuotes(m_vecRow[1]);
         mapNames.emplace(m_vecRow[0], m_vecRow[1]);
     }
     return mapNames;
+}
+
+void CompanyDirectory::accountLines(RowAccount& account) {
+    // The record that opened a quoted field it did not close: its line, its
+    // company and the start of its text.
+    bool bQuoted = false;
+    long long nOpenedAt = 0;
+    std::string strCompany;
+    std::string strText;
+    // The record ends at line nLastLine, which closes the field, or it is not closed.
+    const auto noteRecord = [&](long long nLastLine, bool bClosed) {
+        const bool bOne = nLastLine == nOpenedAt + 1;
+        const std::string strLines = bOne ? "line " + std::to_string(nLastLine) + ", which would complete it in CSV, is"
+                                          : "lines " + std::to_string(nOpenedAt + 1) + " to " +
+                                                std::to_string(nLastLine) + ", which would complete it in CSV, are";
+        const std::string strNote =
+            bClosed ? " [ends inside a quoted field; " + strLines + " read as " + (bOne ? "a record" : "records") +
+                          " of " + (bOne ? "its" : "their") + " own; write a line feed inside a field as \\n]"
+                    : " [ends inside a quoted field that no later line closes]";
+        account.addRow(UnusedReason::UnclosedQuote, m_directory.fileName(), nOpenedAt, strCompany, {},
+                       strText + strNote);
+    };
+    while (m_directory.readLine()) {
+        if (m_directory.lineTooLong()) {
+            if (bQuoted)
+                noteRecord(0, false);
+            bQuoted = false;
+            noteLongLine(account, m_directory);
+            continue;
+        }
+        const std::string& strLine = m_directory.currentLine();
+        const bool bWasQuoted = bQuoted;
+        bQuoted = endsQuoted(strLine, bQuoted);
+        if (bWasQuoted && !bQuoted) {
+            noteRecord(m_directory.lineNumber(), true);
+        } else if (!bWasQuoted && bQuoted) {
+            nOpenedAt = m_directory.lineNumber();
+            strCompany = strLine.substr(0, std::min(strLine.find(','), kLongLineExcerpt));
+            stripQuotes(strCompany);
+            strText = strLine.substr(0, kLongLineExcerpt);
+        }
+    }
+    if (bQuoted)
+        noteRecord(0, false);
 }
 
 } // namespace ambest

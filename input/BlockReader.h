@@ -45,7 +45,8 @@ struct YearsFound {
 //! evaluation year, type code, value. A field in double quotes is read as
 //! its content (a doubled quote inside it is one quote), so that a row whose
 //! every field is quoted, as spreadsheet programs write, reads as the same
-//! row unquoted. A row with fewer fields than asked for is passed over, and
+//! row unquoted. A row with fewer fields than asked for, and a line longer
+//! than CSVReader::kMaxLineLength, is passed over, and
 //! so, when all six are asked for, is a row with more of them unless the
 //! extra ones are empty (a thousands separator in a value splits it); an
 //! empty line ends the file as its end does. A block
@@ -178,7 +179,10 @@ private:
 
 //! The company directory ("General Info.csv"): a header row, then one row a
 //! company, number and name first, split with the escaped-list rules
-//! (quotes, backslash escapes).
+//! (quotes, backslash escapes). A record is one line: a line feed inside a
+//! field is written as the escape \n, and a line that ends inside a quoted
+//! field ends its record there (see accountLines). A line longer than
+//! CSVReader::kMaxLineLength is passed over by every reading.
 //! \warning every read raises boost::escaped_list_error on a malformed escape.
 class CompanyDirectory {
 public:
@@ -201,11 +205,23 @@ public:
     //! stripped), the first row of a number winning; rows of one field are
     //! passed over. The number is the field's text, as findForward matches it.
     std::map<std::string, std::string> readNames();
+    //! Reads the lines from the current one to the end and puts into
+    //! \p account those that the readings above cannot take whole: a line
+    //! longer than the limit (line-too-long), and a line that ends inside a
+    //! quoted field (unclosed-quote), with its company number, once for the
+    //! lines that would complete its field by the CSV rules, which the
+    //! readings take as records of their own.
+    void accountLines(RowAccount& account);
 
 private:
     CSVReader& m_directory;
     std::vector<std::string> m_vecRow;
 };
+
+//! The current line of \p reader, cut at its limit, into \p account as
+//! line-too-long: its first two fields as far as they go, the start of its
+//! text and its length.
+void noteLongLine(RowAccount& account, const CSVReader& reader);
 
 // -- the per-row operations, inline: they run for every row of a data file ----
 
@@ -228,6 +244,10 @@ inline bool BlockReader::nextRow() {
     for (;;) {
         const long long nLineBefore = m_data.lineNumber();
         int nRead = m_data.readRowViews(m_vecRow, m_nFields);
+        if (nRead == 0 && m_data.lineTooLong()) {
+            noteLongLine(m_account, m_data);
+            continue;
+        }
         if (nRead == 0) {
             if (m_data.lineNumber() != nLineBefore)
                 noteEmptyLine();

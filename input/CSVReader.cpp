@@ -140,6 +140,8 @@ bool CSVReader::open() {
     }
     m_dBytesRead = 0.0;
     m_nLineNumber = 0;
+    m_bLineTooLong = false;
+    m_nLineLength = 0;
 
     // A second open of an open reader fails and leaves it unreadable until a
     // rewind, as a file stream's failed open does.
@@ -187,6 +189,9 @@ bool CSVReader::readLine() {
 
     bool bAnyChar = false;
     bool bLineFeed = false;
+    bool bTooLong = false;
+    std::uint64_t nLength = 0;
+    char cLast = '\0';
     for (;;) {
         if (m_nBufferPos == m_nBufferEnd && !fillBuffer())
             break;
@@ -194,12 +199,19 @@ bool CSVReader::readLine() {
         const std::size_t nAvailable = m_nBufferEnd - m_nBufferPos;
         const auto* pLineFeed = static_cast<const char*>(std::memchr(pStart, '\n', nAvailable));
         const std::size_t nTake = pLineFeed ? static_cast<std::size_t>(pLineFeed - pStart) : nAvailable;
-        // The previous line stays current until a character of the next one is seen.
+        // The previous line stays current until a character of the next one is
+        // seen. Beyond the limit the bytes are only counted.
+        const std::size_t nHeld = bAnyChar ? m_strLine.size() : 0;
+        const std::size_t nKeep = std::min(nTake, kMaxLineLength - nHeld);
         if (bAnyChar)
-            m_strLine.append(pStart, nTake);
+            m_strLine.append(pStart, nKeep);
         else
-            setText(m_strLine, pStart, nTake);
+            setText(m_strLine, pStart, nKeep);
+        bTooLong = bTooLong || nKeep < nTake;
         bAnyChar = true;
+        nLength += nTake;
+        if (nTake != 0)
+            cLast = pStart[nTake - 1];
         if (pLineFeed) {
             m_nBufferPos += nTake + 1;
             bLineFeed = true;
@@ -210,8 +222,11 @@ bool CSVReader::readLine() {
     if (!bAnyChar)
         return false;
 
-    if (bLineFeed && !m_strLine.empty() && m_strLine.back() == '\r')
-        m_strLine.pop_back();
+    if (bLineFeed && nLength != 0 && cLast == '\r') {
+        --nLength;
+        if (!bTooLong)
+            m_strLine.pop_back();
+    }
     if (m_bAtFileStart) {
         // Left in place, the mark would become part of the first header name
         // or hide the first company of a directory without a header.
@@ -220,9 +235,12 @@ bool CSVReader::readLine() {
         if (m_strLine.compare(0, 3, kByteOrderMark) == 0) {
             m_strLine.erase(0, 3);
             m_dBytesRead += 3.0;
+            nLength -= 3;
         }
     }
-    m_dBytesRead += static_cast<double>(m_strLine.size()) + 1.0;
+    m_bLineTooLong = bTooLong;
+    m_nLineLength = nLength;
+    m_dBytesRead += static_cast<double>(nLength) + 1.0;
     ++m_nLineNumber;
     return true;
 }
@@ -250,7 +268,7 @@ std::size_t splitPlain(const std::string& strLine, std::size_t nSlots, SetField&
 } // namespace
 
 int CSVReader::readRow(std::vector<std::string>& row, int nCount, bool bReuseLine) {
-    if (!bReuseLine && !readLine()) {
+    if ((!bReuseLine && !readLine()) || m_bLineTooLong) {
         resetRow(row, nCount);
         return 0;
     }
@@ -269,7 +287,7 @@ int CSVReader::readRowViews(std::vector<std::string_view>& row, int nCount, bool
     if (row.size() != nSlots)
         row.resize(nSlots);
     std::size_t nFilled = 0;
-    if (bReuseLine || readLine())
+    if ((bReuseLine || readLine()) && !m_bLineTooLong)
         nFilled = splitPlain(m_strLine, nSlots,
                              [&row](std::size_t k, const char* p, std::size_t n) { row[k] = std::string_view(p, n); });
     for (std::size_t i = nFilled; i < nSlots; ++i)
@@ -279,7 +297,7 @@ int CSVReader::readRowViews(std::vector<std::string_view>& row, int nCount, bool
 
 int CSVReader::readQuotedRow(std::vector<std::string>& row, int nCount, bool bReuseLine) {
     resetRow(row, nCount);
-    if (!bReuseLine && !readLine())
+    if ((!bReuseLine && !readLine()) || m_bLineTooLong)
         return 0;
 
     // Tokens are made one at a time: an escape error is raised only within
@@ -312,6 +330,8 @@ void CSVReader::rewind() {
     m_nBufferEnd = 0;
     m_dBytesRead = 0.0;
     m_nLineNumber = 0;
+    m_bLineTooLong = false;
+    m_nLineLength = 0;
 }
 
 double CSVReader::percentRead() const {

@@ -32,6 +32,12 @@ public:
     CSVReader(const CSVReader&) = delete;
     CSVReader& operator=(const CSVReader&) = delete;
 
+    //! The longest line kept whole, 1 MiB. A longer line is cut there and
+    //! marked (lineTooLong): the rest of it is passed over up to its line end
+    //! (and counted as read), so that a file of one endless line takes no more
+    //! memory than this, and the splits give no field of it.
+    static constexpr std::size_t kMaxLineLength = std::size_t(1) << 20;
+
     //! Bytes read at a time; data files run to hundreds of megabytes, and
     //! large blocks keep the system calls out of the row loop.
     static constexpr std::size_t kDefaultBlockSize = std::size_t(1) << 20;
@@ -45,14 +51,16 @@ public:
     //! Reads the next line into the current line; false at the end of the file.
     bool readLine();
     //! Plain split at every comma into \p row, which gets exactly \p nCount
-    //! slots. \return the number of fields filled; 0 at the end of the file
-    //! or on an empty line. With \p bReuseLine the current line is split again.
+    //! slots. \return the number of fields filled; 0 at the end of the file,
+    //! on an empty line or on a line cut at kMaxLineLength (lineTooLong tells
+    //! the last). With \p bReuseLine the current line is split again.
     int readRow(std::vector<std::string>& row, int nCount, bool bReuseLine = false);
     //! The plain split of readRow, with the same fields and the same result,
     //! into views of the current line instead of copies.
     //! \warning the views are valid only until the next read or rewind.
     int readRowViews(std::vector<std::string_view>& row, int nCount, bool bReuseLine = false);
-    //! Split with the escaped-list rules (quotes, backslash escapes).
+    //! Split with the escaped-list rules (quotes, backslash escapes); like
+    //! readRow it gives no field of a line cut at kMaxLineLength.
     //! \warning raises boost::escaped_list_error on a malformed escape.
     int readQuotedRow(std::vector<std::string>& row, int nCount, bool bReuseLine = false);
     //! Back to the first line, byte count 0.
@@ -60,7 +68,12 @@ public:
     //! Bytes consumed x 100 / file size.
     double percentRead() const;
 
+    //! The current line; its first kMaxLineLength bytes when it is longer.
     const std::string& currentLine() const { return m_strLine; }
+    //! The current line was longer than kMaxLineLength and is cut.
+    bool lineTooLong() const { return m_bLineTooLong; }
+    //! The current line's length in bytes as the file has it (without its line end).
+    std::uint64_t lineLength() const { return m_nLineLength; }
     //! The number of the current line, from 1 (0 before the first read and after a rewind).
     long long lineNumber() const { return m_nLineNumber; }
     //! The path given to the constructor; empty for text in memory.
@@ -91,6 +104,8 @@ private:
     std::size_t m_nBufferPos = 0;
     std::size_t m_nBufferEnd = 0;
     std::string m_strLine;
+    bool m_bLineTooLong = false;
+    std::uint64_t m_nLineLength = 0;
     //! The next line read is the file's first, which may carry a byte-order mark.
     bool m_bAtFileStart = false;
     double m_dFileSize = 0.0;

@@ -58,6 +58,10 @@ const char* reasonName(UnusedReason eReason) {
         return "evaluation-year-misuse";
     case UnusedReason::CompanyMissing:
         return "company-missing";
+    case UnusedReason::LineTooLong:
+        return "line-too-long";
+    case UnusedReason::UnclosedQuote:
+        return "unclosed-quote";
     case UnusedReason::LineNotModelled:
         return "line-not-modelled";
     case UnusedReason::TypeNotUsed:

@@ -14,7 +14,7 @@
 
 namespace ambest {
 
-//! Why a row or block was not used. The first eight are broken input, the
+//! Why a row or block was not used. The first ten are broken input, the
 //! last two are not used by design.
 enum class UnusedReason {
     UnreadableNumber,     //!< a year, evaluation year, type code or value empty, not a number, or a number followed by more
@@ -25,10 +25,12 @@ enum class UnusedReason {
     OutOfRange,           //!< accident year or development outside the shape
     EvaluationYearMisuse, //!< an evaluation year with a single-valued type code
     CompanyMissing,       //!< a block whose company the directory search did not find (its first row)
+    LineTooLong,          //!< a line longer than CSVReader::kMaxLineLength, passed over
+    UnclosedQuote,        //!< a directory line that ends inside a quoted field (its record is cut there)
     LineNotModelled,      //!< a line ordinal not in the table (counted, not listed)
     TypeNotUsed           //!< a type code not in the catalogue (counted, not listed)
 };
-constexpr std::size_t kUnusedReasons = 10;
+constexpr std::size_t kUnusedReasons = 12;
 
 //! The reason's name as the account writes it ("unreadable-number", ...).
 const char* reasonName(UnusedReason eReason);

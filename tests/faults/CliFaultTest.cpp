@@ -127,6 +127,60 @@ private:
     bool m_bMounted = false;
 };
 
+// A batch that passed rows over, on a temporary folder with room for both
+// files, for the log alone, or for neither: the counts come from the run
+// whatever was written, the plug-in says which file it could not write whole
+// and the system's reason, and an account that failed is not left behind.
+TEST_F(PlatformFaultTest, AccountAndLogThatCannotBeWrittenWholeAreKnown) {
+    SmallFileSystem small(m_scratch.path() / "small", "64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    // 2,000 short rows: an account of about 200 KB beside a log of a few lines.
+    const fs::path data = WriteSet(m_scratch.path() / "set", "900");
+    std::string strShortRows;
+    for (int n = 0; n < 2000; ++n)
+        strShortRows += "900,4,2012\n";
+    WriteAll(data, kDataHeader + Block("900") + strShortRows);
+
+    struct Case {
+        const char* szName;
+        fs::path tmpdir;
+        bool bFill; // fill the folder's file system first
+        int nLogError;
+        int nAccountError;
+    };
+    // case, TMPDIR, filled | errors of the log and the account
+    const Case aCases[] = {
+        {"room for both", m_scratch.path(), false, 0, 0},
+        {"room for the log alone", m_scratch.path() / "small", false, 0, ENOSPC},
+        {"room for neither", m_scratch.path() / "small", true, ENOSPC, ENOSPC},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szName);
+        if (c.bFill) {
+            // Every page taken: the log of the case before goes first, or
+            // emptying it would make room.
+            for (const fs::directory_entry& entry : fs::directory_iterator(c.tmpdir))
+                fs::remove_all(entry.path());
+            std::ofstream filler((c.tmpdir / "filler").string(), std::ios_base::binary);
+            const std::string strChunk(4096, 'x');
+            while (filler.write(strChunk.data(), static_cast<std::streamsize>(strChunk.size())) && filler.flush()) {
+            }
+        }
+        ScopedEnv tmpdir("TMPDIR", c.tmpdir.c_str());
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        std::unique_ptr<zkdata::TGImporter> pImporter = MakePluginImporter(pManager);
+        const BatchResult result = RunBatch(*pImporter, {data.string()});
+        EXPECT_TRUE(result.bResult) << Narrow(result.strMessage);
+        const ambest::BatchAccount account = PluginBatchAccount(*pImporter);
+        EXPECT_EQ(2000, account.anCount[static_cast<std::size_t>(ambest::UnusedReason::ShortRow)]);
+        EXPECT_EQ(c.nLogError, account.nLogError) << std::strerror(account.nLogError);
+        EXPECT_EQ(c.nAccountError, account.nAccountError) << std::strerror(account.nAccountError);
+        const std::string strLog = Narrow(pImporter->getLogFile());
+        EXPECT_EQ(c.nAccountError == 0, fs::exists(ambest::accountPathOf(strLog)));
+    }
+}
+
 // The disk fills while the import writes the document (an import of some 340
 // groups writes about 9 MB): tgimport says so, exits 1 and the document holds
 // what it held before, with no journal left behind.

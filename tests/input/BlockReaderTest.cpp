@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,33 @@ TEST(BlockReaderTest, BlocksStartWithTheCompanyOrTheLineAndRunsWithTheTypeText) 
     const std::vector<std::string> vecExpected = {"B 100 4 38",  "- 100 4 38",  "R 100 4 038", "- 100 4 038",
                                                   "B 100 5 038", "B 200 5 038", "B 200 -1 038", "- 200 -1 038"};
     EXPECT_EQ(vecExpected, vecRows);
+}
+
+//! The CSV form of \p account without its header.
+std::string accountRows(const ambest::RowAccount& account) {
+    std::ostringstream oss;
+    account.writeCsv(oss);
+    const std::string strCsv = oss.str();
+    return strCsv.substr(strCsv.find('\n') + 1);
+}
+
+TEST(BlockReaderTest, ALineBeyondTheLimitIsPassedOverAndAccountedFor) {
+    // Within a block: the block goes on after it; its company, line and
+    // length are in the file's account, with the start of its text.
+    const std::string strLong = "100,4,2012,2013,38," + std::string(ambest::CSVReader::kMaxLineLength, '9');
+    CSVReader data = CSVReader::overText("Company,Line,AY,EY,Type,Value\n100,4,2012,2013,38,7\n" + strLong +
+                                         "\n100,4,2013,2013,38,8\n");
+    ASSERT_TRUE(data.open());
+    BlockReader reader(data, 6);
+    reader.skipHeader();
+    std::vector<std::string> vecStarts;
+    while (reader.nextRow())
+        vecStarts.push_back(std::to_string(reader.lineNumber()) + (reader.startsBlock() ? " B" : " -"));
+    EXPECT_EQ((std::vector<std::string>{"2 B", "4 -"}), vecStarts);
+    EXPECT_EQ(1, reader.fileAccount().count(ambest::UnusedReason::LineTooLong));
+    EXPECT_EQ(",3,line-too-long,100,4,\"" + strLong.substr(0, 200) + "... [a line of " +
+                  std::to_string(strLong.size()) + " bytes; a line may hold 1048576]\"\n",
+              accountRows(reader.fileAccount()));
 }
 
 TEST(BlockReaderTest, TwoFieldsAreEnoughForALookAtTheBlocks) {
@@ -172,6 +200,71 @@ TEST(CompanyDirectoryTest, AMalformedEscapeRaises) {
     directory.skipHeader();
     std::string strName;
     EXPECT_THROW(directory.findForward("100", strName), boost::escaped_list_error);
+}
+
+TEST(CompanyDirectoryTest, LinesTheReadingsCannotTakeWholeAreAccountedForOnce) {
+    // A record is one line: a quoted field that a line leaves open is cut
+    // there and the lines up to the one that closes it are records of their
+    // own, as the readings take them; a line beyond the limit is passed over.
+    const std::string strLong = "400,\"" + std::string(ambest::CSVReader::kMaxLineLength, 'L') + "\"";
+    const std::string strText = "header\n"
+                                "100,\"Alpha\n"
+                                " Insurance\",CA\n"
+                                "200,\"Beta\",CA\n"
+                                "300,\"Gamma\n"
+                                "Mutual\n"
+                                "Group\",OH\n" +
+                                strLong + "\n"
+                                "500,\"Epsilon\",NY\n"
+                                "600,\"Zeta\n";
+    struct Case {
+        const char* szCompany;
+        bool bFound;
+        const char* szName;
+    };
+    // Through the open quote of 100: its second line is a record of one
+    // field, which ends every search that reaches it, so 200 is never found
+    // (a line of 300's does the same further on).
+    const Case aCases[] = {{"100", true, "Alpha"}, {"200", false, ""}, {"200", false, ""}};
+    CSVReader file = CSVReader::overText(strText);
+    ASSERT_TRUE(file.open());
+    CompanyDirectory directory(file);
+    directory.skipHeader();
+    for (const Case& c : aCases) {
+        std::string strName;
+        EXPECT_EQ(c.bFound, directory.findForward(c.szCompany, strName)) << c.szCompany;
+        if (c.bFound) {
+            EXPECT_EQ(c.szName, strName);
+        }
+    }
+
+    CSVReader again = CSVReader::overText(strText);
+    ASSERT_TRUE(again.open());
+    ambest::RowAccount account;
+    CompanyDirectory(again).accountLines(account);
+    EXPECT_EQ(3, account.count(ambest::UnusedReason::UnclosedQuote));
+    EXPECT_EQ(1, account.count(ambest::UnusedReason::LineTooLong));
+    const std::string strCompletes = " which would complete it in CSV, ";
+    EXPECT_EQ(",2,unclosed-quote,100,,\"100,\"\"Alpha [ends inside a quoted field; line 3," + strCompletes +
+                  "is read as a record of its own; write a line feed inside a field as \\n]\"\n"
+                  ",5,unclosed-quote,300,,\"300,\"\"Gamma [ends inside a quoted field; lines 6 to 7," +
+                  strCompletes + "are read as records of their own; write a line feed inside a field as \\n]\"\n"
+                  ",8,line-too-long,400,,\"" + std::string("400,\"\"") + std::string(195, 'L') + "... [a line of " +
+                  std::to_string(strLong.size()) + " bytes; a line may hold 1048576]\"\n"
+                  ",10,unclosed-quote,600,,\"600,\"\"Zeta [ends inside a quoted field that no later line closes]\"\n",
+              accountRows(account));
+
+    // The search and the names of the check pass the long line over.
+    CSVReader names = CSVReader::overText("header\n100,A\n" + strLong + "\n200,B\n");
+    ASSERT_TRUE(names.open());
+    CompanyDirectory namesDirectory(names);
+    namesDirectory.skipHeader();
+    std::string strName;
+    EXPECT_TRUE(namesDirectory.findForward("200", strName));
+    EXPECT_EQ("B", strName);
+    names.rewind();
+    namesDirectory.skipHeader();
+    EXPECT_EQ((std::map<std::string, std::string>{{"100", "A"}, {"200", "B"}}), namesDirectory.readNames());
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <boost/token_functions.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <fstream>
 #include <memory>
 #include <random>
@@ -291,13 +294,55 @@ TEST_P(CSVReaderTest, OpenFailsOnAMissingFileAFolderAndASecondOpen) {
 TEST_P(CSVReaderTest, LinesLongerThanTheReadBlockStayWhole) {
     // A line end whose carriage return and line feed fall into different
     // blocks, then lines of several blocks each.
-    const std::string strFirst((1u << 20) - 1, 'x');
-    const std::string strLong(3u << 20, 'y');
-    const std::vector<std::string> vecLines = readAllLines(strFirst + "\r\n" + strLong + "\n" + strLong + ",z");
+    const std::size_t nBlock = 4096;
+    const std::string strFirst(nBlock - 1, 'x');
+    const std::string strLong(3 * nBlock, 'y');
+    const std::unique_ptr<CSVReader> pReader =
+        makeReader(strFirst + "\r\n" + strLong + "\n" + strLong + ",z", "data.csv", nBlock);
+    const std::vector<std::string> vecLines = ::readAllLines(*pReader);
     ASSERT_EQ(vecLines.size(), 3u);
     EXPECT_EQ(vecLines[0], strFirst);
     EXPECT_EQ(vecLines[1], strLong);
     EXPECT_EQ(vecLines[2], strLong + ",z");
+}
+
+TEST_P(CSVReaderTest, LinesBeyondTheLimitAreCutMarkedAndGiveNoField) {
+    // A line of the limit's length is whole; one byte more and it is cut, its
+    // length known, its fields none, and the next line reads as ever. The
+    // cut of the quoted line falls right after a backslash, an escape that
+    // the quoted split would refuse.
+    const std::size_t nLimit = CSVReader::kMaxLineLength;
+    const std::string strAtLimit(nLimit, 'x');
+    const std::string strOver = "7," + std::string(nLimit - 1, 'y');
+    const std::string strQuoted = "\"" + std::string(nLimit - 2, 'q') + "\\n\"";
+    const std::string strContent =
+        "a,b\n" + strAtLimit + "\n" + strOver + "\r\nc,d\n" + strQuoted + "\ne,f\n" + std::string(3 * nLimit, 'z') + "\n";
+    struct Line {
+        int nFields;          // of the plain split into 2 slots (the quoted split for the quoted line)
+        bool bTooLong;
+        std::uint64_t nLength;
+    };
+    const Line aLines[] = {{2, false, 3},         {1, false, nLimit},    {0, true, nLimit + 1}, {2, false, 3},
+                           {0, true, nLimit + 2}, {2, false, 3},         {0, true, 3 * nLimit}};
+    for (const std::size_t nBlockSize : {CSVReader::kDefaultBlockSize, std::size_t(4096)}) {
+        SCOPED_TRACE(nBlockSize);
+        const std::unique_ptr<CSVReader> pReader = makeReader(strContent, "long.csv", nBlockSize);
+        std::vector<std::string> row;
+        for (const Line& line : aLines) {
+            const long long nLine = pReader->lineNumber() + 1;
+            const int nFields = nLine == 5 ? pReader->readQuotedRow(row, 2) : pReader->readRow(row, 2);
+            EXPECT_EQ(line.nFields, nFields) << "line " << nLine;
+            EXPECT_EQ(nLine, pReader->lineNumber());
+            EXPECT_EQ(line.bTooLong, pReader->lineTooLong()) << "line " << nLine;
+            EXPECT_EQ(line.nLength, pReader->lineLength()) << "line " << nLine;
+            EXPECT_EQ(std::min<std::uint64_t>(line.nLength, nLimit), pReader->currentLine().size()) << "line " << nLine;
+        }
+        EXPECT_EQ("zzz", pReader->currentLine().substr(0, 3));
+        EXPECT_FALSE(pReader->readLine());
+        // Every byte counts as read but the carriage return.
+        const double dSize = static_cast<double>(strContent.size());
+        EXPECT_DOUBLE_EQ((dSize - 1.0) * 100.0 / dSize, pReader->percentRead());
+    }
 }
 
 TEST_P(CSVReaderTest, EveryBlockSizeReadsTheSameLinesAndBytes) {
