@@ -184,6 +184,7 @@ bool CSVReader::fillBuffer() {
 }
 
 bool CSVReader::readLine() {
+    m_bLineTooLong = false;
     if (!m_bOpen || !m_bGood)
         return false;
 

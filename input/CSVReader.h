@@ -70,7 +70,8 @@ public:
 
     //! The current line; its first kMaxLineLength bytes when it is longer.
     const std::string& currentLine() const { return m_strLine; }
-    //! The current line was longer than kMaxLineLength and is cut.
+    //! The last read gave a line, and it was longer than kMaxLineLength and
+    //! is cut (false once a read finds the end of the file).
     bool lineTooLong() const { return m_bLineTooLong; }
     //! The current line's length in bytes as the file has it (without its line end).
     std::uint64_t lineLength() const { return m_nLineLength; }

@@ -164,5 +164,69 @@ TEST_F(CliBadInputTest, NulInANameDoesNotCutTheReports) {
     EXPECT_NE(std::string::npos, list.strOut.find("pha_100_WC_20x10")) << list.strOut;
 }
 
+//! The line of \p strText that starts with \p strStart; empty when there is none.
+std::string LineStarting(const std::string& strText, const std::string& strStart) {
+    std::istringstream iss(strText);
+    for (std::string strLine; std::getline(iss, strLine);)
+        if (strLine.compare(0, strStart.size(), strStart) == 0)
+            return strLine;
+    return std::string();
+}
+
+// Lines that the reading rules cannot take whole are broken input that
+// `check` reports (status 1) and the account lists with their line and
+// company: a data line of 64 MB, read without holding it (the largest
+// tgimport run stays far below the line's size), and a newline inside a
+// quoted company name of the directory, which cuts the company's record.
+TEST_F(CliBadInputTest, LinesTheReadingCannotTakeWholeAreBrokenInput) {
+    struct Case {
+        const char* szName;
+        std::string strDirectory;
+        std::string strData;
+        std::size_t nLongLine; // bytes of '9' after strData and a line end, written in pieces
+        std::string strBroken; // the line check prints
+        std::string strRow;    // the start of the account's row, after the file
+    };
+    // case, directory, data | check's line, the account's row
+    const std::vector<Case> vecCases = {
+        {"a data line of 64 MB", kDirectoryHeader + kAlphaLine, kDataHeader + Block("100") + "100,4,2012,2013,38,",
+         64u << 20, "Broken input: 1 row line-too-long", ",7,line-too-long,100,4,\"100,4,2012,2013,38,999"},
+        {"a newline inside a quoted name", kDirectoryHeader + "100,\"Alpha\nInsurance Company\",\"NY\"\n",
+         kDataHeader + Block("100"), 0, "Broken input: 1 row unclosed-quote",
+         ",2,unclosed-quote,100,,\"100,\"\"Alpha [ends inside a quoted field; line 3,"},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        const fs::path set = m_scratch.path() / "set";
+        fs::remove_all(set);
+        fs::create_directories(set);
+        WriteAll(set / "General Info.csv", c.strDirectory);
+        {
+            // Written in pieces: a child forked from a test that holds the
+            // line would count it in its own peak.
+            std::ofstream data((set / "Bad P 20131231.csv").string(), std::ios_base::binary);
+            data << c.strData;
+            const std::string strPiece(1u << 20, '9');
+            for (std::size_t n = 0; n < c.nLongLine; n += strPiece.size())
+                data << strPiece;
+            if (c.nLongLine)
+                data << "\n";
+        }
+        const Outcome list = RunTgimport(m_scratch.path(), {"list", set.string()});
+        EXPECT_EQ(0, list.nStatus) << list.strErr;
+        const Outcome check = RunTgimport(m_scratch.path(), {"check", set.string()});
+        EXPECT_EQ(1, check.nStatus) << check.strErr;
+        const std::string strAll = check.strOut + check.strErr;
+        EXPECT_EQ(c.strBroken, LineStarting(strAll, "Broken input: ")) << strAll;
+        const std::string strAccount = LineStarting(strAll, "Unused rows: ");
+        ASSERT_FALSE(strAccount.empty()) << strAll;
+        const std::string strRows = ReadAll(strAccount.substr(13));
+        EXPECT_NE(std::string::npos, strRows.find(c.strRow)) << strRows.substr(0, 1000);
+    }
+    struct rusage usage;
+    ASSERT_EQ(0, ::getrusage(RUSAGE_CHILDREN, &usage));
+    EXPECT_LT(usage.ru_maxrss, 48L << 10) << "KiB at the peak of the largest tgimport run";
+}
+
 } // namespace
 } // namespace clitest

@@ -338,7 +338,9 @@ TEST_P(CSVReaderTest, LinesBeyondTheLimitAreCutMarkedAndGiveNoField) {
             EXPECT_EQ(std::min<std::uint64_t>(line.nLength, nLimit), pReader->currentLine().size()) << "line " << nLine;
         }
         EXPECT_EQ("zzz", pReader->currentLine().substr(0, 3));
+        // The end of the file: no line, so none cut.
         EXPECT_FALSE(pReader->readLine());
+        EXPECT_FALSE(pReader->lineTooLong());
         // Every byte counts as read but the carriage return.
         const double dSize = static_cast<double>(strContent.size());
         EXPECT_DOUBLE_EQ((dSize - 1.0) * 100.0 / dSize, pReader->percentRead());
