@@ -52,6 +52,9 @@ ModellingSetSmPtr TriangleGroupMemberFactory::CreateModellingSet() {
 namespace standin {
 
 GroupSmPtr NewGroup(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID) {
+    // A group of its own memory, which its members take while it is current.
+    const ArenaRef arena = ArenaRef::Adopt(Arena::Make());
+    SetCurrentArena(arena.get());
     return ModelAccess::Make<Group>(pDims, nCurrencyID);
 }
 

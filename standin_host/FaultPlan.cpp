@@ -8,10 +8,11 @@ FaultPlan& FaultPlan::Instance() {
 }
 
 int& FaultPlan::callCount(std::string_view strOperation) {
-    auto it = m_mapCalls.find(strOperation);
-    if (it == m_mapCalls.end())
-        it = m_mapCalls.emplace(std::string(strOperation), 0).first;
-    return it->second;
+    for (Count& count : m_vecCalls)
+        if (count.strOperation == strOperation)
+            return count.nCalls;
+    m_vecCalls.push_back(Count{std::string(strOperation), 0});
+    return m_vecCalls.back().nCalls;
 }
 
 void FaultPlan::FailAt(std::string_view strOperation, int nCall) {
@@ -24,7 +25,7 @@ void FaultPlan::FailAt(std::string_view strOperation, int nCall) {
 }
 
 void FaultPlan::Reset() {
-    m_mapCalls.clear();
+    m_vecCalls.clear();
     m_mapFailAt.clear();
 }
 
@@ -40,8 +41,10 @@ bool FaultPlan::ShouldFail(std::string_view strOperation) {
 }
 
 int FaultPlan::Calls(std::string_view strOperation) const {
-    auto it = m_mapCalls.find(strOperation);
-    return it == m_mapCalls.end() ? 0 : it->second;
+    for (const Count& count : m_vecCalls)
+        if (count.strOperation == strOperation)
+            return count.nCalls;
+    return 0;
 }
 
 } // namespace standin

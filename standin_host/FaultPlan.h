@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -37,7 +38,13 @@ private:
     //! by view, so a counted call allocates nothing.
     int& callCount(std::string_view strOperation);
 
-    std::map<std::string, int, std::less<>> m_mapCalls;
+    struct Count {
+        std::string strOperation;
+        int nCalls;
+    };
+    //! The operations in the order of their first call: a few dozen, asked
+    //! millions of times in an import, most often the ones asked first.
+    std::vector<Count> m_vecCalls;
     std::map<std::string, int, std::less<>> m_mapFailAt;
 };
 

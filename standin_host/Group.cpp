@@ -34,19 +34,33 @@ struct NameHash {
 //!
 //! The name table's keys are views of the members' own names: a member's
 //! name changes only through RenameMember, which takes the old key out first.
+//! Both tables live in the group's arena.
 template <class T>
 struct MemberTable {
     typedef T Type;
     typedef std::pair<unsigned, zksysbase::SmartRefCountedPtr<T>> Entry;
-    std::vector<Entry> vecByNumber;
-    std::unordered_map<std::wstring_view, T*, NameHash> mapByName;
+    typedef std::pair<const std::wstring_view, T*> Named;
+    //! Room for the members of a typical group before a table grows.
+    static constexpr std::size_t kFirstRoom = 16;
+
+    explicit MemberTable(Arena* pArena)
+        : vecByNumber(zksysbase::CellAllocator<Entry>(pArena)),
+          mapByName(kFirstRoom, NameHash(), std::equal_to<std::wstring_view>(),
+                    zksysbase::CellAllocator<Named>(pArena)) {
+        vecByNumber.reserve(kFirstRoom);
+    }
+
+    std::vector<Entry, zksysbase::CellAllocator<Entry>> vecByNumber;
+    std::unordered_map<std::wstring_view, T*, NameHash, std::equal_to<std::wstring_view>,
+                       zksysbase::CellAllocator<Named>>
+        mapByName;
 
     T* find(std::wstring_view strName) const {
         auto it = mapByName.find(strName);
         return it == mapByName.end() ? nullptr : it->second;
     }
     //! The entry of member number \p nNumber, or the end.
-    typename std::vector<Entry>::iterator findNumber(unsigned nNumber) {
+    auto findNumber(unsigned nNumber) {
         auto it = std::lower_bound(vecByNumber.begin(), vecByNumber.end(), nNumber,
                                    [](const Entry& entry, unsigned n) { return entry.first < n; });
         return it != vecByNumber.end() && it->first == nNumber ? it : vecByNumber.end();
@@ -83,6 +97,8 @@ bool SameShape(const zkdata::DoubleTriangle& a, const zkdata::DoubleTriangle& b)
 } // namespace
 
 struct Group::Members {
+    explicit Members(Arena* pArena) : triangles(pArena), premiums(pArena), exposures(pArena), sets(pArena) {}
+
     MemberTable<DataTriangle> triangles;
     MemberTable<PremiumsObject> premiums;
     MemberTable<ExposureObject> exposures;
@@ -114,8 +130,8 @@ struct Group::Members {
     }
 };
 
-Group::Group(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID)
-    : ModelObject(Kind::Group), m_pMembers(new Members), m_pDims(pDims), m_nCurrencyID(nCurrencyID) {}
+Group::Group(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID, Arena* pArena)
+    : ModelObject(Kind::Group, pArena), m_pMembers(new Members(pArena)), m_pDims(pDims), m_nCurrencyID(nCurrencyID) {}
 
 Group::~Group() {
     // Members that outlive the group (held elsewhere) become free.
@@ -196,6 +212,9 @@ bool Group::AdoptMember(ModelObject& member) {
     member.m_pGroup = this;
     member.m_nMemberNumber = nNumber;
     m_bSaved = false;
+    // What is made next most likely belongs to this group too.
+    if (GetArena())
+        SetCurrentArena(GetArena());
     return true;
 }
 
@@ -274,6 +293,8 @@ zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
     vecData.reserve(vecTriangles.size());
     for (const auto& pTriangle : vecTriangles)
         vecData.push_back(&pTriangle->GetData());
+    if (GetArena())
+        SetCurrentArena(GetArena());
     DataTriangleSmPtr pResult = ModelAccess::Make<DataTriangle>(zkfoundation::DimensionSetSmPtr());
     zkdata::DoubleTriangle& sum = pResult->m_data;
     sum = *vecData.front();
@@ -339,6 +360,9 @@ bool Group::SaveChanges(int /*nReserved1*/, int /*nReserved2*/) {
         table.vecByNumber.erase(itKeep, table.vecByNumber.end());
     });
     m_bSaved = true;
+    // The group is whole: the next group's memory follows right after it.
+    if (GetArena())
+        GetArena()->trim();
     DocumentObserver* pObserver = m_pManager->GetObserver();
     if (pObserver && !pObserver->OnGroupSaved(*this))
         m_bSaved = false;

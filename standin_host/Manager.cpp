@@ -2,6 +2,7 @@
 // group variables and variable nodes, with the call log and the observer calls.
 #include "standin_host/FaultPlan.h"
 #include "standin_host/ModelInternal.h"
+#include "standin_host/PackedVariables.h"
 #include "standin_host/StandIn.h"
 #include "host/ZkStringUtil.h"
 
@@ -18,7 +19,7 @@ DocumentObserver::~DocumentObserver() = default;
 struct Manager::Tables {
     std::map<unsigned, GroupSmPtr> mapGroupsByID;
     std::unordered_map<std::wstring, Group*> mapGroupsByName;
-    std::unordered_map<unsigned, std::vector<zkfoundation::TGVariable>> mapVariables;
+    std::unordered_map<unsigned, PackedVariables> mapVariables;
     std::set<unsigned> setExcluded;
     std::map<int, TriangleTypeInfo> mapTypes;
     std::unordered_map<std::wstring, int> mapTypeIDs;
@@ -39,17 +40,13 @@ std::string Id(unsigned nID) {
     return std::to_string(nID);
 }
 
-//! True when \p vecHave holds a variable of \p var's name (without regard to case)
+//! True when \p have holds a variable of \p var's name (without regard to case)
 //! with the same value list. \p strFoldedName is FoldCase(var.GetName()).
-bool Carries(const std::vector<zkfoundation::TGVariable>& vecHave, const zkfoundation::TGVariable& var,
-             const std::wstring& strFoldedName) {
-    for (const zkfoundation::TGVariable& have : vecHave) {
-        if (have.GetName().size() != strFoldedName.size() || have.GetValues() != var.GetValues())
-            continue;
-        if (FoldCase(have.GetName()) == strFoldedName)
-            return true;
-    }
-    return false;
+bool Carries(const PackedVariables& have, const zkfoundation::TGVariable& var, const std::wstring& strFoldedName) {
+    return have.findIf([&](std::wstring_view strName, const std::vector<std::wstring_view>& vecValues, std::size_t) {
+        return strName.size() == strFoldedName.size() && SameValues(vecValues, var.GetValues()) &&
+               FoldCase(std::wstring(strName)) == strFoldedName;
+    });
 }
 
 } // namespace
@@ -257,7 +254,7 @@ bool Manager::GetTGVars(const zkfoundation::TrGrMemberID& id, std::vector<zkfoun
     if (it == m_pTables->mapVariables.end())
         vecVars.clear();
     else
-        vecVars = it->second;
+        vecVars = it->second.Unpack();
     return true;
 }
 
@@ -271,7 +268,7 @@ bool Manager::SetTGVars(const zkfoundation::TrGrMemberID& id, const std::vector<
         return false;
     if (m_pObserver && !m_pObserver->OnVariablesSet(id.nGroupID, vecVars))
         return false;
-    m_pTables->mapVariables[id.nGroupID] = vecVars;
+    m_pTables->mapVariables[id.nGroupID] = PackedVariables(vecVars);
     return true;
 }
 
@@ -289,12 +286,11 @@ bool Manager::GetTGByVar(const std::vector<zkfoundation::TGVariable>& vecVars,
     std::vector<std::wstring> vecFolded;
     for (const zkfoundation::TGVariable& var : vecVars)
         vecFolded.push_back(FoldCase(var.GetName()));
-    static const std::vector<zkfoundation::TGVariable> vecNone;
+    static const PackedVariables none;
     vecIDs.clear();
     for (const auto& entry : m_pTables->mapGroupsByID) {
         auto itVars = m_pTables->mapVariables.find(entry.first);
-        const std::vector<zkfoundation::TGVariable>& vecHave =
-            itVars == m_pTables->mapVariables.end() ? vecNone : itVars->second;
+        const PackedVariables& vecHave = itVars == m_pTables->mapVariables.end() ? none : itVars->second;
         bool bAll = true;
         for (std::size_t k = 0; k < vecVars.size() && bAll; ++k)
             bAll = Carries(vecHave, vecVars[k], vecFolded[k]);
@@ -306,13 +302,13 @@ bool Manager::GetTGByVar(const std::vector<zkfoundation::TGVariable>& vecVars,
 
 std::vector<zkfoundation::TGVariable> Manager::Variables(unsigned nID) const {
     auto it = m_pTables->mapVariables.find(nID);
-    return it == m_pTables->mapVariables.end() ? std::vector<zkfoundation::TGVariable>() : it->second;
+    return it == m_pTables->mapVariables.end() ? std::vector<zkfoundation::TGVariable>() : it->second.Unpack();
 }
 
 bool Manager::RestoreVariables(unsigned nID, const std::vector<zkfoundation::TGVariable>& vecVars) {
     if (!m_pTables->mapGroupsByID.count(nID))
         return false;
-    m_pTables->mapVariables[nID] = vecVars;
+    m_pTables->mapVariables[nID] = PackedVariables(vecVars);
     return true;
 }
 

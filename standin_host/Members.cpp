@@ -99,18 +99,18 @@ void FilledCells::SetFilled(std::size_t nCell, bool bFilled) {
 // DataTriangle
 
 namespace {
-zkdata::DoubleTriangle ShapedBy(const zkfoundation::DimensionSetSmPtr& pDims) {
-    return !!pDims ? zkdata::DoubleTriangle(*pDims) : zkdata::DoubleTriangle();
-}
+typedef std::vector<double, zksysbase::CellAllocator<double>> Values;
 
-std::vector<double> OneValuePerOrigin(const zkfoundation::DimensionSetSmPtr& pDims) {
-    return !!pDims ? std::vector<double>(static_cast<std::size_t>(pDims->GetLastOrigin() + 1), 0.0)
-                 : std::vector<double>();
+Values OneValuePerOrigin(const zkfoundation::DimensionSetSmPtr& pDims, Arena* pArena) {
+    Values vec{zksysbase::CellAllocator<double>(pArena)};
+    if (!!pDims)
+        vec.assign(static_cast<std::size_t>(pDims->GetLastOrigin() + 1), 0.0);
+    return vec;
 }
 } // namespace
 
-DataTriangle::DataTriangle(zkfoundation::DimensionSetSmPtr pDims)
-    : ModelObject(Kind::Triangle), m_data(ShapedBy(pDims)) {}
+DataTriangle::DataTriangle(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena)
+    : ModelObject(Kind::Triangle, pArena), m_data(pDims, pArena) {}
 
 void DataTriangle::SetData(const zkdata::DoubleTriangle& data) {
     if (&data != &m_data)
@@ -151,11 +151,11 @@ void DataTriangle::Decumulate() {
 // ---------------------------------------------------------------------------
 // PremiumsObject, ExposureObject
 
-PremiumsObject::PremiumsObject(zkfoundation::DimensionSetSmPtr pDims)
-    : ModelObject(Kind::Premiums), m_vecValues(OneValuePerOrigin(pDims)) {}
+PremiumsObject::PremiumsObject(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena)
+    : ModelObject(Kind::Premiums, pArena), m_vecValues(OneValuePerOrigin(pDims, pArena)) {}
 
 std::vector<double> PremiumsObject::GetValues(int /*nReserved*/) const {
-    return m_vecValues;
+    return std::vector<double>(m_vecValues.begin(), m_vecValues.end());
 }
 
 void PremiumsObject::SetMultiplier(double dMultiplier) {
@@ -164,26 +164,26 @@ void PremiumsObject::SetMultiplier(double dMultiplier) {
 }
 
 void PremiumsObject::SetValues(const std::vector<double>& vecValues, int /*nReserved*/) {
-    m_vecValues = vecValues;
+    m_vecValues.assign(vecValues.begin(), vecValues.end());
     Touch();
 }
 
-ExposureObject::ExposureObject(zkfoundation::DimensionSetSmPtr pDims)
-    : ModelObject(Kind::Exposure), m_vecValues(OneValuePerOrigin(pDims)) {}
+ExposureObject::ExposureObject(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena)
+    : ModelObject(Kind::Exposure, pArena), m_vecValues(OneValuePerOrigin(pDims, pArena)) {}
 
 void ExposureObject::SetValues(const std::vector<double>& vecValues, int /*nReserved*/) {
-    m_vecValues = vecValues;
+    m_vecValues.assign(vecValues.begin(), vecValues.end());
     Touch();
 }
 
 std::vector<double> ExposureObject::GetValues(int /*nReserved*/) const {
-    return m_vecValues;
+    return std::vector<double>(m_vecValues.begin(), m_vecValues.end());
 }
 
 // ---------------------------------------------------------------------------
 // ModellingSet
 
-ModellingSet::ModellingSet() : ModelObject(Kind::ModellingSet) {}
+ModellingSet::ModellingSet(Arena* pArena) : ModelObject(Kind::ModellingSet, pArena) {}
 
 void ModellingSet::SetTriangle(zkdata::DataTriangleSmPtr pTriangle) {
     m_pTriangle = pTriangle;

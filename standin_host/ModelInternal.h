@@ -11,11 +11,16 @@ namespace standin {
 
 //! The model's private access to ModelObject's bookkeeping.
 struct ModelAccess {
-    //! A new T(args...) in a handle whose counter the object remembers, so that it
-    //! can later hand itself to a group (AttachToGroup, CreateAggregateDataset).
+    //! A new T(args..., arena) in a handle whose counter the object remembers, so
+    //! that it can later hand itself to a group (AttachToGroup,
+    //! CreateAggregateDataset). It is made in the thread's current arena, or
+    //! on the free store (arena null) when there is none.
     template <class T, class... Args>
     static zksysbase::SmartRefCountedPtr<T> Make(Args&&... args) {
-        zksysbase::SmartRefCountedPtr<T> pObject = MakeObject<T>(std::forward<Args>(args)...);
+        Arena* pArena = CurrentArena();
+        zksysbase::SmartRefCountedPtr<T> pObject =
+            pArena ? MakeObjectIn<T>(*pArena, std::forward<Args>(args)...)
+                   : MakeObject<T>(std::forward<Args>(args)..., static_cast<Arena*>(nullptr));
         static_cast<ModelObject&>(*pObject).m_pSelfCounter = pObject.getRefCounter();
         return pObject;
     }

@@ -7,6 +7,13 @@
 // group and a group its manager only by plain pointer, cleared when the owner
 // goes, so handles never form a cycle.
 //
+// Memory (Arena.h): a new group gets an arena of its own and makes it the
+// thread's current arena, and so does a group that a member joins; the
+// objects made meanwhile (the group, its members, their cells and values)
+// come from that arena, which lives while any of them does. An object made
+// while no arena is current, or constructed directly (arena null), uses the
+// free store.
+//
 // Fault plan: every operation that can fail first asks
 // standin::FaultPlan::Instance().ShouldFail(name) and, when told, answers its
 // failure value. The names asked:
@@ -26,6 +33,7 @@
 #include "host/HostApi.h"
 #include "host/ImportServices.h"
 #include "host/TGVariable.h"
+#include "standin_host/Arena.h"
 #include "zksysbase/RefCounterProt.h"
 
 #include <map>
@@ -112,9 +120,11 @@ public:
     zkfoundation::TrGrMemberID GetMemberID() const;
     //! The group the member belongs to; null when free (and for a group).
     Group* GetGroup() const { return m_pGroup; }
+    //! The arena the object was made in; null: the free store.
+    Arena* GetArena() const { return m_pArena; }
 
 protected:
-    explicit ModelObject(Kind kind) : m_identity(*this), m_kind(kind) {}
+    ModelObject(Kind kind, Arena* pArena) : m_identity(*this), m_kind(kind), m_pArena(pArena) {}
     //! Marks the owning group changed (not saved).
     void Touch();
 
@@ -133,6 +143,7 @@ private:
 
     Identity m_identity;
     Kind m_kind;
+    Arena* m_pArena; //!< kept alive by the object's counter
     std::wstring m_strName;
     Group* m_pGroup = nullptr;
     unsigned m_nMemberNumber = 0;
@@ -169,6 +180,22 @@ private:
     std::vector<unsigned char> m_vecBits;
 };
 
+//! A triangle of double cells that keeps its cells in a given CellSource;
+//! copies of it do not (see zksysbase::CellAllocator).
+class StoredTriangle final : public zkdata::DoubleTriangle {
+public:
+    //! Freshly shaped by \p pDims (unshaped for null), its cells in \p pSource (null: the free store).
+    StoredTriangle(const zkfoundation::DimensionSetSmPtr& pDims, zksysbase::CellSource* pSource) {
+        m_matrix.placeCellsIn(pSource);
+        if (!!pDims) {
+            Shape(*pDims);
+            Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*pDims);
+        }
+    }
+    StoredTriangle(const StoredTriangle&) = delete;
+    using DoubleTriangle::operator=;
+};
+
 //! A member triangle: data, type, multiplier, option, and the record of its
 //! filled cells. The incremental marker is the data's
 //! (DoubleTriangle::IsIncremental): SetData takes the marker of the data,
@@ -177,7 +204,8 @@ private:
 //! record that fits (the store refuses a record of another size).
 class ZK_HOST_API DataTriangle final : public zkdata::DataTriangleProt, public ModelObject {
 public:
-    explicit DataTriangle(zkfoundation::DimensionSetSmPtr pDims);
+    //! \p pArena: where its cells live (null: the free store).
+    explicit DataTriangle(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena = nullptr);
     zkdata::DataObjectProt* GetDataObject() override { return this; }
     const zkdata::DoubleTriangle& GetData() const override { return m_data; }
     int GetTriangleType() const override { return m_nType; }
@@ -197,7 +225,7 @@ public:
 private:
     friend class Group; // the weighted sum is made in place
 
-    zkdata::DoubleTriangle m_data;
+    StoredTriangle m_data;
     FilledCells m_filled;
     int m_nType = 0;
     double m_dMultiplier = 1.0;
@@ -207,7 +235,7 @@ private:
 //! Premiums: one value per origin (0.0 each when made), multiplier 1.0 when made.
 class ZK_HOST_API PremiumsObject final : public zkdata::PremiumsObjectProt, public ModelObject {
 public:
-    explicit PremiumsObject(zkfoundation::DimensionSetSmPtr pDims);
+    explicit PremiumsObject(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena = nullptr);
     zkdata::DataObjectProt* GetDataObject() override { return this; }
     std::vector<double> GetValues(int nReserved) const override;
     void SetMultiplier(double dMultiplier) override;
@@ -215,27 +243,27 @@ public:
     double GetMultiplier() const override { return m_dMultiplier; }
 
 private:
-    std::vector<double> m_vecValues;
+    std::vector<double, zksysbase::CellAllocator<double>> m_vecValues;
     double m_dMultiplier = 1.0;
 };
 
 //! An exposure: one value per origin (0.0 each when made).
 class ZK_HOST_API ExposureObject final : public zkdata::ExposureObjectProt, public ModelObject {
 public:
-    explicit ExposureObject(zkfoundation::DimensionSetSmPtr pDims);
+    explicit ExposureObject(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena = nullptr);
     zkdata::DataObjectProt* GetDataObject() override { return this; }
     void SetValues(const std::vector<double>& vecValues, int nReserved) override;
     std::vector<double> GetValues(int nReserved) const override;
 
 private:
-    std::vector<double> m_vecValues;
+    std::vector<double, zksysbase::CellAllocator<double>> m_vecValues;
 };
 
 //! A modelling set: handles on a triangle, a linked triangle, an exposure and
 //! premiums (each may be null; they need not be members of the set's group).
 class ZK_HOST_API ModellingSet final : public zkdata::ModellingSetProt, public ModelObject {
 public:
-    ModellingSet();
+    explicit ModellingSet(Arena* pArena = nullptr);
     zkdata::DataObjectProt* GetDataObject() override { return this; }
     zkdata::DataTriangleSmPtr GetTriangle() override { return m_pTriangle; }
     void SetTriangle(zkdata::DataTriangleSmPtr pTriangle) override;
@@ -263,7 +291,7 @@ private:
 //! by name, and SaveChanges drops it (it becomes free again).
 class ZK_HOST_API Group final : public zkdata::ZkTriangleGroupProt, public ModelObject, public zkdata::DataStoreProt {
 public:
-    Group(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID);
+    Group(zkfoundation::DimensionSetSmPtr pDims, int nCurrencyID, Arena* pArena = nullptr);
     ~Group() override;
 
     // --- ZkTriangleGroupProt

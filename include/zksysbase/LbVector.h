@@ -3,10 +3,64 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
+#include <type_traits>
 #include <stdexcept>
 #include <vector>
 
 namespace zksysbase {
+
+//! Memory that a Matrix may keep its cells in instead of the free store (a
+//! host keeps the cells of many triangles in a few large blocks). It must
+//! outlive every matrix that uses it.
+class CellSource {
+public:
+    //! \p nBytes aligned for any cell type; throws std::bad_alloc when it cannot.
+    virtual void* allocateCells(std::size_t nBytes) = 0;
+    //! Gives back what allocateCells gave (the same size).
+    virtual void freeCells(void* p, std::size_t nBytes) = 0;
+
+protected:
+    ~CellSource() = default;
+};
+
+//! The allocator of a Matrix's cells: the free store, or a CellSource. A copy
+//! or an assignment of a matrix keeps the target's source (a copy made from
+//! a matrix uses the free store); a swap exchanges them with the cells.
+template <class T>
+class CellAllocator {
+public:
+    typedef T value_type;
+    typedef std::false_type propagate_on_container_copy_assignment;
+    typedef std::true_type propagate_on_container_move_assignment;
+    typedef std::true_type propagate_on_container_swap;
+
+    CellAllocator() = default;
+    explicit CellAllocator(CellSource* pSource) : m_pSource(pSource) {}
+    template <class U>
+    CellAllocator(const CellAllocator<U>& other) : m_pSource(other.source()) {} // NOLINT: rebinding
+
+    T* allocate(std::size_t n) {
+        if (!m_pSource)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(m_pSource->allocateCells(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (!m_pSource)
+            ::operator delete(p);
+        else
+            m_pSource->freeCells(p, n * sizeof(T));
+    }
+    CellAllocator select_on_container_copy_construction() const { return CellAllocator(); }
+    CellSource* source() const { return m_pSource; }
+    template <class U>
+    bool operator==(const CellAllocator<U>& other) const { return m_pSource == other.source(); }
+    template <class U>
+    bool operator!=(const CellAllocator<U>& other) const { return m_pSource != other.source(); }
+
+private:
+    CellSource* m_pSource = nullptr;
+};
 
 //! Vector whose valid indexes run from lowerBound() to lowerBound() + size() - 1.
 template <class T>
@@ -87,6 +141,7 @@ private:
 //! The cells of all rows lie in one buffer, row after row, so that a triangle
 //! costs two allocations and copies as two blocks. Rows are reached as views
 //! (row()); their shape changes through the matrix (resizeRow, assignRow, ...).
+//! The buffer comes from the free store unless placeCellsIn names a CellSource.
 template <class T>
 class Matrix {
 public:
@@ -167,6 +222,16 @@ public:
         m_vecRows.swap(other.m_vecRows);
         m_vecCells.swap(other.m_vecCells);
     }
+    //! The cells from now on come from \p pSource (null: the free store); the
+    //! cells held move there.
+    void placeCellsIn(CellSource* pSource) {
+        if (pSource == m_vecCells.get_allocator().source())
+            return;
+        std::vector<T, CellAllocator<T>> vecMoved{CellAllocator<T>(pSource)};
+        vecMoved.reserve(m_vecCells.size());
+        vecMoved.insert(vecMoved.end(), m_vecCells.begin(), m_vecCells.end());
+        m_vecCells.swap(vecMoved);
+    }
 
 private:
     struct RowInfo {
@@ -188,7 +253,7 @@ private:
     }
 
     std::vector<RowInfo> m_vecRows;
-    std::vector<T> m_vecCells;
+    std::vector<T, CellAllocator<T>> m_vecCells;
 };
 
 } // namespace zksysbase

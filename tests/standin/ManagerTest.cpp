@@ -143,6 +143,32 @@ TEST_F(ManagerTest, VariablesAreStoredPerGroup) {
     EXPECT_EQ(m_pManager->Variables(nID), vecVars);
 }
 
+// The manager keeps each list packed: every form of value list comes back as given.
+TEST_F(ManagerTest, VariableListsComeBackInEveryForm) {
+    const unsigned nID = AddGroup(L"G");
+    const std::vector<TGVariable> vecVars = {
+        TGVariable(L"No values", std::vector<std::wstring>()),
+        TGVariable(L"One empty value", L""),
+        TGVariable(L"Two empty values", L"\\"),
+        TGVariable(L"Banded", L"60<LR<=65\\62.50"),
+        TGVariable(L"", L"nameless"),
+        TGVariable(L"Ünïcödé", L"ﬁ\\x"),
+    };
+    ASSERT_TRUE(m_pManager->SetTGVars(TrGrMemberID(nID, 0), vecVars, 0, 0));
+    std::vector<TGVariable> vecRead;
+    ASSERT_TRUE(m_pManager->GetTGVars(TrGrMemberID(nID, 0), vecRead));
+    ASSERT_EQ(vecRead, vecVars);
+    EXPECT_EQ(vecRead[0].GetValues().size(), 0u);
+    EXPECT_EQ(vecRead[1].GetValues().size(), 1u);
+    EXPECT_EQ(vecRead[2].GetValues().size(), 2u);
+    // GetTGByVar reads the packed lists too.
+    std::vector<TrGrMemberID> vecIDs;
+    ASSERT_TRUE(m_pManager->GetTGByVar({TGVariable(L"TWO EMPTY VALUES", L"\\")}, vecIDs));
+    EXPECT_EQ(vecIDs, std::vector<TrGrMemberID>{TrGrMemberID(nID, 0)});
+    ASSERT_TRUE(m_pManager->GetTGByVar({TGVariable(L"No values", L"")}, vecIDs));
+    EXPECT_TRUE(vecIDs.empty());
+}
+
 TEST_F(ManagerTest, GroupsAreFoundByVariableNameWithoutRegardToCase) {
     const unsigned nHome = AddGroup(L"Home");
     const unsigned nAuto = AddGroup(L"Auto");

@@ -111,6 +111,56 @@ TEST(Matrix, ReshapingARowKeepsTheOthers) {
     EXPECT_EQ(matrix.cells(), 6u);
 }
 
+//! A cell source that counts what it gives and gets back.
+class CountingSource final : public zksysbase::CellSource {
+public:
+    virtual ~CountingSource() = default;
+    void* allocateCells(std::size_t nBytes) override {
+        m_nLive += nBytes;
+        ++m_nAllocations;
+        return ::operator new(nBytes);
+    }
+    void freeCells(void* p, std::size_t nBytes) override {
+        m_nLive -= nBytes;
+        ::operator delete(p);
+    }
+    std::size_t m_nLive = 0;
+    int m_nAllocations = 0;
+};
+
+// A matrix placed in a source keeps its cells there through assignments and
+// reshaping; a copy made from it, and the cells a swap takes away, do not.
+TEST(Matrix, CellsPlacedInASourceStayThere) {
+    CountingSource source;
+    {
+        Matrix<int> placed;
+        placed.appendRow(2, 5, 0);
+        placed.placeCellsIn(&source);
+        EXPECT_EQ(source.m_nLive, 2 * sizeof(int));
+        EXPECT_EQ(placed.row(0)[1], 5);
+
+        Matrix<int> plain;
+        for (int i = 0; i < 3; ++i)
+            plain.appendRow(3, i, 0);
+        placed = plain;
+        EXPECT_GE(source.m_nLive, 9 * sizeof(int));
+        EXPECT_EQ(placed.row(2)[2], 2);
+        placed.resizeRow(0, 6, 8);
+        EXPECT_GE(source.m_nLive, 12 * sizeof(int));
+
+        const int nBefore = source.m_nAllocations;
+        Matrix<int> copy(placed);
+        EXPECT_EQ(source.m_nAllocations, nBefore);
+        EXPECT_EQ(copy.row(0)[5], 8);
+
+        copy.swap(placed);
+        EXPECT_EQ(copy.row(0)[5], 8);
+        placed.appendRow(40, 1, 0); // the swapped-in cells are the free store's
+        EXPECT_EQ(source.m_nAllocations, nBefore);
+    }
+    EXPECT_EQ(source.m_nLive, 0u);
+}
+
 TEST(CellValue, FlagsOfBuiltAndAddedCells) {
     EXPECT_TRUE(DoubleCell().GetFlag());
     EXPECT_EQ(DoubleCell().GetValue(), 0.0);
