@@ -88,6 +88,8 @@ run show-premiums-and-exposures show "$G" --premiums --exposures
 run show-triangle-and-premiums show "$G" "PL(C)" --premiums
 run show-ratios-no-triangle show "$G" --ratios
 run show-csv-no-triangle show "$G" --csv
+run show-method-no-triangle show "$G" --method mack
+run show-tail-no-method show "$G" "PL(C)" --tail 1.05
 run export-no-out export
 run report-nothing report --out r.html
 run report-no-out report "$G"
@@ -161,6 +163,10 @@ run show-ratios show "$G" "PL(C)" --ratios --db doc.tgdb
 run show-ratios-industry show "Total_99200_WC_20x10" "IL(C)" --ratios --db doc.tgdb
 run show-csv show "$G" "PL(C)" --csv --db doc.tgdb
 run show-csv-ratios show "$G" "PL(C)" --csv --ratios --db doc.tgdb
+run show-mack show "$G" "PL(C)" --method mack --db doc.tgdb
+run show-methods show "$G" "PL(C)" --method chain-ladder --method bf --method cape-cod --method benktander --method mack --db doc.tgdb
+run show-methods-options show "$G" "IL(C)" --method bf --method mack --tail exponential --elr 0.7 --averages latest-5 --db doc.tgdb
+run show-method-industry show "$G" "PL(C)" --method mack --averages industry --db doc.tgdb
 run show-premiums show "$G" --premiums --db doc.tgdb
 run show-exposures show 2 --exposures --db doc.tgdb
 run show-renamed show Renamed --db sel.tgdb
