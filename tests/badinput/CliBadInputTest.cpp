@@ -1,7 +1,7 @@
 // Bad input through tgimport: for every case one clear message on the error
 // output, the exit status the program documents, and a document that holds
 // what it held before (or that plus the whole groups the importer built).
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 
 #include <gtest/gtest.h>
 

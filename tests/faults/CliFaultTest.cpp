@@ -1,7 +1,7 @@
 // Faults of the platform: a temporary folder that is missing or unusable, a
 // log file that cannot be created, a disk that fills while the document is
 // written. Through the plug-in on a stand-in document, and through tgimport.
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 #include "tests/plugin/PluginTestSupport.h"
 
 #include <gtest/gtest.h>

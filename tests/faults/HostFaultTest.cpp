@@ -5,7 +5,7 @@
 // over the failure), leave the batch-update mode off and the log closed with
 // the message, and leave a document of whole groups only: every group it holds
 // has the members that a clean import gives that group.
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 #include "tests/plugin/PluginTestSupport.h"
 
 #include <gtest/gtest.h>

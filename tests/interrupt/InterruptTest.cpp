@@ -3,7 +3,7 @@
 // computes the relative ratios. Afterwards the document opens, passes
 // SQLite's integrity check and holds the state before the batch or whole
 // groups only, each as a clean import makes it.
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // show --ratios and --csv, the development files of an export and the HTML
 // report, on the bundled sample and a generated set. The figures quoted are
 // read off the sample's cells.
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 #include "tgimport/CommandTable.h"
 
 #include <boost/property_tree/json_parser.hpp>

@@ -1,7 +1,7 @@
 // screen, lookback, show --tests and the peer files of an export, on the
 // bundled sample; the figures quoted are read off the sample's cells (show's
 // output) or the README's chain ladder of the same triangle.
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 #include "tgimport/RecordTable.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // (whose methods are tested against the published figures), the relations
 // between the methods that hold in every row, and the refusals.
 #include "development/Mack.h"
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 #include "tgimport/ShowTexts.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 // tgimport run as a separate program on file sets written by the test, and
-// its documents read back: what the bad-input, fault and interruption tests
-// share.
+// its documents read back: what the tests of the commands, of bad input,
+// faults and interruption share. (A test binary that includes it defines
+// TG_TGIMPORT_PATH.)
 #pragma once
 
 #include "document_store/DocumentStore.h"
