@@ -613,8 +613,15 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
         for (const MethodReserves& method : reserves.vecMethods)
             if (method.eMethod == Method::Mack)
                 pMack = &method;
-        str += "<h4>Reserve range and methods (volume-weighted factors, no tail; expected loss ratio: " +
-               (reserves.strLossRatioSource.empty() ? std::string("none") : html(reserves.strLossRatioSource)) +
+        std::optional<double> dLossRatio;
+        for (const MethodReserves& method : reserves.vecMethods)
+            if (method.eMethod == Method::BornhuetterFerguson)
+                dLossRatio = method.reserves.total.dExpectedLossRatio;
+        str += "<h4>Reserve range and methods (volume-weighted factors, no tail; expected loss ratio " +
+               (dLossRatio ? fixed(*dLossRatio * 100, 2) + "%, " +
+                                 (reserves.strLossRatioSource == "industry" ? std::string("the industry's chain ladder")
+                                                                            : "the " + reserves.strLossRatioSource + " ratio")
+                           : std::string("none")) +
                ")</h4>\n<div class=\"pair\">" + (pMack ? rangeChart(figures, *pMack) : std::string()) +
                methodsTable(figures, reserves) + "</div>\n" + methodsChart(figures, reserves);
         str += "</div>\n";
