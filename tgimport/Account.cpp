@@ -1,6 +1,7 @@
 // Reading and printing the account of unused rows.
 #include "tgimport/Account.h"
 
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -70,6 +71,28 @@ bool AccountCounts::hasBrokenInput() const {
         if (ambest::isBrokenInput(static_cast<UnusedReason>(n)) && anCount[n] != 0)
             return true;
     return false;
+}
+
+AccountCounts accountOfRun(const std::string& strLogPath, const long long* pCounts, int nLogError,
+                           int nAccountError) {
+    AccountCounts counts;
+    bool bAny = false;
+    for (std::size_t n = 0; n < counts.anCount.size(); ++n) {
+        counts.anCount[n] = pCounts[n];
+        bAny = bAny || pCounts[n] != 0;
+    }
+    if (strLogPath.empty())
+        return counts;
+    const std::string strPath = ambest::accountPathOf(strLogPath);
+    if (nLogError != 0)
+        counts.vecUnwritten.push_back("the log " + strLogPath + " could not be written whole: " +
+                                      std::strerror(nLogError));
+    if (nAccountError != 0)
+        counts.vecUnwritten.push_back("the account of unused rows " + strPath + " could not be written whole: " +
+                                      std::strerror(nAccountError) + " (the counts above are the import's own)");
+    else if (bAny)
+        counts.strPath = strPath;
+    return counts;
 }
 
 AccountCounts readAccount(const std::string& strLogPath) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "input/RowAccount.h"
 
@@ -10,10 +11,23 @@ namespace tgimport {
 
 //! The counts of an account file, by reason.
 struct AccountCounts {
-    std::string strPath; //!< empty when the import wrote no account (nothing was passed over)
+    //! Empty when the import wrote no account (nothing was passed over, or
+    //! it could not be written whole).
+    std::string strPath;
     std::array<long long, ambest::kUnusedReasons> anCount{};
+    //! One line for the log and one for the account when the importer could
+    //! not write it whole ("the log PATH could not be written whole: REASON").
+    std::vector<std::string> vecUnwritten;
     bool hasBrokenInput() const;
 };
+
+//! The account of the last batch as the plug-in gives it (see
+//! importer/BatchAccount.h): the counts of the run, the account's path when
+//! it was written whole beside the log \p strLogPath, and what of the two the
+//! importer could not write whole. \p nLogError and \p nAccountError are the
+//! system's error numbers (0: written whole).
+AccountCounts accountOfRun(const std::string& strLogPath, const long long* pCounts, int nLogError,
+                           int nAccountError);
 
 //! Reads the account that the import logged in \p strLogPath wrote beside it:
 //! a row with a line counts one, a row without (a count) the number its text

@@ -43,6 +43,13 @@ Plugin::Plugin(const std::string& strPath) : m_strPath(strPath) {
         throw PluginError("the plug-in " + strPath + " does not export " + kFactorySymbol +
                           " (is it an importer plug-in?)");
     m_pFactory = reinterpret_cast<Factory>(pSymbol);
+    m_pBatchAccount = reinterpret_cast<ambest::GetBatchAccountFunction>(::dlsym(m_pLibrary, ambest::kBatchAccountSymbol));
+}
+
+bool Plugin::batchAccount(const zkdata::TGImporter& importer, ambest::BatchAccount& account) const {
+    account = ambest::BatchAccount();
+    account.nSize = sizeof account;
+    return m_pBatchAccount && m_pBatchAccount(&importer, &account) == 0;
 }
 
 Plugin::~Plugin() {

@@ -4,6 +4,7 @@
 
 #include "host/DataModel.h"
 #include "host/TGImporter.h"
+#include "importer/BatchAccount.h"
 
 #include <memory>
 #include <stdexcept>
@@ -45,6 +46,10 @@ public:
     //! \warning throws PluginError when the factory throws or answers null.
     zkdata::TGImporter& createImporter(zkdata::ZkTriangleGroupMgrSmPtr pManager);
     const std::string& path() const { return m_strPath; }
+    //! The account of the last batch of \p importer (one of this plug-in's),
+    //! through the plug-in's optional symbol ambest::kBatchAccountSymbol.
+    //! \return false when the plug-in has none or refuses.
+    bool batchAccount(const zkdata::TGImporter& importer, ambest::BatchAccount& account) const;
 
 private:
     typedef zkdata::TGImporter* (*Factory)(zkdata::ZkTriangleGroupMgrSmPtr);
@@ -52,6 +57,7 @@ private:
     std::string m_strPath;
     void* m_pLibrary = nullptr;
     Factory m_pFactory = nullptr;
+    ambest::GetBatchAccountFunction m_pBatchAccount = nullptr;
     std::unique_ptr<zkdata::TGImporter> m_pImporter;
 };
 

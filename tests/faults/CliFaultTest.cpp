@@ -181,6 +181,74 @@ TEST_F(PlatformFaultTest, AccountAndLogThatCannotBeWrittenWholeAreKnown) {
     }
 }
 
+// check and import --strict on a temporary folder with no room for the
+// account (2,000 short rows), or with no room at all: the counts come from
+// the run, the message says what could not be written, check fails and a
+// strict import writes nothing; a plain import warns and keeps its groups.
+TEST_F(PlatformFaultTest, CheckAndStrictImportFailWhenTheAccountOrLogIsNotWhole) {
+    const fs::path smallDir = m_scratch.path() / "small";
+    SmallFileSystem small(smallDir, "64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    const fs::path broken = WriteSet(m_scratch.path() / "broken", "900");
+    std::string strShortRows;
+    for (int n = 0; n < 2000; ++n)
+        strShortRows += "900,4,2012\n";
+    WriteAll(broken, kDataHeader + Block("900") + strShortRows);
+    WriteSet(m_scratch.path() / "clean", "901");
+    const std::string strLog = (smallDir / ("Small P 20131231 imported on " + TodayDigits() + ".txt")).string();
+    const std::string strAccount = ambest::accountPathOf(strLog);
+    const std::string strNoAccount = "tgimport: the account of unused rows " + strAccount +
+                                     " could not be written whole: No space left on device (the counts above are "
+                                     "the import's own)";
+    const std::string strNoLog = "tgimport: the log " + strLog + " could not be written whole: No space left on device";
+
+    struct Case {
+        const char* szName;
+        std::vector<std::string> vecArgs;
+        bool bFull; // no room at all, not even for the log
+        int nStatus;
+        std::vector<std::string> vecLines; // the lines "tgimport: ..."
+        bool bDocument;                    // doc.tgdb made
+    };
+    const std::string strSet = (m_scratch.path() / "broken").string();
+    const std::string strClean = (m_scratch.path() / "clean").string();
+    // case, arguments, full | status, messages, a document
+    const std::vector<Case> vecCases = {
+        {"check, no room for the account", {"check", strSet}, false, 1,
+         {"tgimport: these files hold broken input (see the account)", strNoAccount}, false},
+        {"check, no room at all", {"check", strClean}, true, 1, {strNoLog}, false},
+        {"strict import, no room for the account", {"import", strSet, "--db", "doc.tgdb", "--strict"}, false, 1,
+         {strNoAccount,
+          "tgimport: --strict: these files hold broken input (see the account); nothing was written to doc.tgdb"},
+         false},
+        {"strict import of a clean set, no room at all", {"import", strClean, "--db", "doc.tgdb", "--strict"}, true, 1,
+         {strNoLog, "tgimport: --strict: the import's account is not whole; nothing was written to doc.tgdb"}, false},
+        {"import, no room at all", {"import", strClean, "--db", "doc.tgdb"}, true, 0, {"tgimport: warning: " + strNoLog.substr(10)},
+         true},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.szName);
+        for (const fs::directory_entry& entry : fs::directory_iterator(smallDir))
+            fs::remove_all(entry.path());
+        if (c.bFull) {
+            std::ofstream filler((smallDir / "filler").string(), std::ios_base::binary);
+            const std::string strChunk(4096, 'x');
+            while (filler.write(strChunk.data(), static_cast<std::streamsize>(strChunk.size())) && filler.flush()) {
+            }
+        }
+        fs::remove(m_scratch.path() / "doc.tgdb");
+        const Outcome outcome = RunTgimport(m_scratch.path(), c.vecArgs, {{"TMPDIR", smallDir.string()}});
+        EXPECT_EQ(c.nStatus, outcome.nStatus) << outcome.strErr;
+        EXPECT_EQ(c.vecLines, MessageLines(outcome.strErr)) << outcome.strErr;
+        EXPECT_EQ(std::string::npos, outcome.strOut.find("Unused rows: ")) << outcome.strOut;
+        // The counts of the run, whatever was written.
+        EXPECT_EQ(c.vecArgs[1] == strSet, outcome.strOut.find("Broken input: 2000 rows short-row") != std::string::npos)
+            << outcome.strOut;
+        EXPECT_EQ(c.bDocument, fs::exists(m_scratch.path() / "doc.tgdb"));
+    }
+}
+
 // The disk fills while the import writes the document (an import of some 340
 // groups writes about 9 MB): tgimport says so, exits 1 and the document holds
 // what it held before, with no journal left behind.

@@ -30,7 +30,7 @@ int runCheck(const Arguments& args) {
         return kExitFailed;
     }
     const std::wstring strLog = importer.getLogFile();
-    const AccountCounts account = readAccount(utf8(strLog));
+    const AccountCounts account = loaded.account();
     int nStatus = 0;
     if (!run.bOk) {
         printError((run.bStopped ? "check stopped: " : "check failed: ") + utf8(run.strMessage));
@@ -49,6 +49,11 @@ int runCheck(const Arguments& args) {
         printError("these files hold broken input (see the account)");
         nStatus = kExitFailed;
     }
+    // A check whose log or account is not whole has not done its work.
+    for (const std::string& strLine : account.vecUnwritten)
+        printError(strLine);
+    if (!account.vecUnwritten.empty())
+        nStatus = kExitFailed;
     std::printf("Nothing was written but the log%s.\n", account.strPath.empty() ? "" : " and the account");
     return nStatus;
 }

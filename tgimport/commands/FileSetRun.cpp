@@ -145,6 +145,16 @@ LoadedImporter::LoadedImporter(const Arguments& args)
     m_pManager->SetStatementYear(givenStatementYear(args));
 }
 
+AccountCounts LoadedImporter::account() const {
+    const std::string strLog = utf8(m_importer.getLogFile());
+    ambest::BatchAccount batch;
+    if (!m_plugin.batchAccount(m_importer, batch))
+        return readAccount(strLog);
+    long long anCount[ambest::kUnusedReasons];
+    std::copy(batch.anCount, batch.anCount + ambest::kUnusedReasons, anCount);
+    return accountOfRun(strLog, anCount, batch.nLogError, batch.nAccountError);
+}
+
 const std::locale& userLocale() {
     static const std::locale s_userLocale("");
     return s_userLocale;

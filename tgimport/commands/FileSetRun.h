@@ -63,6 +63,10 @@ public:
     explicit LoadedImporter(const Arguments& args);
     zkdata::TGImporter& importer() { return m_importer; }
     const standin::ManagerSmPtr& manager() const { return m_pManager; }
+    //! The account of the importer's last batch: as the run gave it (see
+    //! accountOfRun), or read back from its file when the plug-in does not
+    //! give it. \warning throws std::runtime_error when that file cannot be read.
+    AccountCounts account() const;
 
 private:
     Plugin m_plugin;

@@ -143,13 +143,18 @@ bool refuseHeldGroups(ImportDocument& document, const standin::ManagerSmPtr& pMa
 //! document abandoned, the account printed, the refusal said).
 bool refuseOnceRead(ImportDocument& document, const FileSetRequest& request, bool bStrict, const ImportRun& run,
                     const PreparedImport& prep, const AccountCounts& account, const std::wstring& strLog) {
-    if (!run.bOk || !(run.noGroupAtAll() || (bStrict && account.hasBrokenInput())))
+    const bool bUnwritten = bStrict && !account.vecUnwritten.empty();
+    if (!run.bOk || !(run.noGroupAtAll() || (bStrict && account.hasBrokenInput()) || bUnwritten))
         return false;
     document.abandon();
     writeOut((run.noGroupAtAll() ? run.summaryLines() : std::string()) + accountAndLog(account, strLog));
+    for (const std::string& strLine : account.vecUnwritten)
+        printError(strLine);
     if (run.noGroupAtAll()) {
         for (const std::string& strLine : noGroupLines(run, prep.vecDataFiles))
             printError(strLine);
+    } else if (!account.hasBrokenInput()) {
+        printError("--strict: the import's account is not whole; nothing was written to " + request.strDocument);
     } else {
         printError("--strict: these files hold broken input (see the account); nothing was written to " +
                    request.strDocument);
@@ -252,7 +257,7 @@ int runImport(const Arguments& args) {
 
     // The account, then the save or the refusal.
     const std::wstring strLog = importer.getLogFile();
-    const AccountCounts account = readAccount(utf8(strLog));
+    const AccountCounts account = loaded.account();
     if (refuseOnceRead(document, request, args.flag("--strict"), run, prep, account, strLog))
         return document.finish(kExitFailed);
     // A failure before the first group was built leaves nothing to keep.
@@ -263,6 +268,8 @@ int runImport(const Arguments& args) {
 
     sayOutcome(args, request, prep, run, pManager);
     writeOut(accountAndLog(account, strLog));
+    for (const std::string& strLine : account.vecUnwritten)
+        printError("warning: " + strLine);
     return document.finish(run.bOk ? 0 : run.bStopped ? kExitStopped : kExitFailed);
 }
 
