@@ -289,7 +289,34 @@ std::string helpText(const std::string& strCommand) {
 
 void writeOut(const std::string& str) { std::fwrite(str.data(), 1, str.size(), stdout); }
 
-void printError(const std::string& strText) { std::fprintf(stderr, "tgimport: %s\n", strText.c_str()); }
+void printError(const std::string& strText) {
+    std::fprintf(stderr, "tgimport: %s\n", visibleControls(strText).c_str());
+}
+
+std::string visibleControls(std::string_view str) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string strOut;
+    strOut.reserve(str.size());
+    for (std::size_t i = 0; i < str.size(); ++i) {
+        const auto c = static_cast<unsigned char>(str[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) {
+            strOut += "\\x";
+            strOut += kDigits[c >> 4];
+            strOut += kDigits[c & 15];
+        } else if (c == 0xC2 && i + 1 < str.size() && static_cast<unsigned char>(str[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(str[i + 1]) <= 0x9F) {
+            const auto c1 = static_cast<unsigned char>(str[++i]);
+            strOut += "\\u00";
+            strOut += kDigits[c1 >> 4];
+            strOut += kDigits[c1 & 15];
+        } else {
+            strOut += static_cast<char>(c);
+        }
+    }
+    return strOut;
+}
+
+void writeText(const std::string& str) { writeOut(visibleControls(str)); }
 
 int runTgimport(const std::vector<std::string>& vecArgs, const char* szVersion) {
     CommandLine cl;

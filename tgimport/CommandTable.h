@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -158,5 +159,11 @@ int runTgimport(const std::vector<std::string>& vecArgs, const char* szVersion);
 void writeOut(const std::string& str);
 //! "tgimport: TEXT" on the standard error.
 void printError(const std::string& strText);
+//! \p str with every control character but the line end made visible as
+//! "\x1B" (a C1 control as "\u009B"), for texts that reach a terminal: a
+//! name from the data must not move the cursor, ring the bell or recolour it.
+std::string visibleControls(std::string_view str);
+//! writeOut of a text for people (a table, a group), visibleControls applied.
+void writeText(const std::string& str);
 
 } // namespace tgimport

@@ -1,6 +1,8 @@
 // Progress lines and Ctrl-C.
 #include "tgimport/ConsoleAborter.h"
 
+#include "tgimport/CommandTable.h"
+
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/TextTable.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace tgimport {
@@ -18,10 +21,26 @@ namespace {
 volatile std::sig_atomic_t g_nInterrupts = 0;
 struct sigaction g_previous;
 
+//! The files a second Ctrl-C removes (see InterruptGuard::removeOnQuit),
+//! kept where the handler can reach them without allocating.
+constexpr std::size_t kQuitFiles = 4;
+constexpr std::size_t kQuitPathMax = 4096;
+char g_aszQuitFiles[kQuitFiles][kQuitPathMax];
+char g_szQuitNote[kQuitPathMax + 100];
+volatile std::sig_atomic_t g_bRemoveOnQuit = 0;
+
 extern "C" void onInterrupt(int nSignal) {
     if (++g_nInterrupts >= 2) {
-        // The second Ctrl-C: end as an uncaught SIGINT would (delivered when
-        // this handler returns).
+        // The second Ctrl-C: a document this import made goes with its
+        // journal and write-ahead log (unlink is safe in a handler), then
+        // tgimport ends as an uncaught SIGINT would (delivered when this
+        // handler returns).
+        if (g_bRemoveOnQuit) {
+            for (const char* szFile : g_aszQuitFiles)
+                ::unlink(szFile);
+            const ssize_t nIgnored = ::write(STDERR_FILENO, g_szQuitNote, std::strlen(g_szQuitNote));
+            (void)nIgnored;
+        }
         std::signal(nSignal, SIG_DFL);
         std::raise(nSignal);
         return;
@@ -49,6 +68,20 @@ bool InterruptGuard::interrupted() { return g_nInterrupts > 0; }
 
 void InterruptGuard::clear() { g_nInterrupts = 0; }
 
+void InterruptGuard::removeOnQuit(const std::string& strDocument) {
+    g_bRemoveOnQuit = 0;
+    if (strDocument.size() + 10 >= kQuitPathMax)
+        return;
+    const char* const aszSuffixes[kQuitFiles] = {"", "-wal", "-shm", "-journal"};
+    for (std::size_t n = 0; n < kQuitFiles; ++n)
+        std::snprintf(g_aszQuitFiles[n], kQuitPathMax, "%s%s", strDocument.c_str(), aszSuffixes[n]);
+    std::snprintf(g_szQuitNote, sizeof g_szQuitNote, "\ntgimport: quit at once; %s, which this import made, is removed\n",
+                  strDocument.c_str());
+    g_bRemoveOnQuit = 1;
+}
+
+void InterruptGuard::keepOnQuit() { g_bRemoveOnQuit = 0; }
+
 ConsoleAborter::ConsoleAborter(std::FILE* pOut, Display display, bool bSaved, std::vector<DataFile> vecFiles,
                                int nWidth, Clock clock)
     : m_pOut(pOut), m_display(display), m_bSaved(bSaved), m_vecFiles(std::move(vecFiles)),
@@ -67,12 +100,12 @@ void ConsoleAborter::ReportProgress2(int nPercent) { m_nReported = std::clamp(nP
 
 // The importer reports the percentage first, then the text: the text completes a report.
 void ConsoleAborter::ChangeText1(const std::wstring& strText) {
-    m_strReported = zksysbase::ZkStringUtil::ConvertWStringToString(strText);
+    m_strReported = visibleControls(zksysbase::ZkStringUtil::ConvertWStringToString(strText));
     report(true);
 }
 
 void ConsoleAborter::ChangeText2(const std::wstring& strText) {
-    m_strReported = zksysbase::ZkStringUtil::ConvertWStringToString(strText);
+    m_strReported = visibleControls(zksysbase::ZkStringUtil::ConvertWStringToString(strText));
     report(false);
 }
 
@@ -207,7 +240,7 @@ void ConsoleAborter::noteSaved(const std::string& strGroup) {
     if (!m_bSaved || m_bFinished)
         return;
     const bool bRedraw = m_display == Display::Terminal && m_bDrawn;
-    std::fprintf(m_pOut, "%ssaved %s\n", bRedraw ? "\r\033[2K" : "", strGroup.c_str());
+    std::fprintf(m_pOut, "%ssaved %s\n", bRedraw ? "\r\033[2K" : "", visibleControls(strGroup).c_str());
     std::fflush(m_pOut);
     if (bRedraw)
         draw(true);

@@ -28,6 +28,12 @@ public:
     static bool interrupted();
     //! Forgets an earlier Ctrl-C (for tests).
     static void clear();
+    //! Until keepOnQuit, a second Ctrl-C removes \p strDocument with its
+    //! -wal, -shm and -journal before tgimport ends: a document that this
+    //! import made and has not committed, which would otherwise stay behind
+    //! empty beside its write-ahead log.
+    static void removeOnQuit(const std::string& strDocument);
+    static void keepOnQuit();
 };
 
 //! The DualAborter that tgimport gives the importer.

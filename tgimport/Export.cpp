@@ -33,7 +33,22 @@ std::string formatNumber(double d) {
     return std::string(szBuffer, result.ptr);
 }
 
-std::string csvField(std::string_view str) {
+std::string formulaGuard(std::string_view str) {
+    if (str.empty() || std::string_view("=+-@\t\r").find(str.front()) == std::string_view::npos)
+        return std::string(str);
+    // A number, negative or with its sign, is read as a number, never as a formula.
+    std::string_view number = str.front() == '+' ? str.substr(1) : str;
+    double d = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), d);
+    if (!number.empty() && number.front() != '+' && result.ec == std::errc() &&
+        result.ptr == number.data() + number.size())
+        return std::string(str);
+    return "'" + std::string(str);
+}
+
+std::string csvField(std::string_view input) {
+    const std::string strGuarded = formulaGuard(input);
+    const std::string_view str = strGuarded;
     const bool bQuote = str.find_first_of(",\"\r\n") != std::string_view::npos ||
                         (!str.empty() && (str.front() == ' ' || str.back() == ' '));
     if (!bQuote)

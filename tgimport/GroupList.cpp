@@ -149,6 +149,7 @@ bool numberOf(const std::string& str, double& d) {
 }
 
 std::string tsvField(std::string str) {
+    str = formulaGuard(str);
     std::replace_if(str.begin(), str.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return str;
 }

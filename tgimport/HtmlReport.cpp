@@ -922,11 +922,11 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
                           std::to_string(kReportGroupLimit) + "; name fewer or add --force");
 
     // Step 3: the file, written beside its name and renamed into place.
-    StagedFile staged(request.strOut);
+    StagedFile staged(request.strOut, request.bForce);
     const IndustryIndex index(vecAll);
     IndustrySides industry(store, vecAll);
     try {
-        OutFile out(staged.path());
+        OutFile out(staged.takeFile(), staged.path().string());
         const std::string strSource = utf8(store.documentSource());
         std::string strTitle;
         for (const auto& line : vecLines)

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -17,13 +21,22 @@ namespace tgimport {
 std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPaths,
                                           const std::function<bool(const std::string&)>& isValidExtension) {
     std::vector<std::string> vecFiles;
+    // A file given twice (the same path, a folder and a file in it, two names
+    // of one file) is read once, where it first comes: read twice, its groups
+    // would be made twice, and the second would refuse the import midway.
+    std::set<std::pair<dev_t, ino_t>> setTaken;
+    const auto add = [&](const std::string& strFile) {
+        struct stat info;
+        if (::stat(strFile.c_str(), &info) != 0 || setTaken.insert({info.st_dev, info.st_ino}).second)
+            vecFiles.push_back(strFile);
+    };
     for (const std::string& strPath : vecPaths) {
         boost::system::error_code ec;
         const fs::file_status status = fs::status(strPath, ec);
         if (!fs::exists(status))
             throw InputError("no such file or folder: " + strPath);
         if (!fs::is_directory(status)) {
-            vecFiles.push_back(strPath);
+            add(strPath);
             continue;
         }
         std::vector<std::string> vecInFolder;
@@ -44,7 +57,7 @@ std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPat
             throw InputError("the folder " + strPath + " holds no .csv file");
         std::sort(vecInFolder.begin(), vecInFolder.end());
         for (const std::string& strName : vecInFolder)
-            vecFiles.push_back((fs::path(strPath) / strName).string());
+            add((fs::path(strPath) / strName).string());
     }
     return vecFiles;
 }

@@ -17,7 +17,8 @@ public:
 
 //! The files to hand to the importer, in order: each file as given, each
 //! folder replaced by the files in it whose extension \p isValidExtension
-//! accepts (the extension without its dot), sorted by name.
+//! accepts (the extension without its dot), sorted by name. A file that
+//! comes again (by any of its names) is left out: it is read once.
 //! \warning throws InputError for a path that does not exist and for a
 //! folder that holds no such file.
 std::vector<std::string> expandInputPaths(const std::vector<std::string>& vecPaths,

@@ -12,23 +12,41 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tgimport {
 
 //! An output file that reports the first failed write with its name.
+//!
+//! It is made new (O_EXCL) and never through a symbolic link (O_NOFOLLOW):
+//! tgimport writes into a folder or file of its own making beside the target
+//! (Staging.h), and a name that is taken there is an error, not a file to
+//! write through.
 class OutFile {
 public:
     explicit OutFile(const boost::filesystem::path& path) : m_strPath(path.string()) {
-        m_pFile = std::fopen(m_strPath.c_str(), "wb");
-        if (!m_pFile)
-            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(errno));
-        std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 16);
+        adopt(createNew(m_strPath));
     }
+    //! The file \p nFile, open for writing (made by the caller, as StagedFile
+    //! does), named \p strPath in messages; closed with the object.
+    OutFile(int nFile, const std::string& strPath) : m_strPath(strPath) { adopt(nFile); }
     ~OutFile() {
         if (m_pFile)
             std::fclose(m_pFile);
     }
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
+
+    //! Makes \p strPath, a file that must not exist yet (mode 0666 less the
+    //! umask), without following a link. \return its descriptor.
+    //! \warning throws ExportError naming the file and the reason.
+    static int createNew(const std::string& strPath) {
+        const int nFile = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (nFile < 0)
+            throw ExportError("cannot write " + strPath + ": " + std::strerror(errno));
+        return nFile;
+    }
 
     void write(std::string_view str) {
         if (std::fwrite(str.data(), 1, str.size(), m_pFile) != str.size())
@@ -56,6 +74,17 @@ public:
     }
 
 private:
+    void adopt(int nFile) {
+        m_pFile = nFile < 0 ? nullptr : ::fdopen(nFile, "wb");
+        if (!m_pFile) {
+            const int nError = errno;
+            if (nFile >= 0)
+                ::close(nFile);
+            throw ExportError("cannot write " + m_strPath + ": " + std::strerror(nError));
+        }
+        std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 16);
+    }
+
     std::string m_strPath;
     std::FILE* m_pFile = nullptr;
 };

@@ -10,17 +10,40 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tgimport {
 
 namespace fs = boost::filesystem;
 
-StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarget) {
+namespace {
+
+//! The mode an ordinary mkdir or creat gives: \p nMode less the umask.
+mode_t ordinaryMode(mode_t nMode) {
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    return nMode & ~nMask;
+}
+
+} // namespace
+
+StagingFolder::StagingFolder(const std::string& strTarget) : m_strGiven(strTarget), m_strTarget(strTarget) {
     // "export/" names the folder export, beside which the staging folder goes.
     while (m_strTarget.size() > 1 && m_strTarget.back() == '/')
         m_strTarget.pop_back();
-    const fs::path target(m_strTarget);
     boost::system::error_code ec;
+    // A link: written through to a folder of the user's own, else refused.
+    if (fs::is_symlink(fs::symlink_status(m_strTarget, ec))) {
+        struct stat info;
+        const fs::path real = fs::canonical(m_strTarget, ec);
+        if (ec || ::lstat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            throw ExportError(strTarget + " is a link to " +
+                              (ec ? fs::read_symlink(m_strTarget, ec).string() : real.string()) +
+                              ", which is not a folder of yours; tgimport writes through a link only to a folder "
+                              "you own");
+        m_strTarget = real.string();
+    }
+    const fs::path target(m_strTarget);
     if (fs::exists(target, ec) && !fs::is_directory(target, ec))
         throw ExportError(strTarget + " is not a folder");
     fs::path parent = target.parent_path();
@@ -35,10 +58,6 @@ StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarg
     if (!::mkdtemp(&strTemplate[0]))
         throw ExportError("cannot make a folder beside " + strTarget + ": " + std::strerror(errno));
     m_strPath = strTemplate;
-    // mkdtemp makes it 0700; renamed into place it is the folder an ordinary mkdir would make.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    ::chmod(m_strPath.c_str(), 0777 & ~nMask);
 }
 
 StagingFolder::~StagingFolder() {
@@ -53,6 +72,8 @@ void StagingFolder::commit(const std::vector<std::string>& vecReplaced) {
     if (fs::is_directory(m_strTarget, ec) && fs::is_empty(m_strTarget, ec))
         fs::remove(m_strTarget, ec);
     if (!fs::exists(m_strTarget, ec)) {
+        // mkdtemp made it 0700; in place it is the folder an ordinary mkdir would make.
+        ::chmod(m_strPath.c_str(), ordinaryMode(0777));
         fs::rename(m_strPath, m_strTarget, ec);
         if (ec)
             throw ExportError("cannot move the export into " + m_strTarget + ": " + ec.message());
@@ -72,12 +93,41 @@ void StagingFolder::commit(const std::vector<std::string>& vecReplaced) {
     }
 }
 
-StagedFile::StagedFile(const std::string& strTarget) : m_target(strTarget), m_path(strTarget + ".part") {}
+StagedFile::StagedFile(const std::string& strTarget, bool bReplace) : m_target(strTarget) {
+    struct stat info;
+    if (::lstat(strTarget.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode))
+            throw ExportError(strTarget + " is a symbolic link; tgimport does not write through it (give the path "
+                                          "of the file itself)");
+        if (!S_ISREG(info.st_mode))
+            throw ExportError(strTarget + " exists and is not a file");
+        if (!bReplace)
+            throw ExportError("the file " + strTarget + " exists; add --force to replace it");
+    }
+    fs::path folder = m_target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string strTemplate = (folder / ("." + m_target.filename().string() + ".part-XXXXXX")).string();
+    m_nFile = ::mkstemp(&strTemplate[0]);
+    if (m_nFile < 0)
+        throw ExportError("cannot write " + strTarget + ": " + std::strerror(errno));
+    m_path = strTemplate;
+    // mkstemp makes it 0600; renamed into place it is the file an ordinary creat would make.
+    ::fchmod(m_nFile, ordinaryMode(0666));
+}
 
 StagedFile::~StagedFile() {
+    if (m_nFile >= 0)
+        ::close(m_nFile);
     boost::system::error_code ec;
     if (!m_bCommitted)
         fs::remove(m_path, ec);
+}
+
+int StagedFile::takeFile() {
+    const int nFile = m_nFile;
+    m_nFile = -1;
+    return nFile;
 }
 
 std::string StagedFile::inTermsOfTarget(std::string strMessage) const {

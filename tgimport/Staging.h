@@ -12,7 +12,14 @@ namespace tgimport {
 //! A folder of its own beside the folder \p strTarget, for an export to write
 //! into: commit moves what it holds into the target (made when missing; the
 //! files named to it removed first), so that an export that fails leaves the
-//! target as it was. Removed with what it holds unless committed.
+//! target as it was. Removed with what it holds unless committed. It is made
+//! with mkdtemp (a new name, mode 0700, so that nobody else can put a file or
+//! link into it while the export writes) and gets the mode an ordinary mkdir
+//! would give just before it is renamed into place.
+//!
+//! A target that is a symbolic link is written through only when it leads to
+//! a folder of the user's own: the staging folder is then made beside that
+//! folder, and the link stays. Any other link is refused.
 class StagingFolder {
 public:
     //! \warning throws ExportError.
@@ -29,21 +36,31 @@ public:
     void commit(const std::vector<std::string>& vecReplaced);
 
 private:
+    //! The target as given, for messages, and the folder it names (a link resolved).
+    std::string m_strGiven;
     std::string m_strTarget;
     std::string m_strPath;
 };
 
-//! A file written as "TARGET.part" beside the file \p strTarget and renamed
-//! onto it by commit. Removed unless committed.
+//! A file written beside the file \p strTarget, as a new file of a name of its
+//! own (".NAME.part-XXXXXX", made by mkstemp: exclusive, never through a
+//! link), and renamed onto the target by commit. Removed unless committed.
+//! A target that exists is refused unless \p bReplace; a target that is a
+//! symbolic link or not a regular file is always refused (the rename would
+//! put the file in the link's place, not where it leads).
 class StagedFile {
 public:
-    explicit StagedFile(const std::string& strTarget);
+    //! \warning throws ExportError.
+    StagedFile(const std::string& strTarget, bool bReplace);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     //! The file to write.
     const boost::filesystem::path& path() const { return m_path; }
+    //! The descriptor of the file, open for writing; the caller closes it
+    //! (OutFile does). -1 once taken.
+    int takeFile();
     //! \p strMessage with the staged file's name replaced by the target's,
     //! for a message that is to name the file the user asked for.
     std::string inTermsOfTarget(std::string strMessage) const;
@@ -53,6 +70,7 @@ public:
 private:
     boost::filesystem::path m_target;
     boost::filesystem::path m_path;
+    int m_nFile = -1;
     bool m_bCommitted = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
+#include "tgimport/OutFile.h"
 #include "tgimport/TextTable.h"
 
 #include <boost/filesystem.hpp>
@@ -26,6 +27,9 @@ constexpr std::size_t kMaxSheetName = 31;
 class Workbook {
 public:
     explicit Workbook(const std::string& strPath) : m_strPath(strPath) {
+        // The file is made new, never through a link, before libxlsxwriter
+        // opens it (by name) to write: it goes into the export's own folder.
+        ::close(OutFile::createNew(m_strPath));
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE; // rows go to disk as they are done
         m_pBook = workbook_new_opt(m_strPath.c_str(), &options);
@@ -85,10 +89,13 @@ private:
 
 //! "12 FM Global_655_WC_10x10": the ID makes the name unique; characters a
 //! sheet name cannot hold become '_', and the name is cut to 31 characters.
+//! A control character becomes '_' too: the name goes into the workbook's
+//! XML texts (workbook.xml, docProps/app.xml), where it is not valid, and
+//! libxlsxwriter escapes it only in cells.
 std::string sheetName(const GroupRecord& record) {
     std::string str = std::to_string(record.nID) + " " + record.strName;
     for (char& c : str)
-        if (std::string("[]:*?/\\'").find(c) != std::string::npos)
+        if (std::string("[]:*?/\\'").find(c) != std::string::npos || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
     return fitColumns(str, kMaxSheetName);
 }

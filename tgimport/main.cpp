@@ -2,6 +2,12 @@
 // commands are in the command table (commands/Commands.cpp).
 #include "tgimport/CommandTable.h"
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // Beyond a file-size limit (ulimit -f) a write then fails with "File too
+    // large", which every writer reports and cleans up after, instead of the
+    // signal ending tgimport without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     return tgimport::runTgimport(std::vector<std::string>(argv + 1, argv + argc), TG_VERSION);
 }

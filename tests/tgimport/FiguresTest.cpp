@@ -226,8 +226,9 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
     EXPECT_TRUE(contains(strHtml, "<section class=\"line\" id=\"line-WC\" data-line=\"WC\">"));
     EXPECT_TRUE(contains(strHtml, "<th><a href=\"#group-2\">Allstate Ins Co Grp</a></th>"));
     EXPECT_TRUE(contains(strHtml, "<th>National American Ins Co</th>"));
-    // With --line-groups every group of the line has its section.
-    const clitest::Outcome all = run({"report", "--line", "WC", "--line-groups", kAllstate, "--out", "wc.html"});
+    // With --line-groups every group of the line has its section (--force: wc.html is there now).
+    const clitest::Outcome all =
+        run({"report", "--line", "WC", "--line-groups", kAllstate, "--out", "wc.html", "--force"});
     ASSERT_EQ(all.nStatus, 0) << all.strErr;
     EXPECT_EQ(all.strOut, "Wrote the report of 10 groups and 1 line to wc.html\n");
 }

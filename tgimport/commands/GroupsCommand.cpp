@@ -48,7 +48,7 @@ int runGroups(const Arguments& args) {
         const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
         strOut += "\n" + formatGroups(vecGroups, strFormat, bTerminal ? size.ws_col : 0);
     }
-    writeOut(strOut);
+    writeText(strOut);
     return 0;
 }
 

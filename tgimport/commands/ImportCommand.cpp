@@ -51,6 +51,11 @@ public:
             abandon();
             throw;
         }
+        // A document that this import made (nobody committed a group to it
+        // before the update took the lock) goes, should a second Ctrl-C end
+        // tgimport before the commit: the state before the import.
+        if (!bExisted && pManager->Groups().empty())
+            InterruptGuard::removeOnQuit(strPath);
     }
 
     docstore::DocumentStore& store() { return m_store; }
@@ -60,6 +65,7 @@ public:
     //! committed groups to it meanwhile (the store removes it under the write
     //! lock, before the rollback lets another import in).
     void abandon() {
+        InterruptGuard::keepOnQuit();
         if (!m_bExisted)
             m_store.removeIfEmpty();
         m_store.rollback();
@@ -71,7 +77,9 @@ public:
     bool commit() {
         try {
             m_store.endUpdate();
+            InterruptGuard::keepOnQuit();
         } catch (const docstore::StoreError& e) {
+            InterruptGuard::keepOnQuit();
             if (!m_bExisted)
                 m_store.removeIfEmpty();
             printError(e.what());

@@ -43,7 +43,7 @@ int runList(const Arguments& args) {
         std::string strTable = padded("Group", nWidth) + "  Data file\n";
         for (const auto& group : setGroups)
             strTable += padded(group.strName, nWidth) + "  " + group.strFile + "\n";
-        writeOut(strTable);
+        writeText(strTable);
         std::printf("\n");
     }
     std::printf("%zu group%s in %zu data file%s\n%s", setGroups.size(), setGroups.size() == 1 ? "" : "s",

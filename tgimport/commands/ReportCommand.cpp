@@ -49,7 +49,8 @@ Command reportCommand() {
         valueOption("--line", "CODE", "a line of business; may be repeated", ValueCompletion::Lines),
         flagOption("--line-groups", "a section for every group of each --line too"),
         valueOption("--out", "FILE.html", "the report to write", ValueCompletion::File),
-        flagOption("--force", "write a report of more than 500 groups"),
+        flagOption("--force", "replace an existing FILE.html; write a report of more than\n"
+                              "500 groups"),
     };
     command.nMaxArgs = SIZE_MAX;
     command.fnCheck = checkReport;

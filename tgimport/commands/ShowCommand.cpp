@@ -65,7 +65,7 @@ int runShow(const Arguments& args) {
     const std::string strTriangle = args.positional().size() > 1 ? args.positional()[1] : std::string();
     // (The figures find the group as resolveGroup does.)
     if (!args.values("--method").empty()) {
-        writeOut(reservesReport(store, strGroup, strTriangle, reserveOptions(args)));
+        writeText(reservesReport(store, strGroup, strTriangle, reserveOptions(args)));
         return 0;
     }
     if (args.flag("--csv")) {
@@ -78,16 +78,16 @@ int runShow(const Arguments& args) {
                                                    : triangleReport(store, resolveGroup(store, strGroup), strTriangle);
         if (args.flag("--tests"))
             strOut += "\n" + modelTestsReport(store, strGroup, strTriangle);
-        writeOut(strOut);
+        writeText(strOut);
         return 0;
     }
     const unsigned nID = resolveGroup(store, strGroup);
     if (args.flag("--premiums") || args.flag("--exposures"))
-        writeOut(valuesReport(store, nID, args.flag("--premiums")));
+        writeText(valuesReport(store, nID, args.flag("--premiums")));
     else if (strTriangle.empty())
-        writeOut(groupReport(store, nID));
+        writeText(groupReport(store, nID));
     else
-        writeOut(triangleReport(store, nID, strTriangle));
+        writeText(triangleReport(store, nID, strTriangle));
     return 0;
 }
 
