@@ -18,9 +18,8 @@ struct DevelopmentSums {
     int nFactors = 0;
 };
 
-//! Whether accident year \p r takes part in development \p k (0-based) under
-//! \p eAverages, counting \p nWithBoth years with both cells walked so far
-//! from the latest year back.
+//! Whether the accident year that is the \p nWithBoth-th with both cells of a
+//! development, counted from the latest year back, takes part under \p eAverages.
 bool chosen(Averages eAverages, int nWithBoth) {
     switch (eAverages) {
     case Averages::Latest3:
@@ -152,8 +151,7 @@ MackFit fitMack(const Rows& vecRows, int nDevelopments, const MackOptions& optio
     }
     if (nWithFactors > 0 && vecDevelopments[nWithFactors - 1].nFactors == 1) {
         MackDevelopment& last = vecDevelopments[nWithFactors - 1];
-        std::vector<double> vecCurrent;
-        double dCurrent = 0.0;
+        double dCurrent = 0.0;   // C(i, j) of the one year with a factor
         for (const std::vector<double>& row : vecRows)
             if (filled(row, nWithFactors - 1) && filled(row, nWithFactors) && row[nWithFactors - 1] != 0.0)
                 dCurrent = row[nWithFactors - 1];
