@@ -50,6 +50,10 @@ TEST(MackTest, RaaAsMack1994PublishesIt) {
     EXPECT_TRUE(publishedAs(fit.reserves.total.dStdError, 26909, 1));
     // The chain-ladder reserve the paper states beside them: 52,135.
     EXPECT_TRUE(publishedAs(fit.reserves.total.dReserve, 52135, 1));
+    // The same to the cent as the R package ChainLadder's Mack model of RAA
+    // prints them with Mack's extrapolation: 26,909.01 and 52,135.23.
+    EXPECT_TRUE(publishedAs(fit.reserves.total.dStdError, 26909.01, 0.01));
+    EXPECT_TRUE(publishedAs(fit.reserves.total.dReserve, 52135.23, 0.01));
     // The last sigma^2 is min(sigma^4_8 / sigma^2_7, sigma^2_7, sigma^2_8) = sigma^2_7 here.
     EXPECT_TRUE(fit.vecDevelopments[8].bExtrapolated);
     EXPECT_TRUE(near(fit.vecDevelopments[8].dSigma2, *fit.vecDevelopments[6].dSigma2));
@@ -73,6 +77,10 @@ TEST(MackTest, TaylorAsheAsMack1993PublishesIt) {
     const MackFit fit = fitMack(published::taylorAshe(), 10);
     EXPECT_TRUE(publishedAs(fit.reserves.total.dReserve, 18680856, 1));
     EXPECT_TRUE(publishedAs(fit.reserves.total.dStdError, 2447095, 1));
+    // As the R package ChainLadder prints them for its GenIns triangle:
+    // 18,680,855.6 and 2,447,094.86.
+    EXPECT_TRUE(publishedAs(fit.reserves.total.dReserve, 18680855.6, 0.1));
+    EXPECT_TRUE(publishedAs(fit.reserves.total.dStdError, 2447094.86, 0.01));
     EXPECT_TRUE(publishedAs(fit.reserves.vecYears[9].dReserve, 4625811, 1));
     // 13% of the reserve.
     EXPECT_TRUE(publishedAs(fit.reserves.total.dCv, 0.13, 0.01));
