@@ -3,7 +3,7 @@
 // limit, and in forms that are safe to open: CSV and workbook texts that a
 // spreadsheet cannot run as formulas, valid workbook XML, and names whose
 // control characters reach no terminal.
-#include "tests/badinput/CliSupport.h"
+#include "tests/support/Tgimport.h"
 
 #include <gtest/gtest.h>
 
