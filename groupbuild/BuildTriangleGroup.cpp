@@ -46,14 +46,17 @@ void fillTail(TriangleAndTrTypeDetails& entry, const zkfoundation::DimensionSetP
     }
 }
 
-//! Brings the data into the form the group keeps.
+//! Brings the data, and the record of its filled cells, into the form the group keeps.
 void toStoredForm(TriangleAndTrTypeDetails& entry) {
     if (entry.bStoreIncremental == entry.bDataIncremental)
         return;
-    if (entry.bStoreIncremental)
+    if (entry.bStoreIncremental) {
         entry.triangle.Decumulate();
-    else
+        entry.filled = filledDecumulated(entry.triangle, entry.filled);
+    } else {
         entry.triangle.Cumulate();
+        entry.filled = filledCumulated(entry.triangle, entry.filled);
+    }
     entry.bDataIncremental = entry.bStoreIncremental;
 }
 
@@ -74,7 +77,8 @@ const wchar_t* outcomeText(BuildOutcome eOutcome) {
 }
 
 GroupBuilder::GroupBuilder(zkdata::ZkTriangleGroupMgrProt& manager, const LinesOfBusiness& lines)
-    : m_manager(manager), m_lines(lines), m_variables(manager) {
+    : m_manager(manager), m_pFilledCells(dynamic_cast<zkdata::FilledCellsProt*>(&manager)), m_lines(lines),
+      m_variables(manager) {
     static const wchar_t* const s_aszGrossNames[] = {
         L"PL(C)G",         L"CRE(I)G",          L"Bulk & IBNR G",       L"IL(C)G",
         L"Reserves Held G", L"Ultimate Held G", L"PL(I)G",              L"IL(I)G",
@@ -198,7 +202,7 @@ bool GroupBuilder::addMembers(GroupBuild& build, std::vector<TriangleAndTrTypeDe
         const int nHostType = entry.nTypeID >= 0 ? entry.nTypeID : 0;
 
         DataTriangleSmPtr pTriangle =
-            CreateTriangleWithData(build, strName, entry.triangle, nHostType, entry.bStoreIncremental);
+            CreateTriangleWithData(build, strName, entry.triangle, nHostType, entry.bStoreIncremental, entry.filled);
         if (!pTriangle)
             return failBuild(build, L": failed in CreateTriangleWithData()");
         ModellingSetSmPtr pSet = CreateDatasetForTriangle(pTriangle, build.pGroup, L"");
@@ -218,8 +222,17 @@ bool GroupBuilder::addMembers(GroupBuild& build, std::vector<TriangleAndTrTypeDe
     return true;
 }
 
+void GroupBuilder::setFilled(GroupBuild& build, const DataTriangleSmPtr& pTriangle, const std::wstring& strName,
+                             const FilledRecord& filled) {
+    if (m_pFilledCells == nullptr)
+        return;
+    m_pFilledCells->SetFilledCells(*pTriangle, filled.vecCells);
+    build.mapFilled[strName] = filled;
+}
+
 DataTriangleSmPtr GroupBuilder::CreateTriangleWithData(GroupBuild& build, const std::wstring& strName,
-                                                       const DoubleTriangle& data, int nType, bool bIncremental) {
+                                                       const DoubleTriangle& data, int nType, bool bIncremental,
+                                                       const FilledRecord& filled) {
     DataTriangleSmPtr pTriangle = getOrCreateMember(build.pGroup->GetTriangle(strName), build.pGroup, strName, [&] {
         return zkdata::TriangleGroupMemberFactory::CreateTriangle(build.input.pDimensionSet);
     });
@@ -232,6 +245,7 @@ DataTriangleSmPtr GroupBuilder::CreateTriangleWithData(GroupBuild& build, const 
     pTriangle->SetOption(false);
     pTriangle->SetData(data);
     pTriangle->SetIncremental(bIncremental);
+    setFilled(build, pTriangle, strName, filled);
     return pTriangle;
 }
 

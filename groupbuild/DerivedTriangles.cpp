@@ -199,8 +199,9 @@ bool GroupBuilder::aggregate(GroupBuild& build, bool bWithGross) {
         DataTriangleSmPtr pPresent = !!pFirst ? pFirst : pSecond;
         const std::wstring& strResult = rule.strResult;
         if (!pGroup->GetModellingSet(strResult) && !pGroup->GetTriangle(strResult)) {
-            // The component itself becomes the result, with its set.
+            // The component itself becomes the result, with its set (and its filled cells).
             const std::wstring strOldName = pPresent->GetDataObject()->GetName();
+            build.mapFilled[strResult] = build.filledOf(strOldName);
             pPresent->GetDataObject()->SetName(strResult);
             pPresent->SetTriangleType(nType);
             ModellingSetSmPtr pOldSet = pGroup->GetModellingSet(strOldName);
@@ -214,7 +215,8 @@ bool GroupBuilder::aggregate(GroupBuild& build, bool bWithGross) {
         } else {
             // An earlier import made the result: overwrite its data.
             DataTriangleSmPtr pResult =
-                CreateTriangleWithData(build, strResult, pPresent->GetData(), nType, rule.bIncremental);
+                CreateTriangleWithData(build, strResult, pPresent->GetData(), nType, rule.bIncremental,
+                                       build.filledOf(pPresent->GetDataObject()->GetName()));
             if (!!pResult) {
                 ModellingSetSmPtr pSet = CreateDatasetForTriangle(pResult, pGroup, L"");
                 if (!!pSet)
@@ -296,14 +298,19 @@ ModellingSetSmPtr GroupBuilder::AggregateTriangles(GroupBuild& build, DataTriang
     ModellingSetSmPtr pSet = pGroup->CreateAggregateDataset(vecTriangles, vecWeights, bIncremental, nType, 0);
     if (!pSet)
         return pSet;
+    const FilledRecord filled = m_pFilledCells == nullptr
+                                    ? FilledRecord()
+                                    : filledOfSum(build.filledOf(pA->GetDataObject()->GetName()),
+                                                  build.filledOf(pB->GetDataObject()->GetName()));
     if (!pGroup->GetModellingSet(strName) && !pGroup->GetTriangle(strName)) {
         pSet->GetDataObject()->SetName(strName);
         pSet->GetTriangle()->GetDataObject()->SetName(strName);
+        setFilled(build, pSet->GetTriangle(), strName, filled);
         return pSet;
     }
     // The group already has the result: the new set only lends its data.
     const DoubleTriangle data = pSet->GetTriangle()->GetData();
-    DataTriangleSmPtr pTriangle = CreateTriangleWithData(build, strName, data, nType, bIncremental);
+    DataTriangleSmPtr pTriangle = CreateTriangleWithData(build, strName, data, nType, bIncremental, filled);
     if (!pTriangle)
         return ModellingSetSmPtr();
     return CreateDatasetForTriangle(pTriangle, pGroup, L"");
@@ -325,6 +332,9 @@ bool GroupBuilder::DecumulateTriangle(GroupBuild& build, const std::wstring& str
     pIncremental->SetTriangleType(pCumulative->GetTriangleType());
     pIncremental->SetMultiplier(1000.0);
     pIncremental->SetOption(false);
+    if (m_pFilledCells != nullptr)
+        setFilled(build, pIncremental, strIncremental,
+                  filledDecumulated(pCumulative->GetData(), build.filledOf(strCumulative)));
     ModellingSetSmPtr pSet = CreateDatasetForTriangle(pIncremental, pGroup, L"");
     if (!!pSet)
         build.vecNewSets.push_back(pSet);

@@ -5,6 +5,7 @@
 
 #include "groupbuild/GroupBuilder.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct GroupBuilder::GroupBuild {
     std::vector<ExposureObjectSmPtr> vecExposures;
     //! The block carried gross figures (10x10 builds only); read by the variable "Type".
     bool bGrossData = false;
+    //! The filled cells of the triangles the call wrote, by name (kept only
+    //! for a host that records them); a triangle not here has every cell filled.
+    std::map<std::wstring, FilledRecord> mapFilled;
+    const FilledRecord& filledOf(const std::wstring& strName) const {
+        static const FilledRecord s_everyCell;
+        const auto it = mapFilled.find(strName);
+        return it == mapFilled.end() ? s_everyCell : it->second;
+    }
 
     // -- outputs of checkPaidLosses ----------------------------------------------
     //! Incremental paid amounts of the latest calendar year, origins from the

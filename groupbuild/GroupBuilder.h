@@ -5,6 +5,7 @@
 
 #include "groupbuild/VariableWriter.h"
 #include "host/DataModel.h"
+#include "host/ImportServices.h"
 #include "reference/LinesOfBusiness.h"
 #include "reference/TriangleTypes.h"
 
@@ -91,6 +92,9 @@ public:
     VariableWriter& variables() { return m_variables; }
     //! The names of the modelling sets that take the gross premiums "EPG".
     const std::vector<std::wstring>& grossTriangleNames() const { return m_vecGrossTriangleNames; }
+    //! The host records which cells a row filled: the caller gives the
+    //! block's triangles their records (TriangleAndTrTypeDetails::filled).
+    bool keepsFilledCells() const { return m_pFilledCells != nullptr; }
 
 private:
     struct GroupBuild;
@@ -109,8 +113,14 @@ private:
     //! The build fails with the group name followed by \p szMessage; \return false.
     bool failBuild(GroupBuild& build, const wchar_t* szMessage);
 
+    //! Also hands the host that records them the cells \p filled.
     DataTriangleSmPtr CreateTriangleWithData(GroupBuild& build, const std::wstring& strName,
-                                             const DoubleTriangle& data, int nType, bool bIncremental);
+                                             const DoubleTriangle& data, int nType, bool bIncremental,
+                                             const FilledRecord& filled);
+    //! Tells the host that records them which cells of \p pTriangle, named
+    //! \p strName, a row filled, and keeps it for what is derived from it.
+    void setFilled(GroupBuild& build, const DataTriangleSmPtr& pTriangle, const std::wstring& strName,
+                   const FilledRecord& filled);
     ModellingSetSmPtr AggregateTriangles(GroupBuild& build, DataTriangleSmPtr pA, DataTriangleSmPtr pB,
                                          double dWeightA, double dWeightB, const std::wstring& strName, int nType,
                                          bool bIncremental);
@@ -118,6 +128,8 @@ private:
                             const std::wstring& strIncremental);
 
     zkdata::ZkTriangleGroupMgrProt& m_manager;
+    //! The manager's record of filled cells, when the host offers one.
+    zkdata::FilledCellsProt* m_pFilledCells;
     const LinesOfBusiness& m_lines;
     VariableWriter m_variables;
     //! Modelling sets of these names take the premiums "EPG", the others "EP".

@@ -279,13 +279,19 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead
         if (block.bIgnored)
             continue;
         // A run of a known type with data gives a triangle; its cells are set in file order.
+        const bool bKeepFilled = m_builder.keepsFilledCells();
         for (const ReadRun& run : pRead->vecRuns) {
             m_vecTriangles.emplace_back(*run.pType, batch.template20x10);
-            zkdata::DoubleTriangle& triangle = m_vecTriangles.back().triangle;
+            TriangleAndTrTypeDetails& entry = m_vecTriangles.back();
+            if (bKeepFilled)
+                entry.filled = FilledRecord::noCellOf(entry.triangle);
             for (std::size_t n = run.nFirstCell; n < run.nFirstCell + run.nCells; ++n) {
                 const ReadCell& cell = pRead->vecCells[n];
-                triangle.SetCell(cell.nOrigin, cell.nDevelopment, zksysbase::DoubleCell(cell.dValue));
+                entry.triangle.SetCell(cell.nOrigin, cell.nDevelopment, zksysbase::DoubleCell(cell.dValue));
+                if (bKeepFilled)
+                    entry.filled.fill(entry.triangle, cell.nOrigin, cell.nDevelopment);
             }
+            entry.filled.compact();
         }
         block.bHasData = !pRead->vecRuns.empty();
     }
@@ -401,6 +407,7 @@ AMBestImporter::BlockEnd AMBestImporter::endBlock(Batch& batch, Block& block) {
                 batch.template10x10.SetCell(i, j, entry.triangle.Cell(i + kCutFirstOrigin, j));
         }
         batch.template10x10.SetIncremental(entry.triangle.IsIncremental());
+        entry.filled = filledCut(entry.triangle, entry.filled, kCutFirstOrigin, batch.template10x10);
         entry.triangle = batch.template10x10;
     }
     return buildGroup(batch, block, false) ? BlockEnd::Done : BlockEnd::Failed;

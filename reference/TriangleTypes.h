@@ -4,6 +4,7 @@
 
 #include "host/DataModel.h"
 #include "host/DoubleTriangle.h"
+#include "reference/FilledRecord.h"
 
 #include <map>
 #include <string>
@@ -30,6 +31,9 @@ struct TrTypeDetails {
 //! A triangle of one run of rows with the details of its type.
 struct TriangleAndTrTypeDetails : public TrTypeDetails {
     zkdata::DoubleTriangle triangle;
+    //! The cells of the triangle that a row filled (kept only for a host
+    //! that records them; every cell otherwise).
+    FilledRecord filled;
 
     TriangleAndTrTypeDetails() = default;
     TriangleAndTrTypeDetails(const TrTypeDetails& details, const zkdata::DoubleTriangle& data)

@@ -369,4 +369,19 @@ void Manager::reindexVarNodes() {
         m_pTables->mapVarNodeIndex.emplace(FoldCase(m_vecVarNodes[k].GetName()), static_cast<int>(k));
 }
 
+void Manager::SetFilledCells(zkdata::DataTriangleProt& triangle, const std::vector<unsigned char>& vecFilled) {
+    auto* pOwn = dynamic_cast<DataTriangle*>(&triangle);
+    if (pOwn == nullptr)
+        return;
+    if (vecFilled.empty()) {
+        pOwn->SetFilled(FilledCells());
+        return;
+    }
+    FilledCells filled(vecFilled.size(), false);
+    for (std::size_t n = 0; n < vecFilled.size(); ++n)
+        if (vecFilled[n] != 0)
+            filled.SetFilled(n, true);
+    pOwn->SetFilled(std::move(filled));
+}
+
 } // namespace standin

@@ -364,8 +364,11 @@ private:
 //! "FindVarNode(<name>)". Texts are UTF-8; <id> is the group id.
 //!
 //! Beside the data model it offers the importer the settings of an import
-//! (zkdata::ImportSettingsProt), which are not logged.
-class ZK_HOST_API Manager final : public zkdata::ZkTriangleGroupMgrProt, public zkdata::ImportSettingsProt {
+//! (zkdata::ImportSettingsProt) and the record of a triangle's filled cells
+//! (zkdata::FilledCellsProt, kept by the triangle), neither of them logged.
+class ZK_HOST_API Manager final : public zkdata::ZkTriangleGroupMgrProt,
+                                  public zkdata::ImportSettingsProt,
+                                  public zkdata::FilledCellsProt {
 public:
     Manager();
     ~Manager() override;
@@ -409,6 +412,10 @@ public:
     int GetStatementYear() const override { return m_nStatementYear; }
     //! The statement year the next imports take; 0 (the default): the file names' year.
     void SetStatementYear(int nYear) { m_nStatementYear = nYear; }
+
+    // --- FilledCellsProt
+    //! The record of a stand-in triangle (SetFilled); another triangle is passed over.
+    void SetFilledCells(zkdata::DataTriangleProt& triangle, const std::vector<unsigned char>& vecFilled) override;
 
     // --- inspection
     //! Every group added or restored, in id order.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cmath>
 
 namespace importertest {
@@ -222,6 +224,74 @@ TEST_F(ImportBatchTest, TheFilesNameOneStatementDateUnlessTheHostGivesTheYear) {
               "date: 20121231 in '" + m_data.file("A P 20121231.csv") + "'; 20131231 in '" +
                   m_data.file("B P 20131231.csv") + "', '" + m_data.file("C P 20131231.csv") + "'",
               Narrow(refused.strMessage));
+}
+
+//! The cells of triangle \p szTriangle of group \p szGroup that a row filled,
+//! as "origin/development" of the cells that were not ("" when every one was).
+std::string UnfilledCells(const standin::Manager& manager, const char* szGroup, const wchar_t* szTriangle) {
+    for (const standin::GroupSmPtr& pGroup : manager.Groups()) {
+        if (Narrow(pGroup->GetName()) != szGroup)
+            continue;
+        const auto pTriangle = pGroup->GetTriangle(szTriangle);
+        if (!pTriangle)
+            return "no triangle";
+        const auto& filled = dynamic_cast<const standin::DataTriangle&>(*pTriangle).GetFilled();
+        const zkdata::DoubleTriangle& data = pTriangle->GetData();
+        std::string strUnfilled;
+        std::size_t nCell = 0;
+        for (int i = 0; i < data.GetOriginCount(); ++i)
+            for (std::size_t j = 0; j < data.Row(i).size(); ++j, ++nCell)
+                if (!filled.IsFilled(nCell))
+                    strUnfilled += (strUnfilled.empty() ? "" : " ") + std::to_string(i) + "/" + std::to_string(j);
+        return strUnfilled;
+    }
+    return "no group";
+}
+
+// A cell that no row filled is recorded beside the cells, and what is
+// derived from it follows: a sum is filled where either part is, an
+// incremental cell where both cumulative cells it is the difference of are.
+TEST_F(ImportBatchTest, CellsNoRowFilledStayEmptyInWhatIsDerived) {
+    WriteDirectory("100,\"Alpha\",\"NY\"\n");
+    // Accident years 2011 to 2013 at every evaluation, but paid 2011 at
+    // 2012 (origin 7, development 1 of the 10x10 group) is unreadable and
+    // bulk 2013 at 2013 is missing.
+    std::string strRows;
+    for (int nYear = 2011; nYear <= 2013; ++nYear)
+        for (int nEval = nYear; nEval <= 2013; ++nEval)
+            for (const char* szCode : {"38", "37", "39"}) {
+                const bool bHole = (nYear == 2011 && nEval == 2012 && szCode == std::string("38")) ||
+                                   (nYear == 2013 && szCode == std::string("39"));
+                if (nYear == 2013 && szCode == std::string("39"))
+                    continue;
+                strRows += "100,4," + std::to_string(nYear) + "," + std::to_string(nEval) + "," + szCode + "," +
+                           (bHole ? "x" : std::to_string(nEval - nYear + 1)) + "\n";
+            }
+    // The rows grouped by type code, as a run a code.
+    std::string strByCode;
+    for (const char* szCode : {",38,", ",37,", ",39,"}) {
+        std::istringstream iss(strRows);
+        for (std::string strLine; std::getline(iss, strLine);)
+            if (strLine.find(szCode) != std::string::npos)
+                strByCode += strLine + "\n";
+    }
+    const BatchResult result = RunBatch(m_importer, {WriteData("Holes P 20131231.csv", strByCode)});
+    ASSERT_TRUE(result.bResult) << Narrow(result.strMessage);
+    // 10x10: origins 7 to 9 hold cells 7/0-2, 8/0-1, 9/0; the years before have none.
+    std::string strBefore;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 10 - i; ++j)
+            strBefore += std::to_string(i) + "/" + std::to_string(j) + " ";
+    EXPECT_EQ(strBefore + "7/1", UnfilledCells(*m_pManager, "Alpha_100_WC_10x10", L"PL(C)"));
+    EXPECT_EQ(strBefore + "7/1 7/2", UnfilledCells(*m_pManager, "Alpha_100_WC_10x10", L"PL(I)"));
+    EXPECT_EQ(strBefore.substr(0, strBefore.size() - 1), UnfilledCells(*m_pManager, "Alpha_100_WC_10x10", L"Ultimate Held"));
+    EXPECT_EQ(strBefore + "9/0", UnfilledCells(*m_pManager, "Alpha_100_WC_10x10", L"Bulk & IBNR"));
+    // IL(C) = Ultimate Held - Bulk & IBNR: filled where either is.
+    EXPECT_EQ(strBefore.substr(0, strBefore.size() - 1), UnfilledCells(*m_pManager, "Alpha_100_WC_10x10", L"IL(C)"));
+    // The 20x10 group: the first ten years are empty too.
+    const std::string str20x10 = UnfilledCells(*m_pManager, "Alpha_100_WC_20x10", L"PL(C)");
+    EXPECT_EQ(0u, str20x10.find("0/0 0/1 ")) << str20x10;
+    EXPECT_EQ(str20x10.size() - 15, str20x10.find(" 16/2 16/3 17/1")) << str20x10; // the last unfilled ones
 }
 
 TEST_F(ImportBatchTest, ProgressWithRequestedNamesCountsTheImportedGroups) {
