@@ -239,8 +239,10 @@ std::string lookBackSection(const LookBackResult& result) {
             vecExpected.push_back(n * (development::normalCdf(dTo) - development::normalCdf(dFrom)));
         }
         chart::AxisRequest request;
-        request.vecValues.assign(vecCounts.begin(), vecCounts.end());
-        request.vecValues.insert(request.vecValues.end(), vecExpected.begin(), vecExpected.end());
+        // (An element loop: g++ 12 at -O3 sees a copy into an empty buffer in assign() from int to double.)
+        request.vecValues = vecExpected;
+        for (int nCount : vecCounts)
+            request.vecValues.push_back(nCount);
         request.vecAnchors = {0};
         const chart::Axis axis = chart::fitAxis(request);
         auto y = [&](double d) { return chart::pixelOf(axis, d, kHeight - kBottom, kTop); };
