@@ -192,6 +192,55 @@ TEST_F(InterruptTest, CtrlCDuringTheImportKeepsWholeGroups) {
     EXPECT_GT(nStopped, 0);
 }
 
+// Two Ctrl-C 20 ms apart: the first asks the import to stop and keep the
+// groups built so far, the second quits at once. The document is then as it
+// was before, or holds whole groups that the stopped import committed; a
+// document the import made is never left empty beside its write-ahead log
+// (a quit before the commit has ended removes it, and says so).
+TEST_F(InterruptTest, ASecondCtrlCLeavesTheStateBeforeOrWholeGroups) {
+    int nQuit = 0;
+    for (int nRun = 0; nRun < 4; ++nRun) {
+        const bool bNew = nRun % 2 == 0;
+        SCOPED_TRACE(std::string(bNew ? "a new document" : "an existing document") + ", run " + std::to_string(nRun));
+        const std::string strDocument = "quit.tgdb";
+        for (const char* szSuffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(dir() / (strDocument + szSuffix));
+        if (!bNew)
+            FreshDocument(strDocument);
+        Tgimport process(dir(), ImportArgs(strDocument));
+        ASSERT_TRUE(WaitFor(process, "%] "));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * nRun));
+        ::kill(process.pid(), SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(process.pid(), SIGINT);
+        const Outcome outcome = process.wait();
+        if (outcome.nStatus == 0)
+            continue; // the import was done before the signals came
+        EXPECT_EQ(130, outcome.nStatus) << outcome.strErr;
+        ++nQuit;
+        const bool bRemoved = Contains(outcome.strErr, "tgimport: quit at once; " + strDocument +
+                                                           ", which this import made, is removed\n");
+        EXPECT_TRUE(bNew || !bRemoved) << outcome.strErr;
+        EXPECT_EQ(bRemoved, !fs::exists(dir() / strDocument)) << outcome.strErr;
+        if (bRemoved) {
+            for (const char* szSuffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(fs::exists(dir() / (strDocument + szSuffix))) << szSuffix;
+            continue;
+        }
+        EXPECT_EQ("ok", Sql(dir() / strDocument).value("PRAGMA integrity_check"));
+        std::map<std::string, std::string> mapAfter = GroupMembers(dir() / strDocument);
+        if (!bNew) {
+            for (const auto& group : s_mapBefore) {
+                EXPECT_EQ(group.second, mapAfter[group.first]);
+                mapAfter.erase(group.first);
+            }
+        }
+        EXPECT_TRUE(!bNew || !mapAfter.empty()) << "an empty new document is left";
+        ExpectWholeGroups(mapAfter);
+    }
+    EXPECT_GT(nQuit, 0);
+}
+
 // Ctrl-C while the relative ratios are computed: the pass stops at its next
 // progress report with its own text; every group stays whole, the groups the
 // pass reached carry their relative ratios, the others none.
