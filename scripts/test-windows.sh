@@ -12,14 +12,14 @@ jobs="$(nproc)"
 cmake -S . -B out-win32 --toolchain cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build out-win32 -j"$jobs"
 
-# The plug-in exports the factory and nothing else.
+# The plug-in exports the factory and the last batch's account, nothing else.
 exports="$(i686-w64-mingw32-objdump -p out-win32/bin/diDURara.dll |
-           sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p')"
-if [ "$exports" != "GetAMBestCSVImporter" ]; then
-  echo "diDURara.dll exports: ${exports:-nothing}; expected GetAMBestCSVImporter alone" >&2
+           sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')"
+if [ "$exports" != "GetAMBestBatchAccount GetAMBestCSVImporter " ]; then
+  echo "diDURara.dll exports: ${exports:-nothing}; expected GetAMBestBatchAccount and GetAMBestCSVImporter" >&2
   exit 1
 fi
-echo "diDURara.dll exports GetAMBestCSVImporter alone"
+echo "diDURara.dll exports GetAMBestBatchAccount and GetAMBestCSVImporter alone"
 
 export WINEPREFIX="$PWD/out-win32/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # One Wine server for every test, started and the configuration made before

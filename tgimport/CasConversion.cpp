@@ -1,6 +1,9 @@
 // The CAS Loss Reserving Database read and written as a Schedule P file set.
 #include "tgimport/CasConversion.h"
 
+#include "tgimport/OutFile.h"
+#include "tgimport/Staging.h"
+
 #include "input/NumberParse.h"
 #include "reference/Vocabulary.h"
 
@@ -290,21 +293,17 @@ void Reader::read(const std::string& strFile) {
     }
 }
 
-//! Writes \p str to \p strPath whole, through a file beside it.
+//! Writes \p str to \p strPath whole, through a new file beside it (see
+//! StagedFile: never through a link).
 void writeWhole(const std::string& strPath, const std::string& str) {
-    const std::string strPart = strPath + ".part";
-    {
-        std::ofstream out(strPart, std::ios::binary | std::ios::trunc);
-        out << str;
+    try {
+        StagedFile staged(strPath, true);
+        OutFile out(staged.takeFile(), staged.path().string());
+        out.write(str);
         out.close();
-        if (!out)
-            throw ConversionError("cannot write " + strPart);
-    }
-    boost::system::error_code ec;
-    fs::rename(strPart, strPath, ec);
-    if (ec) {
-        fs::remove(strPart, ec);
-        throw ConversionError("cannot write " + strPath);
+        staged.commit();
+    } catch (const ExportError& e) {
+        throw ConversionError(e.what());
     }
 }
 
