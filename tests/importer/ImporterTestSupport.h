@@ -37,12 +37,8 @@ public:
     using AMBestImporter::m_log;
     using AMBestImporter::m_pDimensionSet10x10;
     using AMBestImporter::m_pDimensionSet20x10;
-    using AMBestImporter::m_record;
     using AMBestImporter::m_strErrorMessage;
-    using AMBestImporter::m_vecImportedGroups;
     using AMBestImporter::m_vecTriangles;
-    using zkdata::TGImporter::m_pTGManager;
-    using zkdata::TGImporter::m_strLogFile;
     using zkdata::TGImporter::m_vecBatchFiles;
 };
 
