@@ -287,6 +287,47 @@ std::string helpText(const std::string& strCommand) {
            optionLines(commonOptions()) + (pCommand->strAfter.empty() ? std::string() : "\n" + pCommand->strAfter);
 }
 
+namespace {
+
+const char* completionKind(ValueCompletion completion) {
+    switch (completion) {
+    case ValueCompletion::None: return "none";
+    case ValueCompletion::File: return "file";
+    case ValueCompletion::Folder: return "folder";
+    case ValueCompletion::Choices: return "choices";
+    case ValueCompletion::Lines: return "lines";
+    case ValueCompletion::Companies: return "companies";
+    case ValueCompletion::Columns: return "columns";
+    case ValueCompletion::Groups: return "groups";
+    }
+    return "none";
+}
+
+std::string optionLine(const std::string& strCommand, const Option& option) {
+    std::string str = "option " + strCommand + " " + option.strName + " " +
+                      (option.strShort.empty() ? "-" : option.strShort) + " " +
+                      (option.isFlag() ? "flag" : completionKind(option.completion));
+    for (const std::string& strChoice : option.vecChoices)
+        str += " " + strChoice;
+    return str + "\n";
+}
+
+} // namespace
+
+std::string completionTable() {
+    std::string str;
+    for (const Option& option : commonOptions())
+        str += optionLine("-", option);
+    str += optionLine("-", valueOption("--plugin", "FILE", "", ValueCompletion::File));
+    for (const Command& command : commandTable()) {
+        str += "command " + command.strName + " " + completionKind(command.arguments) + "\n";
+        for (const std::vector<Option>* pOptions : {&command.vecOptions, &commonOptions()})
+            for (const Option& option : *pOptions)
+                str += optionLine(command.strName, option);
+    }
+    return str;
+}
+
 void writeOut(const std::string& str) { std::fwrite(str.data(), 1, str.size(), stdout); }
 
 void printError(const std::string& strText) {
@@ -319,6 +360,10 @@ std::string visibleControls(std::string_view str) {
 void writeText(const std::string& str) { writeOut(visibleControls(str)); }
 
 int runTgimport(const std::vector<std::string>& vecArgs, const char* szVersion) {
+    if (vecArgs.size() == 1 && vecArgs[0] == "--completion-table") {
+        writeOut(completionTable());
+        return 0;
+    }
     CommandLine cl;
     try {
         cl = parseCommandLine(vecArgs);

@@ -44,6 +44,7 @@ enum class ValueCompletion {
     Lines,     //!< the line codes of the document's groups
     Companies, //!< the company numbers of the document's groups
     Columns,   //!< the columns of `groups`, '-' before them too
+    Groups,    //!< the names of the document's groups
 };
 
 //! One option of a command: a flag, or an option with a value.
@@ -119,6 +120,8 @@ struct Command {
     std::size_t nMinArgs = 0;
     std::size_t nMaxArgs = 0;  //!< SIZE_MAX: no limit
     std::string strTooFew;     //!< the usage error for fewer than nMinArgs arguments
+    //! What the bash completion offers for an argument (for Groups: for the first one).
+    ValueCompletion arguments = ValueCompletion::None;
     //! The rules across options and arguments; throws UsageError. May be null.
     void (*fnCheck)(const Arguments& args) = nullptr;
     //! Runs the command; answers the exit status. Errors are thrown (any
@@ -150,6 +153,13 @@ std::string helpText(const std::string& strCommand);
 
 //! "a, b or c".
 std::string choiceList(const std::vector<std::string>& vec);
+
+//! The table as the bash completion reads it ("tgimport --completion-table"),
+//! a line each: "command NAME ARGUMENTS" for a command, "option COMMAND
+//! NAME SHORT KIND [CHOICE...]" for its options ("-" for the top level and
+//! for no short form), KIND one of flag, none, file, folder, choices, lines,
+//! companies, columns and groups.
+std::string completionTable();
 
 //! Runs tgimport with the arguments after the program name; answers the exit status.
 int runTgimport(const std::vector<std::string>& vecArgs, const char* szVersion);

@@ -82,6 +82,7 @@ Command checkCommand() {
     command.nMinArgs = 1;
     command.nMaxArgs = SIZE_MAX;
     command.strTooFew = "check needs at least one file or folder";
+    command.arguments = ValueCompletion::File;
     command.fnRun = runCheck;
     return command;
 }

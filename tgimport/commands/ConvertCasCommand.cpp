@@ -66,6 +66,7 @@ Command convertCasCommand() {
     command.nMaxArgs = SIZE_MAX;
     command.strTooFew = "convert-cas needs at least one CAS file";
     command.fnCheck = checkConvertCas;
+    command.arguments = ValueCompletion::File;
     command.fnRun = runConvertCas;
     return command;
 }

@@ -323,6 +323,7 @@ Command importCommand() {
     command.nMinArgs = 1;
     command.nMaxArgs = SIZE_MAX;
     command.strTooFew = "import needs at least one file or folder";
+    command.arguments = ValueCompletion::File;
     command.fnRun = runImport;
     return command;
 }

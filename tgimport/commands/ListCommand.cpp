@@ -70,6 +70,7 @@ Command listCommand() {
     command.nMinArgs = 1;
     command.nMaxArgs = SIZE_MAX;
     command.strTooFew = "list needs at least one file or folder";
+    command.arguments = ValueCompletion::File;
     command.fnRun = runList;
     return command;
 }

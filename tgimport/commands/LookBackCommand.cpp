@@ -128,6 +128,7 @@ Command lookBackCommand() {
     command.vecOptions = {documentOption(), method, years, line, shape, triangle, format, sort, top};
     command.nMaxArgs = 1;
     command.fnCheck = checkLookBack;
+    command.arguments = ValueCompletion::Groups;
     command.fnRun = runLookBack;
     return command;
 }

@@ -167,6 +167,7 @@ Command showCommand() {
     command.nMaxArgs = 2;
     command.strTooFew = "show needs the name of a group";
     command.fnCheck = checkShow;
+    command.arguments = ValueCompletion::Groups;
     command.fnRun = runShow;
     return command;
 }

@@ -134,6 +134,23 @@ TEST(CommandLine, EveryCommandOfTheTableHasItsHelpAndItsRun) {
     }
 }
 
+//! The completion reads the table: a line for each command and each of its
+//! options, with the kind of value and the choices.
+TEST(CommandLine, CompletionTableHasEveryCommandAndOption) {
+    const std::string strTable = completionTable();
+    for (const Command& command : commandTable()) {
+        EXPECT_NE(strTable.find("\ncommand " + command.strName + " "), std::string::npos) << command.strName;
+        for (const Option& option : command.vecOptions)
+            EXPECT_NE(strTable.find("\noption " + command.strName + " " + option.strName + " "), std::string::npos)
+                << command.strName << " " << option.strName;
+        EXPECT_NE(strTable.find("\noption " + command.strName + " --help -h flag\n"), std::string::npos);
+    }
+    for (const char* szLine : {"\ncommand import file\n", "\ncommand show groups\n", "\noption import --quiet -q flag\n",
+                               "\noption export --format - choices csv json xlsx", "\noption groups --line - lines\n",
+                               "\noption - --plugin - file\n"})
+        EXPECT_NE(strTable.find(szLine), std::string::npos) << szLine;
+}
+
 TEST(CommandLine, HelpNamesTheDefaultDocument) {
     for (const char* szCommand : {"import", "groups", "show", "export"})
         EXPECT_NE(helpText(szCommand).find("default triangles.tgdb in the current folder"), std::string::npos) << szCommand;
