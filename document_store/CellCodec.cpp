@@ -102,10 +102,14 @@ bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleT
 }
 
 void appendValues(const std::vector<double>& vecValues, std::vector<unsigned char>& vec) {
-    vec.reserve(vec.size() + vecValues.size() * 8);
-    for (const double d : vecValues) {
+    appendValues(vecValues.data(), vecValues.size(), vec);
+}
+
+void appendValues(const double* pValues, std::size_t nCount, std::vector<unsigned char>& vec) {
+    vec.reserve(vec.size() + nCount * 8);
+    for (std::size_t v = 0; v < nCount; ++v) {
         std::uint64_t nBits;
-        std::memcpy(&nBits, &d, sizeof nBits);
+        std::memcpy(&nBits, &pValues[v], sizeof nBits);
         for (int k = 0; k < 8; ++k)
             vec.push_back(static_cast<unsigned char>(nBits >> (8 * k)));
     }

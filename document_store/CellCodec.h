@@ -37,6 +37,8 @@ bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleT
 std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
 //! packValues appended to \p vec.
 void appendValues(const std::vector<double>& vecValues, std::vector<unsigned char>& vec);
+//! The \p nCount values at \p pValues, packed and appended to \p vec.
+void appendValues(const double* pValues, std::size_t nCount, std::vector<unsigned char>& vec);
 //! The values of \p vecBlob (a last partial value is left out).
 std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob);
 //! The little-endian double at \p p.

@@ -16,6 +16,9 @@ namespace docstore {
 
 namespace {
 
+//! Variable lists set one after the other that go to the writer as one job at most.
+constexpr std::size_t kListsPerJob = 256;
+
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
 } // namespace
@@ -119,6 +122,8 @@ void DocumentStore::rollback() {
     if (m_nDepth == 0)
         return;
     m_nDepth = 0;
+    if (m_pPendingVariables)
+        m_pWriter->recycle(std::move(m_pPendingVariables));
     m_pWriter->cancel();
     m_pEncoder->forget();
     // (SQLite may have rolled back already, after an I/O error or a full disk.)
@@ -162,8 +167,16 @@ const std::string& DocumentStore::observerError() {
 }
 
 void DocumentStore::drain() {
-    if (m_pWriter)
-        m_pWriter->drain();
+    if (!m_pWriter)
+        return;
+    pushPendingVariables();
+    m_pWriter->drain();
+}
+
+bool DocumentStore::pushPendingVariables() {
+    if (!m_pPendingVariables)
+        return true;
+    return m_pWriter->push(std::move(m_pPendingVariables));
 }
 
 void DocumentStore::setBackgroundWrites(bool bOn) {
@@ -175,7 +188,9 @@ void DocumentStore::setBackgroundWrites(bool bOn) {
 template <class Encode>
 bool DocumentStore::observe(const char* szWhat, Encode encode) {
     // Within an update a savepoint makes each change whole or absent; outside
-    // one the change is its own transaction, written at once.
+    // one the change is its own transaction, written at once. Lists waiting
+    // to go to the writer go before this change.
+    pushPendingVariables();
     const bool bOwn = m_nDepth == 0;
     if (bOwn) {
         drain();
@@ -249,10 +264,12 @@ bool DocumentStore::runJob(WriteJob& job) {
         db().cached("SAVEPOINT observed").run();
         switch (job.kind) {
         case WriteJob::Group:
+            m_pEncoder->encodeGroup(db(), job);
             m_pRowWriter->storeGroup(db(), job);
             break;
         case WriteJob::Variables:
-            m_pRowWriter->storeVariables(db(), job);
+            for (const VariablesImage::List& list : job.variables.vecLists)
+                m_pRowWriter->storeVariables(db(), list.nGroupID, RowEncoder::encodeVariables(job.variables, list));
             break;
         case WriteJob::Other:
             job.fnOther(db());
@@ -277,13 +294,32 @@ bool DocumentStore::runJob(WriteJob& job) {
 }
 
 bool DocumentStore::OnGroupSaved(const standin::Group& group) {
-    return observe("saving a group", [&](WriteJob& job) { m_pEncoder->encodeGroup(db(), group, job); });
+    return observe("saving a group", [&](WriteJob& job) {
+        job.kind = WriteJob::Group;
+        captureGroup(group, job.group);
+    });
 }
 
 bool DocumentStore::OnVariablesSet(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {
-    return observe("saving group variables", [&](WriteJob& job) {
-        m_pEncoder->encodeVariables(nGroupID, vecVars, job);
-    });
+    if (m_nDepth == 0 || !m_bBackground) {
+        return observe("saving group variables", [&](WriteJob& job) {
+            job.kind = WriteJob::Variables;
+            job.variables.add(nGroupID, vecVars);
+        });
+    }
+    // Inside an update written in the background, lists set one after the
+    // other (the relative ratios set every group's) go to the writer as one job.
+    if (m_pWriter->failed())
+        return false;
+    if (!m_pPendingVariables) {
+        m_pPendingVariables = m_pWriter->takeJob();
+        m_pPendingVariables->kind = WriteJob::Variables;
+        m_pPendingVariables->szWhat = "saving group variables";
+    }
+    m_pPendingVariables->variables.add(nGroupID, vecVars);
+    if (m_pPendingVariables->variables.vecLists.size() >= kListsPerJob)
+        return pushPendingVariables();
+    return true;
 }
 
 void DocumentStore::OnBatchUpdate(bool bOn) {

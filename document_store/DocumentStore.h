@@ -175,6 +175,8 @@ private:
     bool observe(const char* szWhat, Encode encode);
     //! Writes \p job inside a savepoint; false (and the failure noted) when it fails.
     bool runJob(WriteJob& job);
+    //! Hands the variable lists waiting for the writer over; false when a job of the update failed.
+    bool pushPendingVariables();
 
     [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
     //! The error of a document whose rows the layout does not allow (\p strWhat names the row).
@@ -192,6 +194,8 @@ private:
     std::unique_ptr<RowWriter> m_pRowWriter; //!< whoever holds the connection
     bool m_bBackground = false;
     std::unique_ptr<Writer> m_pWriter;
+    //! Variable lists not yet handed to the writer (see OnVariablesSet).
+    std::unique_ptr<WriteJob> m_pPendingVariables;
     std::unique_ptr<DocumentFile> m_pFile; //!< the file and its connection
 };
 

@@ -28,195 +28,119 @@ const TableInsert kInserts[kTableCount] = {
     {"INSERT INTO exposures (id, group_id, member, name, vals) VALUES ", "exposures", 5, 32},
 };
 
-std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
+std::string utf8(std::wstring_view str) { return zksysbase::ZkStringUtil::ConvertWStringToString(std::wstring(str)); }
 
-//! The stand-in's own object behind a handle's interface; null for an object of another host.
-template <class Handle>
-const standin::ModelObject* modelObject(const Handle& p) {
-    return !p ? nullptr : dynamic_cast<const standin::ModelObject*>(p->GetDataObject());
-}
-
-//! The member number of \p pObject in \p group, or 0 when it is not a named member of it.
-unsigned memberNumber(const standin::ModelObject* pObject, const standin::Group& group) {
-    if (!pObject || pObject->GetGroup() != &group || pObject->GetName().empty())
-        return 0;
-    return pObject->GetMemberID().nMemberID;
-}
-
-//! True when the rows of \p data are exactly the fresh shape of its dimension set,
-//! the only shape a document can give back.
-bool hasFreshShape(const zkdata::DoubleTriangle& data) {
-    const zkfoundation::DimensionSetSmPtr& pDims = data.GetDimensions();
-    if (!pDims)
-        return data.GetOriginCount() == 0;
-    if (data.GetOriginCount() != pDims->GetLastOrigin() + 1)
-        return false;
-    for (int i = 0; i < data.GetOriginCount(); ++i) {
-        const auto& row = data.Row(i);
-        const int nLow = std::max(0, pDims->GetFirstCalendar() - i);
-        const int nHigh = pDims->GetLastDevelopmentOf(i);
-        const long nCount = nHigh >= nLow ? nHigh - nLow + 1 : 0;
-        if (static_cast<long>(row.size()) != nCount || (nCount && static_cast<int>(row.lowerBound()) != nLow))
-            return false;
-    }
-    return true;
-}
-
-//! The rows of one group's members. Objects that modelling sets refer to
-//! outside the group's named members become rows without a member number;
-//! an object referred to twice is one row.
+//! The rows of one group's image: each table's rows get the next ids of their table.
 class GroupEncoder {
 public:
-    GroupEncoder(RowEncoder& encoder, Database& db, const standin::Group& group, RowSet& rows,
-                 std::vector<unsigned char>& vecBuffer, std::vector<std::pair<const void*, std::int64_t>>& vecRowIDs)
-        : m_encoder(encoder), m_db(db), m_group(group), m_rows(rows), m_vecBuffer(vecBuffer), m_vecRowIDs(vecRowIDs) {
-        m_vecRowIDs.clear();
-    }
+    GroupEncoder(RowEncoder& encoder, Database& db, const GroupImage& image, RowSet& rows,
+                 std::vector<unsigned char>& vecBuffer)
+        : m_encoder(encoder), m_db(db), m_image(image), m_rows(rows), m_vecBuffer(vecBuffer) {}
 
-    std::int64_t triangle(const zkdata::DataTriangleSmPtr& pTriangle) {
-        if (const std::int64_t nRow = known(pTriangle.get()))
-            return nRow;
-        const standin::ModelObject* pObject = modelObject(pTriangle);
-        const zkdata::DoubleTriangle& data = pTriangle->GetData();
-        if (!hasFreshShape(data))
-            throw std::runtime_error("the triangle " + utf8(pObject ? pObject->GetName() : std::wstring()) +
-                                     " of the group " + utf8(m_group.GetName()) +
-                                     " has rows its dimension set does not describe");
-        const std::int64_t nRow = member(kTriangles, pObject, pTriangle.get());
-        m_rows.addInt(kTriangles, pTriangle->GetTriangleType());
-        m_rows.addInt(kTriangles, pTriangle->IsIncremental() ? 1 : 0);
-        m_rows.addReal(kTriangles, pTriangle->GetMultiplier());
-        m_rows.addInt(kTriangles, pTriangle->GetOption() ? 1 : 0);
-        const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
-        if (!!pOwn) {
-            for (const int n : {pOwn->GetFirstYear(), pOwn->GetSamplingPeriod(), pOwn->GetLastOrigin(),
-                                pOwn->GetLastDevelopment(), pOwn->GetLastCalendar()})
-                m_rows.addInt(kTriangles, n);
-        } else {
-            for (int k = 0; k < 5; ++k)
+    void triangles() {
+        for (const GroupImage::Triangle& triangle : m_image.vecTriangles) {
+            m_vecTriangleIDs.push_back(member(kTriangles, triangle));
+            m_rows.addInt(kTriangles, triangle.nType);
+            m_rows.addInt(kTriangles, triangle.bIncremental ? 1 : 0);
+            m_rows.addReal(kTriangles, triangle.dMultiplier);
+            m_rows.addInt(kTriangles, triangle.bOption ? 1 : 0);
+            if (triangle.bShaped) {
+                for (const int n : {triangle.nFirstYear, triangle.nSamplingPeriod, triangle.nLastOrigin,
+                                    triangle.nLastDevelopment, triangle.nLastCalendar})
+                    m_rows.addInt(kTriangles, n);
+            } else {
+                for (int k = 0; k < 5; ++k)
+                    m_rows.addNull(kTriangles);
+            }
+            m_rows.addInt(kTriangles, static_cast<std::int64_t>(triangle.nCells));
+            const zksysbase::DoubleCell* pCells = m_image.vecCells.data() + triangle.nCellAt;
+            packCellSequence(
+                triangle.nCells,
+                [&](auto put) {
+                    for (std::size_t k = 0; k < triangle.nCells; ++k)
+                        put(pCells[k].GetValue(), pCells[k].GetFlag());
+                },
+                m_vecBuffer);
+            m_rows.addBlob(kTriangles, m_vecBuffer.data(), m_vecBuffer.size());
+            if (triangle.nFilled == 0)
                 m_rows.addNull(kTriangles);
-        }
-        const std::size_t nCells = cellCount(data);
-        m_rows.addInt(kTriangles, static_cast<std::int64_t>(nCells));
-        packCellsInto(data, m_vecBuffer);
-        m_rows.addBlob(kTriangles, m_vecBuffer.data(), m_vecBuffer.size());
-        filled(pObject, nCells);
-        return nRow;
-    }
-
-    std::int64_t premiums(const zkdata::PremiumsObjectSmPtr& pPremiums) {
-        if (const std::int64_t nRow = known(pPremiums.get()))
-            return nRow;
-        const std::int64_t nRow = member(kPremiums, modelObject(pPremiums), pPremiums.get());
-        m_rows.addReal(kPremiums, pPremiums->GetMultiplier());
-        values(kPremiums, pPremiums->GetValues(0));
-        return nRow;
-    }
-
-    std::int64_t exposure(const zkdata::ExposureObjectSmPtr& pExposure) {
-        if (const std::int64_t nRow = known(pExposure.get()))
-            return nRow;
-        const std::int64_t nRow = member(kExposures, modelObject(pExposure), pExposure.get());
-        values(kExposures, pExposure->GetValues(0));
-        return nRow;
-    }
-
-    void modellingSet(const zkdata::ModellingSetSmPtr& pSet) {
-        const zkdata::DataTriangleSmPtr pTriangle = pSet->GetTriangle();
-        const zkdata::DataTriangleSmPtr pLinked = pSet->GetLinkedTriangle();
-        const zkdata::ExposureObjectSmPtr pExposure = pSet->GetExposure();
-        const zkdata::PremiumsObjectSmPtr pPremiums = pSet->GetPremiums();
-        // The rows referred to go in before the set's own.
-        const std::int64_t vecRefs[] = {!pTriangle ? 0 : triangle(pTriangle), !pLinked ? 0 : triangle(pLinked),
-                                        !pExposure ? 0 : exposure(pExposure), !pPremiums ? 0 : premiums(pPremiums)};
-        m_sets.beginEntry();
-        const standin::ModelObject* pObject = modelObject(pSet);
-        if (const unsigned nMember = memberNumber(pObject, m_group))
-            m_sets.addInt(nMember);
-        else
-            m_sets.addNull();
-        const std::wstring strName = pObject ? pObject->GetName() : std::wstring();
-        if (strName.empty())
-            m_sets.addNull();
-        else
-            m_sets.addText(utf8(strName));
-        for (const std::int64_t nRef : vecRefs) {
-            if (nRef)
-                m_sets.addInt(nRef);
             else
-                m_sets.addNull();
+                m_rows.addBlob(kTriangles, m_image.vecFilled.data() + triangle.nFilledAt, triangle.nFilled);
         }
     }
 
-    //! The list of the modelling sets given to modellingSet.
-    std::string sets() const { return m_sets.text(); }
+    void premiums() {
+        for (const GroupImage::Values& premiums : m_image.vecPremiums) {
+            m_vecPremiumsIDs.push_back(member(kPremiums, premiums));
+            m_rows.addReal(kPremiums, premiums.dMultiplier);
+            values(kPremiums, premiums);
+        }
+    }
+
+    void exposures() {
+        for (const GroupImage::Values& exposure : m_image.vecExposures) {
+            m_vecExposureIDs.push_back(member(kExposures, exposure));
+            values(kExposures, exposure);
+        }
+    }
+
+    //! The list of the modelling sets, with the ids the rows above got.
+    std::string sets() {
+        ListWriter list;
+        for (const GroupImage::Set& set : m_image.vecSets) {
+            list.beginEntry();
+            if (set.nMember)
+                list.addInt(set.nMember);
+            else
+                list.addNull();
+            if (set.name.nSize == 0)
+                list.addNull();
+            else
+                list.addText(utf8(m_image.texts.view(set.name)));
+            for (const std::int64_t nRef : {id(m_vecTriangleIDs, set.nTriangle), id(m_vecTriangleIDs, set.nLinked),
+                                             id(m_vecExposureIDs, set.nExposure), id(m_vecPremiumsIDs, set.nPremiums)}) {
+                if (nRef)
+                    list.addInt(nRef);
+                else
+                    list.addNull();
+            }
+        }
+        return list.text();
+    }
 
 private:
-    std::int64_t known(const void* p) const {
-        for (const auto& entry : m_vecRowIDs)
-            if (entry.first == p)
-                return entry.second;
-        return 0;
+    static std::int64_t id(const std::vector<std::int64_t>& vecIDs, long nRow) {
+        return nRow < 0 ? 0 : vecIDs[static_cast<std::size_t>(nRow)];
     }
 
     //! The columns every member table starts with: id, group, member number, name.
-    std::int64_t member(int nTable, const standin::ModelObject* pObject, const void* pHandle) {
+    std::int64_t member(int nTable, const GroupImage::Member& row) {
         const std::int64_t nRow = m_encoder.nextID(m_db, nTable);
-        m_vecRowIDs.emplace_back(pHandle, nRow);
         m_rows.addInt(nTable, nRow);
-        m_rows.addInt(nTable, m_group.GetID());
-        if (const unsigned nMember = memberNumber(pObject, m_group))
-            m_rows.addInt(nTable, nMember);
+        m_rows.addInt(nTable, m_image.nID);
+        if (row.nMember)
+            m_rows.addInt(nTable, row.nMember);
         else
             m_rows.addNull(nTable);
-        const std::wstring strName = pObject ? pObject->GetName() : std::wstring();
-        if (strName.empty())
+        if (row.name.nSize == 0)
             m_rows.addNull(nTable);
         else
-            m_rows.addText(nTable, utf8(strName));
+            m_rows.addText(nTable, utf8(m_image.texts.view(row.name)));
         return nRow;
     }
 
-    //! The triangle's record of filled cells: NULL when every cell is filled.
-    void filled(const standin::ModelObject* pObject, std::size_t nCells) {
-        static const std::vector<unsigned char> s_vecEveryCell;
-        const auto* pOwn = dynamic_cast<const standin::DataTriangle*>(pObject);
-        const std::vector<unsigned char>& vecBits = pOwn ? pOwn->GetFilled().Bits() : s_vecEveryCell;
-        if (vecBits.empty() || everyCellFilled(vecBits, nCells)) {
-            m_rows.addNull(kTriangles);
-            return;
-        }
-        if (vecBits.size() != (nCells + 7) / 8)
-            throw std::runtime_error("the record of filled cells of the triangle " + utf8(pObject->GetName()) +
-                                     " of the group " + utf8(m_group.GetName()) + " holds " +
-                                     std::to_string(vecBits.size()) + " bytes for " + std::to_string(nCells) +
-                                     " cells");
-        m_rows.addBlob(kTriangles, vecBits.data(), vecBits.size());
-    }
-
-    static bool everyCellFilled(const std::vector<unsigned char>& vecBits, std::size_t nCells) {
-        if (vecBits.size() != (nCells + 7) / 8)
-            return false;
-        for (std::size_t k = 0; k < nCells / 8; ++k)
-            if (vecBits[k] != 0xFF)
-                return false;
-        const unsigned nMask = (1u << (nCells % 8)) - 1;
-        return nCells % 8 == 0 || (vecBits.back() & nMask) == nMask;
-    }
-
-    void values(int nTable, const std::vector<double>& vecValues) {
+    void values(int nTable, const GroupImage::Values& row) {
         m_vecBuffer.clear();
-        appendValues(vecValues, m_vecBuffer);
+        appendValues(m_image.vecValues.data() + row.nAt, row.nCount, m_vecBuffer);
         m_rows.addBlob(nTable, m_vecBuffer.data(), m_vecBuffer.size());
     }
 
     RowEncoder& m_encoder;
     Database& m_db;
-    const standin::Group& m_group;
+    const GroupImage& m_image;
     RowSet& m_rows;
     std::vector<unsigned char>& m_vecBuffer;
-    std::vector<std::pair<const void*, std::int64_t>>& m_vecRowIDs;
-    ListWriter m_sets;
+    std::vector<std::int64_t> m_vecTriangleIDs, m_vecPremiumsIDs, m_vecExposureIDs; //!< the ids of the image's rows
 };
 
 } // namespace
@@ -268,6 +192,8 @@ void WriteJob::clear() {
     fnOther = nullptr;
     strName.clear();
     strList.clear();
+    group.clear();
+    variables.clear();
 }
 
 // --- RowEncoder
@@ -289,51 +215,39 @@ std::int64_t RowEncoder::nextID(Database& db, int nTable) {
     return nNext++;
 }
 
-void RowEncoder::encodeGroup(Database& db, const standin::Group& group, WriteJob& job) {
-    const unsigned nID = group.GetID();
-    const zkfoundation::DimensionSetSmPtr& pDims = group.GetDimensions();
-    if (nID == 0 || !pDims)
-        throw std::runtime_error("the group " + utf8(group.GetName()) + " has no id or no dimensions");
-
+void RowEncoder::encodeGroup(Database& db, WriteJob& job) {
+    const GroupImage& image = job.group;
     // Step 1: the group row.
-    job.kind = WriteJob::Group;
-    job.nID = nID;
-    job.strName = utf8(group.GetName());
-    job.nCurrencyID = group.GetCurrencyID();
-    job.nFirstYear = pDims->GetFirstYear();
-    job.nSamplingPeriod = pDims->GetSamplingPeriod();
-    job.nLastOrigin = pDims->GetLastOrigin();
-    job.nLastDevelopment = pDims->GetLastDevelopment();
-    job.nLastCalendar = pDims->GetLastCalendar();
+    job.nID = image.nID;
+    job.strName = utf8(image.texts.view(image.name));
+    job.nCurrencyID = image.nCurrencyID;
+    job.nFirstYear = image.nFirstYear;
+    job.nSamplingPeriod = image.nSamplingPeriod;
+    job.nLastOrigin = image.nLastOrigin;
+    job.nLastDevelopment = image.nLastDevelopment;
+    job.nLastCalendar = image.nLastCalendar;
 
     // Step 2: the members, table by table; then the modelling sets.
-    GroupEncoder members(*this, db, group, job.rows, m_vecBuffer, m_vecRowIDs);
-    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles())
-        members.triangle(pTriangle);
-    for (const zkdata::PremiumsObjectSmPtr& pPremiums : group.PremiumsList())
-        members.premiums(pPremiums);
-    for (const zkdata::ExposureObjectSmPtr& pExposure : group.Exposures())
-        members.exposure(pExposure);
-    for (const zkdata::ModellingSetSmPtr& pSet : group.ModellingSets())
-        members.modellingSet(pSet);
+    GroupEncoder members(*this, db, image, job.rows, m_vecBuffer);
+    members.triangles();
+    members.premiums();
+    members.exposures();
     job.strList = members.sets();
 }
 
-void RowEncoder::encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars,
-                                 WriteJob& job) {
-    job.kind = WriteJob::Variables;
-    job.nID = nGroupID;
-    ListWriter list;
-    for (const zkfoundation::TGVariable& var : vecVars) {
-        list.beginEntry();
-        list.addText(utf8(var.GetName()));
+std::string RowEncoder::encodeVariables(const VariablesImage& image, const VariablesImage::List& list) {
+    ListWriter writer;
+    for (std::size_t k = list.nFirst; k < list.nFirst + list.nCount; ++k) {
+        const VariablesImage::Variable& var = image.vecVariables[k];
+        writer.beginEntry();
+        writer.addText(utf8(image.texts.view(var.name)));
         // null keeps a variable without values apart from one with a single empty value.
-        if (var.GetValues().empty())
-            list.addNull();
+        if (!var.bValues)
+            writer.addNull();
         else
-            list.addText(utf8(var.GetText()));
+            writer.addText(utf8(image.texts.view(var.text)));
     }
-    job.strList = list.text();
+    return writer.text();
 }
 
 // --- RowWriter
@@ -429,10 +343,10 @@ void RowWriter::storeGroup(Database& db, WriteJob& job) {
     flushRows(db, job.rows);
 }
 
-void RowWriter::storeVariables(Database& db, WriteJob& job) {
+void RowWriter::storeVariables(Database& db, unsigned nGroupID, const std::string& strList) {
     db.cached("INSERT OR REPLACE INTO variables (group_id, list) VALUES (?, ?)")
-        .bind(1, job.nID)
-        .bind(2, job.strList)
+        .bind(1, nGroupID)
+        .bind(2, strList)
         .run();
 }
 

@@ -1,6 +1,7 @@
-// The rows of the document's changes: encoding a saved group or a variable
-// list into a WriteJob on the caller's thread (RowEncoder), and writing a
-// job's rows with multi-row inserts (RowWriter). Private to the store.
+// The rows of the document's changes: encoding the image of a saved group or
+// of a variable list (GroupImage.h) into rows (RowEncoder), and writing them
+// with multi-row inserts (RowWriter). Both run where the job runs: on the
+// writer's thread when the writes are in the background. Private to the store.
 #pragma once
 
 #include "document_store/Sqlite.h"
@@ -25,13 +26,11 @@ public:
     //! Forgets the ids (another transaction may change them).
     void forget();
 
-    //! Encodes \p group into \p job: its row with its modelling sets, and the
-    //! rows of its members with ids of their own.
-    //! \warning throws std::runtime_error for a group without id or dimensions, or a
-    //! triangle whose rows its dimension set does not describe.
-    void encodeGroup(Database& db, const standin::Group& group, WriteJob& job);
-    //! Encodes the variable list \p vecVars of group \p nGroupID: one row, the whole list.
-    void encodeVariables(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars, WriteJob& job);
+    //! Encodes the image of \p job.group into \p job: the group's row with its
+    //! modelling sets, and the rows of its members with ids of their own.
+    void encodeGroup(Database& db, WriteJob& job);
+    //! The list \p list of \p image as the value of its group's one row.
+    static std::string encodeVariables(const VariablesImage& image, const VariablesImage::List& list);
 
     std::int64_t nextID(Database& db, int nTable);
 
@@ -39,7 +38,6 @@ private:
     //! The next free id of the member tables within the current transaction; 0: not read yet.
     std::int64_t m_nNextID[kTableCount] = {0, 0, 0};
     std::vector<unsigned char> m_vecBuffer; //!< the cells of one triangle
-    std::vector<std::pair<const void*, std::int64_t>> m_vecRowIDs; //!< the rows of the group being encoded
 };
 
 //! Writes jobs' rows: each group's row and members, each variable list.
@@ -47,7 +45,8 @@ private:
 class RowWriter {
 public:
     void storeGroup(Database& db, WriteJob& job);
-    void storeVariables(Database& db, WriteJob& job);
+    //! The variables of group \p nGroupID become \p strList (one row).
+    void storeVariables(Database& db, unsigned nGroupID, const std::string& strList);
     //! Finalizes the prepared inserts.
     void clear();
 

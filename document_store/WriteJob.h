@@ -1,8 +1,10 @@
-// One observed change of the document, encoded into rows that own everything
-// they bind, so that the writer thread can run it after the observer call has
-// answered. Private to the store.
+// One observed change of the document, owning everything it writes, so that
+// the writer thread can run it after the observer call has answered: the
+// image taken at hand-over, and the rows encoded from it where the job runs.
+// Private to the store.
 #pragma once
 
+#include "document_store/GroupImage.h"
 #include "document_store/Sqlite.h"
 
 #include <cstddef>
@@ -42,12 +44,15 @@ struct RowSet {
 struct WriteJob {
     enum Kind { Group, Variables, Other } kind = Other;
     const char* szWhat = ""; //!< for messages: "saving a group", ...
+    GroupImage group;         //!< Group: the group as it was handed over
+    VariablesImage variables; //!< Variables: the lists of one or more groups, in the order they were set
+    // Encoded from the image where the job runs:
     unsigned nID = 0;        //!< the group
     // Group: the group's row.
     std::string strName;
     int nCurrencyID = 0, nFirstYear = 0, nSamplingPeriod = 0, nLastOrigin = 0, nLastDevelopment = 0,
         nLastCalendar = 0;
-    //! Group: its modelling sets; Variables: the variables (lists as ListCodec.h writes them).
+    //! Group: its modelling sets (a list as ListCodec.h writes it).
     std::string strList;
     RowSet rows; //!< Group: its members' rows
     //! Other: the statements to run.

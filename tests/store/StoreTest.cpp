@@ -291,6 +291,49 @@ TEST_F(StoreTest, BackgroundWritesFollowTheOrderOfTheCalls) {
     }
 }
 
+// The relative ratios set every group's variables one after the other: such
+// lists reach the writer together, yet in their order among the other changes,
+// and a rollback drops those not yet handed over.
+TEST_F(StoreTest, VariableListsSetInARowKeepTheirOrder) {
+    constexpr int kGroups = 300;
+    DocumentStore store(m_strPath, true);
+    store.setBackgroundWrites(true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(pManager);
+    const std::vector<TGVariable> vecFirst = {TGVariable(L"A", L"1")};
+    const std::vector<TGVariable> vecSecond = {TGVariable(L"A", L"1"), TGVariable(L"Relative", L"0.5")};
+    const std::vector<TGVariable> vecThird = {TGVariable(L"A", L"3")};
+    std::vector<zkdata::ZkTriangleGroupSmPtr> vecGroups;
+    store.beginUpdate();
+    for (int k = 0; k < kGroups; ++k) {
+        vecGroups.push_back(addGroup(*pManager, L"G" + std::to_wstring(k)));
+        ASSERT_TRUE(save(vecGroups.back()));
+    }
+    for (const std::vector<TGVariable>* pList : {&vecFirst, &vecSecond}) {
+        for (int k = 0; k < kGroups; ++k) {
+            ASSERT_TRUE(pManager->SetTGVars(vecGroups[k]->GetDataObject()->GetIdentity()->GetID(), *pList, 0, 0));
+            if (pList == &vecSecond && k == 150) {
+                vecGroups[k]->GetDataObject()->SetName(L"Renamed");
+                ASSERT_TRUE(save(vecGroups[k]));
+                ASSERT_TRUE(pManager->SetTGVars(vecGroups[k]->GetDataObject()->GetIdentity()->GetID(), vecThird, 0, 0));
+            }
+        }
+    }
+    store.endUpdate();
+    EXPECT_EQ(store.observerError(), "");
+    for (int k : {0, 149, 150, 151, 255, 256, 299}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(store.loadVariables(idOf(vecGroups[k])), k == 150 ? vecThird : vecSecond);
+    }
+    EXPECT_EQ(query("SELECT name FROM groups WHERE id = " + std::to_string(idOf(vecGroups[150]))), "Renamed");
+
+    store.beginUpdate();
+    for (int k = 0; k < 10; ++k)
+        ASSERT_TRUE(pManager->SetTGVars(vecGroups[k]->GetDataObject()->GetIdentity()->GetID(), vecThird, 0, 0));
+    store.rollback();
+    EXPECT_EQ(store.loadVariables(idOf(vecGroups[0])), vecSecond);
+}
+
 TEST_F(StoreTest, BackgroundRollbackDropsTheWritesNotYetMade) {
     DocumentStore store(m_strPath, true);
     store.setBackgroundWrites(true);
