@@ -85,10 +85,14 @@ public:
             row.nLastDevelopment = pOwn->GetLastDevelopment();
             row.nLastCalendar = pOwn->GetLastCalendar();
         }
+        // The rows lie one after the other in the triangle's one block of cells.
         std::vector<zksysbase::DoubleCell>& vecCells = m_image.vecCells;
         row.nCellAt = vecCells.size();
-        for (int i = 0; i < data.GetOriginCount(); ++i)
-            vecCells.insert(vecCells.end(), data.Row(i).begin(), data.Row(i).end());
+        const int nRows = data.GetOriginCount();
+        if (nRows > 0) {
+            const zksysbase::DoubleCell* pFirst = data.Row(0).begin();
+            vecCells.insert(vecCells.end(), pFirst, data.Row(nRows - 1).end());
+        }
         row.nCells = vecCells.size() - row.nCellAt;
         filled(row, pObject);
         return add(m_image.vecTriangles, row, pTriangle.get());

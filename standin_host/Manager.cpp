@@ -251,10 +251,9 @@ bool Manager::GetTGVars(const zkfoundation::TrGrMemberID& id, std::vector<zkfoun
     if (!m_pTables->mapGroupsByID.count(id.nGroupID))
         return false;
     auto it = m_pTables->mapVariables.find(id.nGroupID);
-    if (it == m_pTables->mapVariables.end())
-        vecVars.clear();
-    else
-        vecVars = it->second.Unpack();
+    vecVars.clear();
+    if (it != m_pTables->mapVariables.end())
+        it->second.AppendTo(vecVars);
     return true;
 }
 

@@ -20,20 +20,42 @@ PackedVariables::PackedVariables(const std::vector<zkfoundation::TGVariable>& ve
         for (const std::wstring& strValue : var.GetValues()) {
             m_strChars += strValue;
             m_vecLengths.push_back(static_cast<std::uint32_t>(strValue.size()));
+            m_bBackslash = m_bBackslash || strValue.find(L'\\') != std::wstring::npos;
         }
     }
 }
 
 std::vector<zkfoundation::TGVariable> PackedVariables::Unpack() const {
     std::vector<zkfoundation::TGVariable> vecVars;
-    vecVars.reserve(m_nCount);
+    AppendTo(vecVars);
+    return vecVars;
+}
+
+void PackedVariables::AppendTo(std::vector<zkfoundation::TGVariable>& vecVars) const {
+    vecVars.reserve(vecVars.size() + m_nCount);
+    static const std::vector<std::wstring> vecNone;
+    // Scratch texts that the variables copy from: only the copies allocate.
+    std::wstring strName, strText;
     std::vector<std::wstring> vecTexts;
-    findIf([&](std::wstring_view strName, const std::vector<std::wstring_view>& vecValues, std::size_t) {
-        vecTexts.assign(vecValues.begin(), vecValues.end());
-        vecVars.emplace_back(std::wstring(strName), vecTexts);
+    findIf([&](std::wstring_view strNameView, const std::vector<std::wstring_view>& vecValues, std::size_t) {
+        strName.assign(strNameView);
+        if (vecValues.empty()) {
+            vecVars.emplace_back(strName, vecNone);
+        } else if (!m_bBackslash) {
+            // The values' text splits back into them.
+            strText.clear();
+            for (std::size_t v = 0; v < vecValues.size(); ++v) {
+                if (v)
+                    strText += L'\\';
+                strText += vecValues[v];
+            }
+            vecVars.emplace_back(strName, strText);
+        } else {
+            vecTexts.assign(vecValues.begin(), vecValues.end());
+            vecVars.emplace_back(strName, vecTexts);
+        }
         return false;
     });
-    return vecVars;
 }
 
 bool SameValues(const std::vector<std::wstring_view>& vecValues, const std::vector<std::wstring>& vecOther) {

@@ -19,6 +19,8 @@ public:
     explicit PackedVariables(const std::vector<zkfoundation::TGVariable>& vecVars);
 
     std::vector<zkfoundation::TGVariable> Unpack() const;
+    //! Appends the variables to \p vecVars, with no more allocations than copies of them would take.
+    void AppendTo(std::vector<zkfoundation::TGVariable>& vecVars) const;
     std::size_t size() const { return m_nCount; }
     //! Calls \p f(name, values, k) for every variable in order, the texts as views
     //! into the block; stops when \p f answers true. \return whether one did.
@@ -45,6 +47,7 @@ private:
     std::wstring m_strChars;                 //!< every name and value, one after the other
     std::vector<std::uint32_t> m_vecLengths; //!< per variable: name length, number of values, each value's length
     std::size_t m_nCount = 0;
+    bool m_bBackslash = false; //!< some value holds a backslash (its text would not split back into it)
 };
 
 //! True when \p vecValues (views) and \p vecOther hold the same texts.
