@@ -3,10 +3,11 @@
 //
 //   bench_industry --db FILE --line CODE [--shape 10x10|20x10] [--repeat N]
 //
-// The floor (read) selects the line's groups and loads each with its members,
-// turning its paid (PL(C)) and "Reserves Held" triangles and its earned
-// premiums into plain rows: what `tgimport screen` and `lookback` read before
-// they compute. Then, on those rows in memory: the screen (every company's
+// The floor (read) reads the paid (PL(C)) and "Reserves Held" cells and the
+// earned premiums (EP) of the line's groups from the document's rows into
+// plain rows: what `tgimport screen` and `lookback` read before they compute.
+// Beside it (list), the list of every group of the document with its key
+// variables, which the commands read first to find the line's groups. Then, on those rows in memory: the screen (every company's
 // factors against the line's, the reserve picture with Mack's standard error
 // and Bornhuetter-Ferguson, Mack's two tests), the chain ladder's look back,
 // and the look back of all three methods. Each is timed on one thread; with
@@ -68,8 +69,13 @@ int main(int argc, char** argv) {
         usage("--db and --line are needed");
 
     docstore::DocumentStore store(strDb, docstore::kReadOnly);
+    std::vector<tgimport::GroupRecord> vecAll;
+    const double dList = bestOf(nRepeat, [&] {
+        std::size_t nTotal = 0;
+        vecAll = tgimport::selectGroups(store, tgimport::GroupFilter(), nTotal);
+    });
     tgimport::LineData data;
-    const double dRead = bestOf(nRepeat, [&] { data = tgimport::readLine(store, strLine, strShape, "PL(C)"); });
+    const double dRead = bestOf(nRepeat, [&] { data = tgimport::readLine(store, vecAll, strLine, strShape, "PL(C)"); });
     std::size_t nCells = 0;
     for (const tgimport::LineGroup& group : data.vecCompanies)
         for (const auto& row : group.data.vecRows)
@@ -102,7 +108,9 @@ int main(int argc, char** argv) {
     std::printf("Line %s (%s): %zu companies, %zu cells of PL(C); best of %d runs, one thread\n\n", strLine.c_str(),
                 strShape.c_str(), data.vecCompanies.size(), nCells, nRepeat);
     std::printf("| Measurement | Time (s) | Time / read | Notes |\n|---|---:|---:|---|\n");
-    std::printf("| read | %.4f | 1.00 | the line's groups loaded; PL(C), Reserves Held and EP as rows |\n", dRead);
+    std::printf("| list | %.4f | %.3f | every group of the document with its key variables (%zu groups) |\n", dList,
+                dList / dRead, vecAll.size());
+    std::printf("| read | %.4f | 1.00 | the line's PL(C), Reserves Held and EP cells as rows |\n", dRead);
     std::printf("| screen | %.4f | %.3f | %zu flagged factors |\n", dScreen, dScreen / dRead, nFlags);
     std::printf("| lookback, chain ladder | %.4f | %.3f | %d companies inside two standard errors |\n", dLookBack,
                 dLookBack / dRead, nInside);

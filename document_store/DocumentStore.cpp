@@ -427,6 +427,16 @@ std::vector<GroupSummary> DocumentStore::groupSummaries(const std::vector<std::s
                 [&](Database& db) { return readGroupSummaries(db, &vecVariableNames, pMatch); });
 }
 
+std::vector<TriangleRows> DocumentStore::triangleRows(const std::vector<unsigned>& vecGroupIDs,
+                                                     const std::vector<std::string>& vecNames) {
+    return read("reading triangles", [&](Database& db) { return readTriangleRows(db, vecGroupIDs, vecNames); });
+}
+
+std::map<unsigned, std::vector<double>> DocumentStore::premiumValues(const std::vector<unsigned>& vecGroupIDs,
+                                                                     const std::string& strName) {
+    return read("reading premiums", [&](Database& db) { return readPremiumValues(db, vecGroupIDs, strName); });
+}
+
 standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
     return read("reading a group", [&](Database& db) { return readGroup(db, nID); });
 }

@@ -25,10 +25,12 @@
 #include "document_store/DocumentFile.h"
 #include "document_store/Schema.h"
 #include "document_store/Sqlite.h"
+#include "document_store/TriangleRows.h"
 #include "standin_host/StandIn.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -106,6 +108,13 @@ public:
     std::wstring documentSource();
     //! Ids of every group, in id order.
     std::vector<unsigned> groupIDs();
+    //! The member triangles named in \p vecNames of the groups \p vecGroupIDs as
+    //! plain rows, read without building the groups (TriangleRows.h).
+    std::vector<TriangleRows> triangleRows(const std::vector<unsigned>& vecGroupIDs,
+                                           const std::vector<std::string>& vecNames);
+    //! The values of the member premiums named \p strName of the groups \p vecGroupIDs, by group.
+    std::map<unsigned, std::vector<double>> premiumValues(const std::vector<unsigned>& vecGroupIDs,
+                                                          const std::string& strName);
 
     //! Opens a (possibly nested) update; the outermost takes the write lock,
     //! waiting for another writer as the constructor was told. \pre the store is not read only.

@@ -108,6 +108,8 @@ constexpr const char* kCumulativePaid = "PL(C)";
 constexpr const char* kCumulativeIncurred = "IL(C)";
 constexpr const char* kCumulativePaidGross = "PL(C)G";
 constexpr const char* kCumulativeIncurredGross = "IL(C)G";
+//! The triangle of the reserves held (case reserves and IBNR) by accident year and age.
+constexpr const char* kReservesHeldTriangle = "Reserves Held";
 //! The premiums object of the held ultimate losses.
 constexpr const wchar_t* kUltimateHeld = L"Ultimate Held";
 

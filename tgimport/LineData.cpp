@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace tgimport {
@@ -17,53 +18,77 @@ namespace {
 
 using zksysbase::ZkStringUtil;
 
-//! The rows of the triangle \p szName of \p group; empty when it has none.
-development::Rows rowsOf(standin::Group& group, const std::wstring& strName) {
-    const zkdata::DataTriangleSmPtr pTriangle = group.GetTriangle(strName);
-    return !pTriangle ? development::Rows() : developmentRows(pTriangle->GetData());
-}
-
-LineGroup lineGroup(docstore::DocumentStore& store, const GroupRecord& record, const std::string& strTriangle) {
+LineGroup lineGroup(const GroupRecord& record) {
     LineGroup line;
     line.nID = record.nID;
     line.strGroup = record.strName;
     line.strCompanyNumber = record.strCompanyNumber;
     line.strCompanyName = record.strCompanyName;
     line.nFirstYear = record.nFirstYear;
-    const standin::GroupSmPtr pGroup = store.loadGroup(record.nID);
-    if (!pGroup)
-        return line;
-    const std::wstring strName = ZkStringUtil::ConvertStringToWString(strTriangle);
-    const zkdata::DataTriangleSmPtr pTriangle = pGroup->GetTriangle(strName);
-    line.bHasTriangle = !!pTriangle && !pTriangle->IsIncremental();
-    if (line.bHasTriangle)
-        line.data.vecRows = developmentRows(pTriangle->GetData());
-    if (strTriangle != "PL(C)")
-        line.data.vecPaidRows = rowsOf(*pGroup, L"PL(C)");
-    line.data.vecHeldRows = rowsOf(*pGroup, L"Reserves Held");
-    const zkdata::PremiumsObjectSmPtr pEarned = pGroup->GetPremiums(L"EP");
-    if (!!pEarned)
-        for (double d : pEarned->GetValues(0))
-            line.data.premiums.emplace_back(d);
-    // Every row is a year of the group; a year without a premium has none.
-    line.data.premiums.resize(line.data.vecRows.size());
     return line;
+}
+
+//! The triangle screened, paid, "Reserves Held" and "EP" of \p vecGroups, read
+//! as plain rows in one pass over the document's rows.
+void readMembers(docstore::DocumentStore& store, std::vector<LineGroup*>& vecGroups, const std::string& strTriangle) {
+    std::vector<unsigned> vecIDs;
+    std::map<unsigned, LineGroup*> mapGroups;
+    for (LineGroup* pGroup : vecGroups) {
+        vecIDs.push_back(pGroup->nID);
+        mapGroups[pGroup->nID] = pGroup;
+    }
+    std::vector<std::string> vecNames = {strTriangle, ambest::kReservesHeldTriangle};
+    if (strTriangle != ambest::kCumulativePaid)
+        vecNames.push_back(ambest::kCumulativePaid);
+    for (docstore::TriangleRows& rows : store.triangleRows(vecIDs, vecNames)) {
+        LineGroup& group = *mapGroups.at(rows.nGroupID);
+        if (rows.strName == strTriangle) {
+            group.bHasTriangle = !rows.bIncremental;
+            if (group.bHasTriangle)
+                group.data.vecRows = std::move(rows.vecRows);
+        } else if (rows.strName == ambest::kCumulativePaid) {
+            group.data.vecPaidRows = std::move(rows.vecRows);
+        } else {
+            group.data.vecHeldRows = std::move(rows.vecRows);
+        }
+    }
+    const std::map<unsigned, std::vector<double>> mapPremiums = store.premiumValues(vecIDs, "EP");
+    for (LineGroup* pGroup : vecGroups) {
+        const auto it = mapPremiums.find(pGroup->nID);
+        if (it != mapPremiums.end())
+            pGroup->data.premiums.assign(it->second.begin(), it->second.end());
+        // Every row is a year of the group; a year without a premium has none.
+        pGroup->data.premiums.resize(pGroup->data.vecRows.size());
+    }
 }
 
 } // namespace
 
 LineData readLine(docstore::DocumentStore& store, const std::string& strLine, const std::string& strShape,
                   const std::string& strTriangle) {
+    // The line's groups (an unknown code is refused there); every group only
+    // to name the document's lines when it has none of this one.
     GroupFilter filter;
     filter.strLine = strLine;
     filter.strShape = strShape;
     std::size_t nTotal = 0;
     const std::vector<GroupRecord> vecRecords = selectGroups(store, filter, nTotal);
+    return readLine(store, vecRecords.empty() ? selectGroups(store, GroupFilter(), nTotal) : vecRecords, strLine,
+                    strShape, strTriangle);
+}
+
+LineData readLine(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecAll, const std::string& strLine,
+                  const std::string& strShape, const std::string& strTriangle) {
+    std::vector<GroupRecord> vecRecords;
+    for (const GroupRecord& record : vecAll)
+        if (!record.strLineCode.empty() && lowerAscii(record.strLineCode) == lowerAscii(strLine) &&
+            record.shape() == strShape)
+            vecRecords.push_back(record);
     if (vecRecords.empty()) {
         // Name the lines (and shapes) that the document has.
         std::set<std::string> setLines;
         bool bLine = false;
-        for (const GroupRecord& record : selectGroups(store, GroupFilter(), nTotal)) {
+        for (const GroupRecord& record : vecAll) {
             if (!record.strLineCode.empty())
                 setLines.insert(record.strLineCode);
             bLine = bLine || lowerAscii(record.strLineCode) == lowerAscii(strLine);
@@ -81,15 +106,21 @@ LineData readLine(docstore::DocumentStore& store, const std::string& strLine, co
     data.strShape = strShape;
     data.strTriangle = strTriangle;
     data.nDevelopments = vecRecords.front().nDevelopments;
-    bool bAnyTriangle = false;
     for (const GroupRecord& record : vecRecords) {
-        LineGroup group = lineGroup(store, record, strTriangle);
-        bAnyTriangle = bAnyTriangle || group.bHasTriangle;
         if (record.strCompanyNumber == ambest::kIndustryCompany)
-            data.industry = std::move(group);
+            data.industry = lineGroup(record);
         else
-            data.vecCompanies.push_back(std::move(group));
+            data.vecCompanies.push_back(lineGroup(record));
     }
+    std::vector<LineGroup*> vecGroups;
+    for (LineGroup& group : data.vecCompanies)
+        vecGroups.push_back(&group);
+    if (data.industry)
+        vecGroups.push_back(&*data.industry);
+    readMembers(store, vecGroups, strTriangle);
+    bool bAnyTriangle = false;
+    for (const LineGroup* pGroup : vecGroups)
+        bAnyTriangle = bAnyTriangle || pGroup->bHasTriangle;
     if (!bAnyTriangle)
         throw LineError("no group of the line " + data.strLineCode + " (" + strShape + ") has a cumulative triangle '" +
                         strTriangle + "'; the loss triangles are " + [] {
@@ -114,13 +145,17 @@ LineData readGroupLine(docstore::DocumentStore& store, unsigned nID, const std::
     data.strShape = itRecord->shape();
     data.strTriangle = strTriangle;
     data.nDevelopments = itRecord->nDevelopments;
-    data.vecCompanies.push_back(lineGroup(store, *itRecord, strTriangle));
-    if (!data.vecCompanies.front().bHasTriangle)
-        throw LineError("the group " + itRecord->strName + " has no cumulative triangle '" + strTriangle + "'");
+    data.vecCompanies.push_back(lineGroup(*itRecord));
     for (const GroupRecord& record : vecRecords)
         if (record.strCompanyNumber == ambest::kIndustryCompany && record.nID != nID && !record.strLineCode.empty() &&
             record.strLineCode == itRecord->strLineCode && record.shape() == data.strShape)
-            data.industry = lineGroup(store, record, strTriangle);
+            data.industry = lineGroup(record);
+    std::vector<LineGroup*> vecGroups = {&data.vecCompanies.front()};
+    if (data.industry)
+        vecGroups.push_back(&*data.industry);
+    readMembers(store, vecGroups, strTriangle);
+    if (!data.vecCompanies.front().bHasTriangle)
+        throw LineError("the group " + itRecord->strName + " has no cumulative triangle '" + strTriangle + "'");
     return data;
 }
 

@@ -5,6 +5,7 @@
 
 #include "development/LineScreen.h"
 #include "document_store/DocumentStore.h"
+#include "tgimport/GroupList.h"
 
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,11 @@ struct LineData {
 //! the document's lines), docstore::StoreError.
 LineData readLine(docstore::DocumentStore& store, const std::string& strLine, const std::string& strShape,
                   const std::string& strTriangle);
+
+//! readLine with \p vecRecords, every group of the document as selectGroups
+//! lists them, read once for many lines.
+LineData readLine(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecRecords,
+                  const std::string& strLine, const std::string& strShape, const std::string& strTriangle);
 
 //! The group of ID \p nID alone, as readLine reads it, in a LineData of its
 //! line and shape with the aggregate of both when the document has one.

@@ -148,7 +148,7 @@ LookBackResult lookBackOf(LineData data, const LookBackRequest& request) {
     return result;
 }
 
-RecordTable lookBackRecords(const LookBackResult& result) {
+RecordTable lookBackRecords(const LookBackResult& result, const std::set<unsigned>* pOnly) {
     if (result.bGroup) {
         RecordTable table(groupColumns());
         const LineGroup& group = result.data.vecCompanies[result.vecGroups.front()];
@@ -176,6 +176,8 @@ RecordTable lookBackRecords(const LookBackResult& result) {
     for (const MethodLookBack& method : result.vecMethods)
         for (std::size_t k = 0; k < result.vecGroups.size(); ++k) {
             const LineGroup& group = result.data.vecCompanies[result.vecGroups[k]];
+            if (pOnly && !pOnly->count(group.nID))
+                continue;
             const development::LookBack& look = method.vecLooks[k];
             std::vector<RecordField> vec = {
                 numberField(group.nID, 0),

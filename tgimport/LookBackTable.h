@@ -8,6 +8,7 @@
 #include "tgimport/RecordTable.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ LookBackResult lookBackOf(LineData data, const LookBackRequest& request);
 
 //! The records of a line's look back: a row per company and method; of a
 //! group's: a row per accident year and method, and each method's total.
-RecordTable lookBackRecords(const LookBackResult& result);
+//! With \p pOnly, a line's groups of those IDs alone.
+RecordTable lookBackRecords(const LookBackResult& result, const std::set<unsigned>* pOnly = nullptr);
 
 //! The lines above the table, and (for a line) each method's summary with a
 //! histogram of the distances.

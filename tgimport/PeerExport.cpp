@@ -15,12 +15,9 @@ const char* const kPeerCsvFiles[2] = {"screen.csv", "lookback.csv"};
 
 namespace {
 
-//! The records of \p table whose id is one of \p setIDs, as CSV lines after
-//! "LINE,SHAPE,"; with \p bHeader the header line first.
-std::string rowsOf(RecordTable& table, const std::set<unsigned>& setIDs, const std::string& strPrefix, bool bHeader) {
-    table.keepIf([&](const std::vector<RecordField>& vecFields) {
-        return vecFields[0].dNumber && setIDs.count(static_cast<unsigned>(*vecFields[0].dNumber)) > 0;
-    });
+//! The records of \p table as CSV lines after "LINE,SHAPE,"; with \p bHeader
+//! the header line first.
+std::string rowsOf(const RecordTable& table, const std::string& strPrefix, bool bHeader) {
     const std::string strCsv = table.format("csv");
     std::string strOut;
     std::size_t nAt = 0;
@@ -45,6 +42,10 @@ void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir
         if (!record.strLineCode.empty())
             mapLines[{record.strLineCode, record.shape()}].insert(record.nID);
 
+    // Every group of the document once: the peers of each line.
+    std::size_t nTotal = 0;
+    const std::vector<GroupRecord> vecAll = mapLines.empty() ? std::vector<GroupRecord>()
+                                                             : selectGroups(store, GroupFilter(), nTotal);
     const boost::filesystem::path dir(strDir);
     OutFile screen(dir / kPeerCsvFiles[0]);
     OutFile lookback(dir / kPeerCsvFiles[1]);
@@ -56,13 +57,13 @@ void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir
         request.strShape = key.second;
         LineData data;
         try {
-            data = readLine(store, key.first, key.second, request.strTriangle);
+            data = readLine(store, vecAll, key.first, key.second, request.strTriangle);
         } catch (const LineError&) {
             continue;  // no group of this line has the triangle: nothing to set against
         }
         const ScreenResult result = screenOf(data, request);
-        RecordTable screenTable = screenRecords(result);
-        screen.write(rowsOf(screenTable, setIDs, strPrefix, bFirst));
+        RecordTable screenTable = screenRecords(result, &setIDs);
+        screen.write(rowsOf(screenTable, strPrefix, bFirst));
 
         LookBackRequest back;
         back.strLine = key.first;
@@ -70,8 +71,8 @@ void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir
         back.vecMethods.clear();
         for (const LookBackMethodName& method : lookBackMethods())
             back.vecMethods.push_back(method.szName);
-        RecordTable lookTable = lookBackRecords(lookBackOf(std::move(data), back));
-        lookback.write(rowsOf(lookTable, setIDs, strPrefix, bFirst));
+        RecordTable lookTable = lookBackRecords(lookBackOf(std::move(data), back), &setIDs);
+        lookback.write(rowsOf(lookTable, strPrefix, bFirst));
         bFirst = false;
     }
     if (bFirst) {

@@ -24,6 +24,31 @@ RecordField numberField(const std::optional<double>& dNumber, int nDecimals) {
 
 RecordField textField(std::string strText) { return {std::move(strText), std::nullopt}; }
 
+std::string wrapLines(const std::string& strText, std::size_t nWidth) {
+    std::string strOut;
+    std::size_t nAt = 0;
+    while (nAt < strText.size()) {
+        const std::size_t nEnd = std::min(strText.find('\n', nAt), strText.size());
+        std::string strLine;
+        std::size_t nWord = nAt;
+        while (nWord < nEnd) {
+            const std::size_t nBlank = std::min(strText.find(' ', nWord), nEnd);
+            const std::string strWord = strText.substr(nWord, nBlank - nWord);
+            if (!strLine.empty() && tgimport::columns(strLine) + 1 + tgimport::columns(strWord) > nWidth) {
+                strOut += strLine + "\n";
+                strLine = "  ";
+            } else if (!strLine.empty() && strLine != "  ") {
+                strLine += " ";
+            }
+            strLine += strWord;
+            nWord = nBlank + 1;
+        }
+        strOut += strLine + "\n";
+        nAt = nEnd + 1;
+    }
+    return strOut;
+}
+
 std::vector<std::string> RecordTable::columnNames() const {
     std::vector<std::string> vec;
     for (const RecordColumn& column : m_vecColumns)
@@ -71,11 +96,6 @@ void RecordTable::keepFirst(std::size_t nRows) {
         if (row.bPinned || nOthers++ < nRows)
             vecKept.push_back(std::move(row));
     m_vecRows = std::move(vecKept);
-}
-
-void RecordTable::keepIf(const std::function<bool(const std::vector<RecordField>&)>& fnKeep) {
-    m_vecRows.erase(std::remove_if(m_vecRows.begin(), m_vecRows.end(), [&](const Row& row) { return !fnKeep(row.vecFields); }),
-                    m_vecRows.end());
 }
 
 std::string RecordTable::format(const std::string& strFormat, std::size_t nWidth, std::size_t nLabelColumns) const {

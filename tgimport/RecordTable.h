@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +30,11 @@ RecordField numberField(const std::optional<double>& dNumber, int nDecimals);
 //! A text field.
 RecordField textField(std::string strText);
 
+//! \p strText with each of its lines broken at blanks into lines of at most
+//! \p nWidth characters (a longer word stays whole), the continuations indented
+//! by two blanks: the explanations above a table.
+std::string wrapLines(const std::string& strText, std::size_t nWidth = 100);
+
 //! Records under their columns; the first \p nPinned rows stay first whatever the order.
 class RecordTable {
 public:
@@ -48,8 +52,6 @@ public:
     void sort(const std::string& strSort);
     //! Keeps the pinned rows and the first \p nRows others (0: all).
     void keepFirst(std::size_t nRows);
-    //! Keeps the rows whose fields \p fnKeep accepts, pinned or not.
-    void keepIf(const std::function<bool(const std::vector<RecordField>&)>& fnKeep);
 
     //! The table as "table" (the text table's columns, an empty text shown as "-", split into blocks that
     //! repeat the first \p nLabelColumns table columns when wider than \p nWidth

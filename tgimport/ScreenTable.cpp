@@ -164,12 +164,16 @@ ScreenResult screenOf(LineData data, const ScreenRequest& request) {
     return result;
 }
 
-RecordTable screenRecords(const ScreenResult& result) {
+RecordTable screenRecords(const ScreenResult& result, const std::set<unsigned>* pOnly) {
     RecordTable table(columnsOf(result.data.nDevelopments));
-    if (result.screen.reference)
+    auto wanted = [&](const LineGroup& group) { return !pOnly || pOnly->count(group.nID) > 0; };
+    if (result.screen.reference && wanted(*result.data.industry))
         table.add(fieldsOf(*result.screen.reference, *result.data.industry), true);
-    for (std::size_t k = 0; k < result.screen.vecCompanies.size(); ++k)
-        table.add(fieldsOf(result.screen.vecCompanies[k], result.data.vecCompanies[result.vecGroups[k]]));
+    for (std::size_t k = 0; k < result.screen.vecCompanies.size(); ++k) {
+        const LineGroup& group = result.data.vecCompanies[result.vecGroups[k]];
+        if (wanted(group))
+            table.add(fieldsOf(result.screen.vecCompanies[k], group));
+    }
     return table;
 }
 
@@ -201,7 +205,7 @@ std::string screenHeading(const ScreenResult& result, const ScreenRequest& reque
             str += k < vecLimits.size() ? ", " : "\n";
         }
     }
-    str += "Held: reserves held on the latest diagonal; CL and BF reserve: the indicated ultimate less paid to "
+    str += "Held: reserves held on the latest diagonal (in thousands); CL and BF reserve: the indicated ultimate less paid to "
            "date, Bornhuetter-Ferguson with the industry's loss ratio " +
            (result.dLossRatio ? fixed(*result.dLossRatio, 4) : std::string("(none: no industry aggregate)")) +
            "; Held-CL in Mack standard errors\n";

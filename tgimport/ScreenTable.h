@@ -6,6 +6,7 @@
 #include "tgimport/RecordTable.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ ScreenResult screenOf(docstore::DocumentStore& store, const ScreenRequest& reque
 ScreenResult screenOf(LineData data, const ScreenRequest& request);
 
 //! The records of \p result: the industry aggregate first (pinned), then the
-//! companies in the order of the line.
-RecordTable screenRecords(const ScreenResult& result);
+//! companies in the order of the line; with \p pOnly the groups of those IDs alone.
+RecordTable screenRecords(const ScreenResult& result, const std::set<unsigned>* pOnly = nullptr);
 
 //! The lines above the text table: the line, the triangle, the peers, the
 //! bands, the prior loss ratio, the threshold, and what the columns mean.

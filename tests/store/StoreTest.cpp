@@ -1052,6 +1052,54 @@ TEST_F(StoreTest, TheRecordOfFilledCellsMakesTheRoundTrip) {
     EXPECT_EQ(pTriangle->GetFilled(), filled);
 }
 
+// Named members of groups read as plain rows, without building the groups:
+// a cell that no row of the data filled is NaN; a group or a name the
+// document lacks gives no entry.
+TEST_F(StoreTest, TriangleRowsAndPremiumsAreReadPlain) {
+    unsigned nID = 0;
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        const zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G");
+        nID = idOf(pGroup);
+        auto* pTriangle = dynamic_cast<standin::DataTriangle*>(pGroup->GetTriangle(L"PL(C)").get());
+        ASSERT_NE(pTriangle, nullptr);
+        standin::FilledCells filled(6, true);  // cells 0, 1, 2 | 100, 101 | 200
+        filled.SetFilled(1, false);
+        filled.SetFilled(5, false);
+        pTriangle->SetFilled(filled);
+        const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 2, 2, 2, 3, 2011, 0);
+        zkdata::PremiumsObjectSmPtr pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(pDims);
+        pPremiums->GetDataObject()->SetName(L"EP");
+        pPremiums->GetDataObject()->AttachToGroup(pGroup);
+        pPremiums->SetValues({5432.0, 0.1, -2.5}, 0);
+        ASSERT_TRUE(save(pGroup));
+    }
+    DocumentStore store(m_strPath, docstore::kReadOnly);
+    const std::vector<docstore::TriangleRows> vecRows =
+        store.triangleRows({nID + 7, nID}, {"Reserves Held", "PL(C)"});
+    ASSERT_EQ(vecRows.size(), 1u);
+    const docstore::TriangleRows& rows = vecRows[0];
+    EXPECT_EQ(rows.nGroupID, nID);
+    EXPECT_EQ(rows.strName, "PL(C)");
+    EXPECT_FALSE(rows.bIncremental);
+    EXPECT_EQ(rows.nFirstYear, 2011);
+    EXPECT_EQ(rows.nDevelopments, 3);
+    ASSERT_EQ(rows.vecRows.size(), 3u);
+    ASSERT_EQ(rows.vecRows[0].size(), 3u);
+    EXPECT_EQ(rows.vecRows[0][0], 0.0);
+    EXPECT_TRUE(std::isnan(rows.vecRows[0][1]));
+    EXPECT_EQ(rows.vecRows[0][2], 2.0);
+    EXPECT_EQ(rows.vecRows[1], (std::vector<double>{100.0, 101.0}));
+    ASSERT_EQ(rows.vecRows[2].size(), 1u);
+    EXPECT_TRUE(std::isnan(rows.vecRows[2][0]));
+    const std::map<unsigned, std::vector<double>> mapPremiums = store.premiumValues({nID, nID + 7}, "EP");
+    ASSERT_EQ(mapPremiums.size(), 1u);
+    EXPECT_EQ(mapPremiums.at(nID), (std::vector<double>{5432.0, 0.1, -2.5}));
+    EXPECT_TRUE(store.premiumValues({nID}, "EPG").empty());
+}
+
 // The lists of a group's row are JSON that SQLite's functions read alike.
 TEST(ListCodec, WritesAndReadsTheListsOfAGroupsRow) {
     docstore::ListWriter writer;

@@ -103,7 +103,7 @@ TEST_F(PeerFiguresTest, ScreenOptionsAndTable) {
     const clitest::Outcome table = run({"screen", "--line", "WC"});
     ASSERT_EQ(table.nStatus, 0) << table.strErr;
     EXPECT_EQ(table.strOut.rfind("Screen of WC (D-Workers Compensation), 10x10, PL(C): 4 companies, against the "
-                                 "industry aggregate Total_99200_WC_10x10\n", 0), 0u) << table.strOut;
+                                 "industry aggregate\n  Total_99200_WC_10x10\n", 0), 0u) << table.strOut;
     EXPECT_TRUE(contains(table.strOut, "  99200   Industry Aggregate")) << table.strOut;
     EXPECT_TRUE(contains(table.strOut, "-8.14*")) << table.strOut;   // FM Global's 1-2
     const clitest::Outcome csv = run({"screen", "--line", "WC", "--format", "csv"});

@@ -62,7 +62,7 @@ int runLookBack(const Arguments& args) {
     }
     struct winsize size;
     const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
-    std::string strOut = lookBackHeading(result) + "\n" + table.format("table", bTerminal ? size.ws_col : 0, 2);
+    std::string strOut = wrapLines(lookBackHeading(result)) + "\n" + table.format("table", bTerminal ? size.ws_col : 0, 2);
     if (!result.bGroup)
         strOut += "\n" + lookBackSummaryText(result);
     writeOut(strOut);

@@ -88,7 +88,7 @@ int runScreen(const Arguments& args) {
     struct winsize size;
     const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
     const std::size_t nShown = table.size() - (result.screen.reference ? 1 : 0);
-    writeOut(screenHeading(result, request, nShown) + "\n" + table.format("table", bTerminal ? size.ws_col : 0, 2));
+    writeOut(wrapLines(screenHeading(result, request, nShown)) + "\n" + table.format("table", bTerminal ? size.ws_col : 0, 2));
     return 0;
 }
 
