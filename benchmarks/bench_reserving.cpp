@@ -63,7 +63,7 @@ Document readDocument(docstore::DocumentStore& store) {
             loaded.figures.strName = szName;
             loaded.figures.nFirstYear = summary.nFirstYear;
             loaded.figures.nDevelopments = summary.nDevelopments;
-            loaded.figures.vecRows = tgimport::developmentRows(data);
+            loaded.figures.vecRows = tgimport::developmentRows(data, tgimport::filledCellsOf(*pTriangle));
             loaded.premiums = premiums;
             loaded.nIndustry = index.find(summary);
             document.mapByGroup[{summary.nID, szName}] = document.vecTriangles.size();

@@ -1,6 +1,7 @@
 // The development figures of a cumulative triangle.
 #include "development/DevelopmentFigures.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,11 @@ struct VolumeSum {
     }
 };
 
+//! Accident year \p row has both cells of development \p j (from 0) and \p j + 1.
+bool hasBoth(const std::vector<double>& row, std::size_t j) {
+    return row.size() >= j + 2 && !std::isnan(row[j]) && !std::isnan(row[j + 1]);
+}
+
 double toUltimateOf(const std::vector<LinkRatio>& vecLinkRatios, int nDevelopment) {
     const std::size_t k = static_cast<std::size_t>(nDevelopment - 1);
     return nDevelopment >= 1 && k < vecLinkRatios.size() ? vecLinkRatios[k].dToUltimate : 1.0;
@@ -52,7 +58,8 @@ DevelopmentFigures computeDevelopment(const Rows& vecRows, int nDevelopments) {
     for (std::size_t i = 0; i < vecRows.size(); ++i) {
         const std::vector<double>& row = vecRows[i];
         for (std::size_t j = 0; j + 1 < row.size(); ++j)
-            figures.vecFactors[i].push_back(row[j] == 0.0 ? std::nullopt : std::optional<double>(row[j + 1] / row[j]));
+            figures.vecFactors[i].push_back(!hasBoth(row, j) || row[j] == 0.0 ? std::nullopt
+                                                                              : std::optional<double>(row[j + 1] / row[j]));
     }
 
     // The averages of each development, the latest years walked backwards.
@@ -65,7 +72,7 @@ DevelopmentFigures computeDevelopment(const Rows& vecRows, int nDevelopments) {
         int nWithBoth = 0;
         for (std::size_t r = vecRows.size(); r-- > 0;) {
             const std::vector<double>& row = vecRows[r];
-            if (row.size() < static_cast<std::size_t>(j) + 2)
+            if (!hasBoth(row, static_cast<std::size_t>(j)))
                 continue;
             ++nWithBoth;
             all.add(row[j], row[j + 1]);
@@ -101,9 +108,13 @@ ChainLadder chainLadder(const Rows& vecRows, const std::vector<LinkRatio>& vecLi
     ChainLadder ladder;
     for (const std::vector<double>& row : vecRows) {
         AccidentYear year;
-        year.nLatestDevelopment = static_cast<int>(row.size());
-        if (!row.empty()) {
-            const double dLatest = row.back();
+        // The latest figure is the last filled cell.
+        std::size_t nCells = row.size();
+        while (nCells > 0 && std::isnan(row[nCells - 1]))
+            --nCells;
+        year.nLatestDevelopment = static_cast<int>(nCells);
+        if (nCells != 0) {
+            const double dLatest = row[nCells - 1];
             const double dFactor = toUltimateOf(vecLinkRatios, year.nLatestDevelopment);
             year.dLatest = dLatest;
             year.dToUltimate = dFactor;

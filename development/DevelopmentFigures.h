@@ -14,7 +14,10 @@ namespace development {
 
 //! A cumulative triangle: one row per accident year, oldest first, each row
 //! from development 1 to its latest cell. Rows may be of any length up to the
-//! triangle's number of developments (a row of length 0 has no cell yet).
+//! triangle's number of developments (a row of length 0 has no cell yet). A
+//! cell that no row of the data filled is NaN: it is missing, not 0, so that
+//! no factor is made from or to it and a year's latest figure is its last
+//! filled cell.
 using Rows = std::vector<std::vector<double>>;
 
 //! The averages of the factors from development j to j + 1.
@@ -29,7 +32,7 @@ struct LinkRatio {
 
 //! The chain-ladder figures of one accident year.
 struct AccidentYear {
-    int nLatestDevelopment = 0;          //!< the age of the latest cell; 0 for a row without cells
+    int nLatestDevelopment = 0;          //!< the age of the latest filled cell; 0 for a row without one
     std::optional<double> dLatest;       //!< the latest cell
     std::optional<double> dToUltimate;   //!< the factor to ultimate from the latest development
     std::optional<double> dUltimate;     //!< latest x factor to ultimate
@@ -47,8 +50,8 @@ struct ChainLadder {
 //! Every development figure of one triangle.
 struct DevelopmentFigures {
     //! The age-to-age factor of accident year i from development j + 1 to j + 2 at
-    //! [i][j]: C(i, j+2) / C(i, j+1), empty where C(i, j+1) is 0. A row has one
-    //! factor fewer than cells.
+    //! [i][j]: C(i, j+2) / C(i, j+1), empty where C(i, j+1) is 0 or either cell
+    //! is missing. A row has one factor fewer than cells.
     std::vector<std::vector<std::optional<double>>> vecFactors;
     //! Developments 1 to the triangle's last but one.
     std::vector<LinkRatio> vecLinkRatios;
@@ -61,7 +64,9 @@ struct DevelopmentFigures {
 //! The development figures of \p vecRows, a triangle of \p nDevelopments developments.
 //!
 //! A volume-weighted average takes the accident years whose factor is defined
-//! (C(i, j) not 0); it is empty when there is none or their C(i, j) sum to 0.
+//! (C(i, j) not 0, neither cell missing); it is empty when there is none or
+//! their C(i, j) sum to 0. A year with a missing cell at j or j + 1 lacks the
+//! cells of j, as a year that has not reached j + 1 does.
 //! A 0 at j + 1 is a value like any other: its factor 0 counts. The latest-3
 //! and latest-5 averages take the 3 (5) most recent accident years that have
 //! both cells and leave out an undefined factor among them without reaching

@@ -4,6 +4,8 @@
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 
+#include <cmath>
+
 namespace tgimport {
 
 const std::vector<std::string>& lossTriangleNames() {
@@ -12,16 +14,27 @@ const std::vector<std::string>& lossTriangleNames() {
     return vecNames;
 }
 
-development::Rows developmentRows(const zkdata::DoubleTriangle& data) {
+development::Rows developmentRows(const zkdata::DoubleTriangle& data, const standin::FilledCells& filled) {
     development::Rows vecRows(static_cast<std::size_t>(data.GetOriginCount()));
+    std::size_t nCell = 0;
     for (int i = 0; i < data.GetOriginCount(); ++i) {
         const auto& row = data.Row(i);
-        if (row.lowerBound() != 0)
+        if (row.lowerBound() != 0) {
+            nCell += row.size();
             continue;
-        for (long j = 0; j < row.upperEnd(); ++j)
-            vecRows[static_cast<std::size_t>(i)].push_back(row[j].GetValue());
+        }
+        // A cell no row filled is missing (NaN), not 0.
+        for (long j = 0; j < row.upperEnd(); ++j, ++nCell)
+            vecRows[static_cast<std::size_t>(i)].push_back(filled.IsFilled(nCell) ? row[j].GetValue()
+                                                                                  : std::nan(""));
     }
     return vecRows;
+}
+
+const standin::FilledCells& filledCellsOf(const zkdata::DataTriangleProt& triangle) {
+    static const standin::FilledCells s_everyCell;
+    const auto* pOwn = dynamic_cast<const standin::DataTriangle*>(&triangle);
+    return pOwn != nullptr ? pOwn->GetFilled() : s_everyCell;
 }
 
 TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt& triangle) {
@@ -33,7 +46,7 @@ TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt&
     figures.strName = pObject ? zksysbase::ZkStringUtil::ConvertWStringToString(pObject->GetName()) : std::string();
     figures.nFirstYear = pDims->GetFirstYear();
     figures.nDevelopments = pDims->GetLastDevelopment() + 1;
-    figures.vecRows = developmentRows(data);
+    figures.vecRows = developmentRows(data, filledCellsOf(triangle));
     figures.figures = development::computeDevelopment(figures.vecRows, figures.nDevelopments);
     return figures;
 }

@@ -26,8 +26,11 @@ struct TriangleFigures {
 };
 
 //! The cells of \p data inside its shape, row by row from development 1 (a row
-//! that does not begin at development 1 is taken as empty).
-development::Rows developmentRows(const zkdata::DoubleTriangle& data);
+//! that does not begin at development 1 is taken as empty); a cell that
+//! \p filled says no row filled is NaN.
+development::Rows developmentRows(const zkdata::DoubleTriangle& data, const standin::FilledCells& filled);
+//! The record of filled cells of \p triangle (every cell for a triangle of another host).
+const standin::FilledCells& filledCellsOf(const zkdata::DataTriangleProt& triangle);
 
 //! The figures of the triangle \p triangle of \p group.
 TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt& triangle);

@@ -1,4 +1,5 @@
 // CSV and JSON export of a document, one group in memory at a time.
+#include "tgimport/Development.h"
 #include "tgimport/Export.h"
 
 #include "tgimport/DevelopmentExport.h"
@@ -130,7 +131,7 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
     DevelopmentCsv development(dir, industry);
     // New columns go after the existing ones, so that readers of the older files keep working.
     triangles.csvRow({"group", "triangle", "accident_year", "development", "evaluation_year", "value", "flag",
-                      "company_number", "line_of_business", "type", "form", "multiplier"});
+                      "company_number", "line_of_business", "type", "form", "multiplier", "filled"});
     variables.csvRow({"group", "position", "name", "value", "band", "number"});
     premiums.csvRow({"group", "name", "accident_year", "value"});
     exposures.csvRow({"group", "name", "accident_year", "value"});
@@ -156,16 +157,18 @@ ExportCounts exportCsv(docstore::DocumentStore& store, const std::string& strDir
             const char* szForm = pTriangle->IsIncremental() ? "incremental" : "cumulative";
             const std::string strMultiplier = formatNumber(pTriangle->GetMultiplier());
             const zkdata::DoubleTriangle& data = pTriangle->GetData();
+            const standin::FilledCells& filled = filledCellsOf(*pTriangle);
             const int nYear0 = firstYearOf(data, *pGroup);
+            std::size_t nCell = 0;
             for (int i = 0; i < data.GetOriginCount(); ++i) {
                 const auto& row = data.Row(i);
                 const std::string strYear = std::to_string(nYear0 + i);
-                for (long j = row.lowerBound(); j < row.upperEnd(); ++j) {
+                for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
                     const zksysbase::DoubleCell& cell = row[j];
                     triangles.csvRow({strGroup, strName, strYear, std::to_string(j + 1),
                                       std::to_string(nYear0 + i + j), formatNumber(cell.GetValue()),
                                       cell.GetFlag() ? "1" : "0", record.strCompanyNumber, strLine, strType, szForm,
-                                      strMultiplier});
+                                      strMultiplier, filled.IsFilled(nCell) ? "1" : "0"});
                     ++counts.nCells;
                 }
             }
@@ -267,12 +270,16 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
                    ", \"incremental\": " + (pTriangle->IsIncremental() ? "true" : "false") +
                    ", \"multiplier\": " + jsonNumber(pTriangle->GetMultiplier()) + ",\n         \"rows\": [";
             bFirstTriangle = false;
+            // A cell that no row filled has the value null.
+            const standin::FilledCells& filled = filledCellsOf(*pTriangle);
+            std::size_t nCell = 0;
             for (int i = 0; i < data.GetOriginCount(); ++i) {
                 const auto& row = data.Row(i);
                 std::string strValues, strFlags;
-                for (long j = row.lowerBound(); j < row.upperEnd(); ++j) {
+                for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
                     const bool bFirstCell = j == static_cast<long>(row.lowerBound());
-                    strValues += (bFirstCell ? "" : ", ") + jsonNumber(row[j].GetValue());
+                    strValues += (bFirstCell ? "" : ", ") +
+                                 (filled.IsFilled(nCell) ? jsonNumber(row[j].GetValue()) : std::string("null"));
                     strFlags += std::string(bFirstCell ? "" : ", ") + (row[j].GetFlag() ? "true" : "false");
                     ++counts.nCells;
                 }

@@ -258,7 +258,8 @@ std::string triangleTable(const TriangleFigures& figures) {
         str += "<tr><th>" + std::to_string(figures.nFirstYear + static_cast<int>(i)) + "</th>";
         for (int j = 0; j < figures.nDevelopments; ++j) {
             const std::size_t k = static_cast<std::size_t>(j);
-            str += k < figures.vecRows[i].size() ? "<td>" + displayNumber(figures.vecRows[i][k]) + "</td>"
+            str += k < figures.vecRows[i].size() && std::isnan(figures.vecRows[i][k]) ? std::string("<td>.</td>")
+                   : k < figures.vecRows[i].size() ? "<td>" + displayNumber(figures.vecRows[i][k]) + "</td>"
                                                  : std::string("<td class=\"outside\"></td>");
         }
         str += "</tr>\n";
@@ -374,7 +375,8 @@ std::string paidChart(const TriangleFigures& figures) {
         series.strColour = seriesColour(i, figures.vecRows.size());
         series.strClass = "ay-line";
         for (std::size_t j = 0; j < figures.vecRows[i].size(); ++j)
-            series.vecPoints.emplace_back(static_cast<double>(j + 1), figures.vecRows[i][j]);
+            if (!std::isnan(figures.vecRows[i][j])) // a cell no row filled is no point
+                series.vecPoints.emplace_back(static_cast<double>(j + 1), figures.vecRows[i][j]);
         vecSeries.push_back(series);
     }
     return lineChart("paid-chart", "Cumulative " + figures.strName + " by development, one line per accident year",

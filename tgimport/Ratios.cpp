@@ -1,4 +1,5 @@
 // The development figures of one triangle as `show` prints them.
+#include "tgimport/Development.h"
 #include "tgimport/Ratios.h"
 
 #include "host/ZkStringUtil.h"
@@ -6,6 +7,7 @@
 #include "tgimport/ShowTexts.h"
 #include "tgimport/TextTable.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tgimport {
@@ -165,7 +167,8 @@ std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGr
     const LoadedGroup loaded = loadByName(store, strGroup);
     std::string strOut = "accident_year";
     if (!bRatios) {
-        // The cells as stored, the blank fields outside the triangle's shape.
+        // The cells as stored; blank fields outside the triangle's shape and
+        // for the cells that no row filled.
         const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
         const TriangleFigures figures = triangleFigures(*loaded.pGroup, *pTriangle);
         for (int j = 1; j <= figures.nDevelopments; ++j)
@@ -174,7 +177,8 @@ std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGr
         for (std::size_t i = 0; i < figures.vecRows.size(); ++i) {
             strOut += std::to_string(figures.nFirstYear + static_cast<int>(i));
             for (int j = 0; j < figures.nDevelopments; ++j)
-                strOut += "," + (static_cast<std::size_t>(j) < figures.vecRows[i].size()
+                strOut += "," + (static_cast<std::size_t>(j) < figures.vecRows[i].size() &&
+                                         !std::isnan(figures.vecRows[i][static_cast<std::size_t>(j)])
                                      ? formatNumber(figures.vecRows[i][static_cast<std::size_t>(j)])
                                      : std::string());
             strOut += "\n";

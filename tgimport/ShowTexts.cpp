@@ -1,4 +1,5 @@
 // The texts of `show`: a group's members and variables, a triangle, its premiums or exposures.
+#include "tgimport/Development.h"
 #include "tgimport/ShowTexts.h"
 
 #include "host/ZkStringUtil.h"
@@ -329,19 +330,28 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
         << displayNumber(pTriangle->GetMultiplier()) << ")\n\n";
 
     // Columns: development years 1 .. last development + 1; a cell outside
-    // the triangle stays blank, a cell with its flag clear is marked '*'.
+    // the triangle stays blank, a cell that no row filled is '.', a cell
+    // with its flag clear is marked '*'.
     const int nDevelopments = pDims->GetLastDevelopment() + 1;
     std::vector<std::string> vecHeader{"Accident year"};
     for (int j = 0; j < nDevelopments; ++j)
         vecHeader.push_back(std::to_string(j + 1));
     TextTable table(vecHeader, std::vector<bool>(static_cast<std::size_t>(nDevelopments) + 1, true));
     bool bAnyClear = false;
+    bool bAnyEmpty = false;
+    const standin::FilledCells& filled = filledCellsOf(*pTriangle);
+    std::size_t nCell = 0;
     for (int i = 0; i < data.GetOriginCount(); ++i) {
         const auto& row = data.Row(i);
         std::vector<std::string> vecRow{std::to_string(pDims->GetFirstYear() + i)};
         for (int j = 0; j < nDevelopments; ++j) {
             if (j < static_cast<long>(row.lowerBound()) || j >= row.upperEnd()) {
                 vecRow.push_back("");
+                continue;
+            }
+            if (!filled.IsFilled(nCell++)) {
+                vecRow.push_back(".");
+                bAnyEmpty = true;
                 continue;
             }
             const zksysbase::DoubleCell& cell = row[j];
@@ -351,6 +361,8 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
         table.add(vecRow);
     }
     oss << table.str("");
+    if (bAnyEmpty)
+        oss << "\n. cell that no row of the data filled (empty, not 0)\n";
     if (bAnyClear)
         oss << "\n* cell with its flag clear (derived beyond the last reported development)\n";
     return oss.str();

@@ -1,4 +1,5 @@
 // The xlsx export: one workbook, a sheet per group and a sheet of variables.
+#include "tgimport/Development.h"
 #include "tgimport/Export.h"
 
 #include "host/ZkStringUtil.h"
@@ -133,11 +134,15 @@ void writeGroupSheet(Workbook& book, const standin::Group& group, const GroupRec
         for (int j = 0; j < nDevelopments; ++j)
             book.number(static_cast<lxw_col_t>(j + 1), j + 1);
         book.nextRow();
+        // A cell that no row filled stays blank.
+        const standin::FilledCells& filled = filledCellsOf(*pTriangle);
+        std::size_t nCell = 0;
         for (int i = 0; i < data.GetOriginCount(); ++i) {
             const auto& row = data.Row(i);
             book.number(0, pDims->GetFirstYear() + i);
-            for (long j = row.lowerBound(); j < row.upperEnd(); ++j) {
-                book.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(), !row[j].GetFlag());
+            for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
+                if (filled.IsFilled(nCell))
+                    book.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(), !row[j].GetFlag());
                 ++counts.nCells;
             }
             book.nextRow();

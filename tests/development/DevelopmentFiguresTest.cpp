@@ -221,3 +221,53 @@ TEST(DevelopmentFiguresTest, RefusesRowsLongerThanTheTriangle) {
 }
 
 } // namespace
+
+namespace {
+
+// A cell that no row filled (NaN) is missing, not 0: the hand-worked
+// triangle with year 2's cell of development 3 missing and year 4's latest
+// cell missing.
+//
+//   year   dev 1   dev 2   dev 3   dev 4
+//     0      100     200     220     231
+//     1      100     150     180     180
+//     2      200     300       .     363
+//     3        0      50      60
+//     4      400       .
+//     5      300
+//
+// Year 2 has no factor 2-3 or 3-4; year 4 none 1-2, and its latest figure is
+// 400 at development 1. The latest three of development 1 are then years 5
+// (no cell 2), 4 (missing), 3, 2 and 1: 3, 2 and 1 (an older year comes in,
+// as for a year that has not reached development 2).
+TEST(DevelopmentFiguresTest, AMissingCellGivesNoFactorAndTheLatestIsTheLastFilled) {
+    const double dMissing = std::nan("");
+    const Rows vecRows = {{100, 200, 220, 231}, {100, 150, 180, 180}, {200, 300, dMissing, 363},
+                          {0, 50, 60},          {400, dMissing},      {300}};
+    const DevelopmentFigures figures = computeDevelopment(vecRows, 4);
+    EXPECT_TRUE(same(figures.vecFactors[2][0], 1.5));
+    EXPECT_FALSE(figures.vecFactors[2][1]);
+    EXPECT_FALSE(figures.vecFactors[2][2]);
+    EXPECT_FALSE(figures.vecFactors[4][0]);
+    // 1-2: years 0, 1, 2 (year 3 undefined): (200 + 150 + 300) / (100 + 100 + 200).
+    EXPECT_TRUE(same(figures.vecLinkRatios[0].dVolumeWeighted, 650.0 / 400.0));
+    // Latest three with both cells: years 3, 2, 1 -> (300 + 150) / (200 + 100), year 3 undefined.
+    EXPECT_TRUE(same(figures.vecLinkRatios[0].dVolumeWeighted3, 450.0 / 300.0));
+    // 2-3: years 0, 1, 3: (220 + 180 + 60) / (200 + 150 + 50).
+    EXPECT_TRUE(same(figures.vecLinkRatios[1].dVolumeWeighted, 460.0 / 400.0));
+    // 3-4: years 0, 1: (231 + 180) / (220 + 180).
+    EXPECT_TRUE(same(figures.vecLinkRatios[2].dVolumeWeighted, 411.0 / 400.0));
+    const development::AccidentYear& year4 = figures.chainLadder.vecYears[4];
+    EXPECT_EQ(1, year4.nLatestDevelopment);
+    EXPECT_TRUE(same(year4.dLatest, 400.0));
+    EXPECT_TRUE(same(year4.dToUltimate, figures.toUltimateFrom(1)));
+    EXPECT_EQ(4, figures.chainLadder.vecYears[2].nLatestDevelopment);
+    EXPECT_TRUE(same(figures.chainLadder.vecYears[2].dLatest, 363.0));
+    // A row whose every cell is missing has no latest figure.
+    const DevelopmentFigures empty = computeDevelopment({{dMissing, dMissing}, {5}}, 2);
+    EXPECT_EQ(0, empty.chainLadder.vecYears[0].nLatestDevelopment);
+    EXPECT_FALSE(empty.chainLadder.vecYears[0].dLatest);
+    EXPECT_EQ(5.0, empty.chainLadder.dTotalLatest);
+}
+
+} // namespace

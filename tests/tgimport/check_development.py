@@ -37,11 +37,12 @@ def weighted(pairs):
 
 
 def figures(rows, developments):
-    """rows: accident year -> [cell of development 1, 2, ...]."""
+    """rows: accident year -> [cell of development 1, 2, ...], None for a cell
+    that no row filled (missing: no factor from or to it)."""
     years = sorted(rows)
     links = []
     for j in range(developments - 1):
-        both = [y for y in years if len(rows[y]) >= j + 2]
+        both = [y for y in years if len(rows[y]) >= j + 2 and rows[y][j] is not None and rows[y][j + 1] is not None]
         pairs = [(rows[y][j], rows[y][j + 1]) for y in both]
         factors = [n / c for c, n in pairs if c != 0]
         links.append({
@@ -58,8 +59,12 @@ def figures(rows, developments):
         link["to_ultimate"] = to_ultimate[j]
     ultimates = {}
     for y in years:
-        latest = rows[y][-1]
-        factor = to_ultimate[len(rows[y]) - 1]
+        filled = [k for k, cell in enumerate(rows[y]) if cell is not None]
+        if not filled:
+            ultimates[y] = {"latest": None, "to_ultimate": None, "ultimate": None, "reserve": None}
+            continue
+        latest = rows[y][filled[-1]]
+        factor = to_ultimate[filled[-1]]
         ultimates[y] = {"latest": latest, "to_ultimate": factor, "ultimate": latest * factor,
                         "reserve": latest * factor - latest}
     return links, ultimates
@@ -95,7 +100,7 @@ def loss_triangles(export):
             continue
         key = (row["group"], row["triangle"])
         d = int(row["development"])
-        cells[key][int(row["accident_year"])][d] = float(row["value"])
+        cells[key][int(row["accident_year"])][d] = float(row["value"]) if row["filled"] == "1" else None
         developments[key] = max(developments[key], d)
     triangles = {key: {y: [by_dev[d] for d in sorted(by_dev)] for y, by_dev in rows.items()}
                  for key, rows in cells.items()}

@@ -163,7 +163,9 @@ def shown_factor(value):
 
 
 def shown_number(value):
-    """A figure as the tables show it (whole numbers without decimals, others with two)."""
+    """A figure as the tables show it (whole numbers without decimals, others with two; none as a dash)."""
+    if value is None:
+        return "\u2013"
     if value == int(value) and abs(value) < 1e15:
         return "%.0f" % value
     return "%.2f" % value if abs(value) >= 1 else "%.4g" % value
@@ -218,8 +220,10 @@ def main():
                 problems.append("%s has no block for %s" % (group, name))
                 continue
             # A heatmap cell for every defined factor whose column has a volume-weighted average.
+            # (A cell that no row filled is None: no factor from or to it.)
             expected_cells = sum(1 for y in rows for j in range(len(rows[y]) - 1)
-                                 if rows[y][j] != 0 and links[j]["volume_weighted"] not in (None, 0))
+                                 if rows[y][j] not in (None, 0) and rows[y][j + 1] is not None
+                                 and links[j]["volume_weighted"] not in (None, 0))
             if t["heatCells"] != expected_cells or t["colouredCells"] != expected_cells:
                 problems.append("%s %s: %d heatmap cells (%d coloured), expected %d" %
                                 (group, name, t["heatCells"], t["colouredCells"], expected_cells))
@@ -248,11 +252,17 @@ def main():
                 lines = {p["year"]: p for p in t["paidLines"]}
                 for y, row in rows.items():
                     line = lines.get(str(y))
-                    if line is None or line["points"] != len(row) or (len(row) > 1 and not line["length"] > 0):
-                        problems.append("%s paid chart, %d: %r for %d cells" % (group, y, line, len(row)))
+                    points = sum(1 for cell in row if cell is not None)
+                    if points == 0:  # a year without a filled cell draws no line
+                        if line is not None:
+                            problems.append("%s paid chart, %d: a line for no filled cell" % (group, y))
+                        continue
+                    if line is None or line["points"] != points or (points > 1 and not line["length"] > 0):
+                        problems.append("%s paid chart, %d: %r for %d cells" % (group, y, line, points))
                     checked_paths += 1
-                if len(lines) != len(rows):
-                    problems.append("%s paid chart: %d lines for %d years" % (group, len(lines), len(rows)))
+                years_drawn = sum(1 for row in rows.values() if any(cell is not None for cell in row))
+                if len(lines) != years_drawn:
+                    problems.append("%s paid chart: %d lines for %d years" % (group, len(lines), years_drawn))
         # The loss ratios and the paid lines once; per loss triangle the reserve
         # range (a point per accident year) and the methods' reserves.
         kinds = sorted(c["kind"] for c in shown["charts"])

@@ -85,11 +85,11 @@ TEST_F(CliTest, NumbersFollowedByMoreAndLongRowsAreBrokenInput) {
     EXPECT_EQ(strict.nStatus, 1);
     EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb"));
 
-    // Imported anyway, the cells stay empty instead of holding 220744, 25, 274156, 1e5 and 155.
+    // Imported anyway, the cells stay empty instead of holding 155, 220744, 25, 274156 and 1e5.
     ASSERT_EQ(run({"import", dir.string(), "--quiet"}).nStatus, 0);
     const Outcome shown = run({"show", "Allstate Ins Co Grp_86_WC_10x10", "PL(C)", "--csv"});
     ASSERT_EQ(shown.nStatus, 0) << shown.strErr;
-    EXPECT_TRUE(contains(shown.strOut, "\n2004,70571,0,0,0,0,0,")) << shown.strOut;
+    EXPECT_TRUE(contains(shown.strOut, "\n2004,70571,,,,,,")) << shown.strOut;
 }
 
 TEST_F(CliTest, CleanSampleChecksCleanAndWritesNoDocument) {

@@ -147,14 +147,21 @@ TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
     // Every cell with its flag, and with the company number and line of the
     // sheet and the type, form and multiplier of its block, in the CSV
     // export's order.
-    auto vecExpected = csvRecords(ReadAll(m_dir / "csv" / "triangles.csv"), 12);
+    // (A cell that no row filled stays blank: it is not in the workbook.)
+    auto vecExpected = csvRecords(ReadAll(m_dir / "csv" / "triangles.csv"), 13);
     vecExpected.erase(vecExpected.begin()); // the header
+    vecExpected.erase(std::remove_if(vecExpected.begin(), vecExpected.end(),
+                                     [](const std::vector<std::string>& r) { return r.back() == "0"; }),
+                      vecExpected.end());
+    for (std::vector<std::string>& record : vecExpected)
+        record.pop_back();
     const auto vecCells = csvRecords(ReadAll(m_dir / "cells.csv"), 12);
     EXPECT_EQ(vecCells.size(), vecExpected.size());
     EXPECT_TRUE(vecCells == vecExpected);
     ASSERT_FALSE(vecExpected.empty());
-    EXPECT_EQ(vecExpected[0], (std::vector<std::string>{"Allstate Ins Co Grp_86_WC_20x10", "PL(C)", "1994", "1", "1994",
-                                                        "0", "1", "86", "WC", "Paid losses", "cumulative", "1000"}));
+    // The 20x10 group's first filled cell: accident year 2004 (the sample has none before).
+    EXPECT_EQ(vecExpected[0], (std::vector<std::string>{"Allstate Ins Co Grp_86_WC_20x10", "PL(C)", "2004", "1", "2004",
+                                                        "70571", "1", "86", "WC", "Paid losses", "cumulative", "1000"}));
 
     // The headings against the document: above a group's blocks its company
     // (number and name) and its line (code and description), then each

@@ -147,9 +147,12 @@ TEST_F(CliTest, ImportThenReadTheDocumentBack) {
     const std::string strTriangles = ReadAll(m_dir / "csv" / "triangles.csv");
     EXPECT_EQ(strTriangles.substr(0, strTriangles.find('\n') + 1),
               "group,triangle,accident_year,development,evaluation_year,value,flag,company_number,line_of_business,"
-              "type,form,multiplier\r\n");
+              "type,form,multiplier,filled\r\n");
     EXPECT_TRUE(contains(strTriangles,
-                         "\r\nTotal_99200_WC_10x10,PL(C),2004,1,2004,72450,1,99200,WC,Paid losses,cumulative,1000\r\n"));
+                         "\r\nTotal_99200_WC_10x10,PL(C),2004,1,2004,72450,1,99200,WC,Paid losses,cumulative,1000,1\r\n"));
+    // The 20x10 group's first ten years: no row filled them.
+    EXPECT_TRUE(contains(strTriangles,
+                         "\r\nTotal_99200_WC_20x10,PL(C),1994,1,1994,0,1,99200,WC,Paid losses,cumulative,1000,0\r\n"));
     EXPECT_TRUE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2013,1,2013,"));
     EXPECT_FALSE(contains(strTriangles, "\r\nTotal_99200_WC_10x10,PL(C),2013,2,"));
     const std::string strVariables = ReadAll(m_dir / "csv" / "variables.csv");
