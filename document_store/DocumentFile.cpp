@@ -7,8 +7,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace docstore {
 
@@ -44,15 +49,15 @@ void DocumentFile::open() {
             throw StoreError(StoreError::Kind::Missing, "there is no document " + m_strPath + " (import into it first)");
         if (bExists && boost::filesystem::is_directory(m_strPath, ec))
             throw StoreError(StoreError::Kind::NotADatabase, m_strPath + " is a folder, not a document");
-        // (A link that names no file is not a file this open makes.)
-        m_bMadeFile = bCreate && boost::filesystem::symlink_status(m_strPath, ec).type() ==
-                                     boost::filesystem::file_not_found;
+        m_bMadeFile = bCreate && !bExists && makeFile();
         try {
-            m_pDb = std::make_unique<Database>(m_strPath, bCreate, isReadOnly());
+            m_pDb = std::make_unique<Database>(m_strPath, false, isReadOnly());
         } catch (const SqliteError& e) {
             raise(e, "opening it");
         }
         try {
+            if (!isReadOnly())
+                checkWritable();
             openSchema();
             return;
         } catch (const Replaced&) {
@@ -67,6 +72,60 @@ void DocumentFile::open() {
     }
 }
 
+bool DocumentFile::makeFile() {
+    boost::system::error_code ec;
+    if (boost::filesystem::symlink_status(m_strPath, ec).type() == boost::filesystem::symlink_file)
+        throw StoreError(StoreError::Kind::Io, "the document " + m_strPath + " is a link to " +
+                                                   boost::filesystem::read_symlink(m_strPath, ec).string() +
+                                                   ", which does not exist; a new document is made only where nothing is");
+    // Made here, not by SQLite: never through a link that appears meanwhile,
+    // never over a file that another program made meanwhile.
+    const int nFd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (nFd >= 0) {
+        ::close(nFd);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false; // another program's, opened as it is
+    throw StoreError(StoreError::Kind::Io, "cannot make the document " + m_strPath + ": " + std::strerror(errno));
+}
+
+void DocumentFile::checkWritable() {
+    // SQLite opens a file it may not write to read it only, and fails at the
+    // first write ("attempt to write a readonly database"); an import also
+    // writes its log and journal beside the document.
+    if (sqlite3_db_readonly(m_pDb->handle(), "main") == 1)
+        throw StoreError(StoreError::Kind::Io, "cannot import into the document " + m_strPath +
+                                                   ": it is read only for this user");
+    const boost::filesystem::path folder = boost::filesystem::absolute(m_strPath).parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw StoreError(StoreError::Kind::Io, "cannot import into the document " + m_strPath + ": its folder " +
+                                                   folder.string() +
+                                                   " is read only for this user (an import writes its journal there)");
+}
+
+void DocumentFile::rollBackHotJournal() {
+    // A program that wrote the document ended within a commit and left its
+    // rollback journal, "hot": the document is as that commit found it once
+    // the journal is played back, which takes the write lock briefly, as an
+    // import would. A reader that may not write leaves it to one that may.
+    try {
+        Database writer(m_strPath, false, false);
+        sqlite3_busy_timeout(writer.handle(), kBusyMilliseconds);
+        if (sqlite3_db_readonly(writer.handle(), "main") != 1) {
+            readHeader(writer); // the first read plays the journal back
+            m_pDb = std::make_unique<Database>(m_strPath, false, true);
+            sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
+            return;
+        }
+    } catch (const SqliteError&) {
+    }
+    throw StoreError(StoreError::Kind::Io, "the document " + m_strPath +
+                                               " has the journal of an import that did not finish (" + m_strPath +
+                                               "-journal): run this command once as a user who may write the "
+                                               "document and its folder, which rolls the import back");
+}
+
 void DocumentFile::countReopen() {
     if (++m_nReopens > kMaxReopens)
         throw StoreError(StoreError::Kind::Busy, "the document " + m_strPath + " was removed or replaced " +
@@ -77,7 +136,15 @@ void DocumentFile::countReopen() {
 void DocumentFile::openSchema() {
     try {
         sqlite3_busy_timeout(m_pDb->handle(), kBusyMilliseconds);
-        Header header = readHeader(*m_pDb);
+        Header header;
+        try {
+            header = readHeader(*m_pDb);
+        } catch (const SqliteError& e) {
+            if (e.code() != SQLITE_READONLY_ROLLBACK)
+                throw;
+            rollBackHotJournal();
+            header = readHeader(*m_pDb);
+        }
         if (header.isEmpty()) {
             if (m_mode != Mode::Create)
                 throw StoreError(StoreError::Kind::NotADocument,

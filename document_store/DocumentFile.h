@@ -100,6 +100,17 @@ private:
     //! waited for its write lock is opened again (a bounded number of times);
     //! a failure removes a file that this open made and that is still empty.
     void open();
+    //! Makes the empty file of a new document at the path, which names
+    //! nothing (exclusively, not through a link); false when another program
+    //! made a file there meanwhile. \warning throws StoreError (also for a
+    //! link to a file that does not exist).
+    bool makeFile();
+    //! StoreError when the document or its folder may not be written.
+    void checkWritable();
+    //! Lets SQLite roll back the hot journal that a reader met, through a
+    //! connection that may write; StoreError, in one line, when this user
+    //! may not.
+    void rollBackHotJournal();
     //! Counts one more reopening; StoreError Busy past the bound.
     void countReopen();
     //! Takes the write lock. \warning throws Replaced (the transaction rolled

@@ -6,6 +6,7 @@
 
 #include "host/DataModel.h"
 #include "standin_host/StandIn.h"
+#include "tests/support/OlderLayouts.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -629,6 +630,130 @@ TEST_F(StoreTest, AWriterGivesUpWhenTheDocumentKeepsBeingRemoved) {
                             " was removed or replaced 6 times while this import waited for it; try again");
 }
 
+//! Runs \p fnRun in a child process as a user who may read the files of
+//! \p dir but write neither them nor the folder (nobody, when the tests run
+//! as root; else the folder and its files are made read only meanwhile), and
+//! answers what it answered (at most 4 KiB).
+std::string asReader(const fs::path& dir, const std::function<std::string()>& fnRun) {
+    const bool bRoot = ::geteuid() == 0;
+    if (!bRoot) {
+        for (fs::directory_iterator it(dir); it != fs::directory_iterator(); ++it)
+            fs::permissions(it->path(), fs::owner_read | fs::group_read | fs::others_read);
+        fs::permissions(dir, fs::owner_read | fs::owner_exe | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe);
+    }
+    int aPipe[2];
+    EXPECT_EQ(::pipe(aPipe), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(aPipe[0]);
+        if (bRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            _exit(2);
+        std::string strAnswer;
+        try {
+            strAnswer = fnRun();
+        } catch (const std::exception& e) {
+            strAnswer = e.what();
+        }
+        const ssize_t nWritten = ::write(aPipe[1], strAnswer.data(), std::min<std::size_t>(strAnswer.size(), 4096));
+        _exit(nWritten >= 0 ? 0 : 3);
+    }
+    ::close(aPipe[1]);
+    char buffer[4096];
+    std::string strAnswer;
+    for (ssize_t n; (n = ::read(aPipe[0], buffer, sizeof buffer)) > 0;)
+        strAnswer.append(buffer, static_cast<std::size_t>(n));
+    ::close(aPipe[0]);
+    int nStatus = 0;
+    EXPECT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    if (!bRoot) {
+        fs::permissions(dir, fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe);
+        for (fs::directory_iterator it(dir); it != fs::directory_iterator(); ++it)
+            fs::permissions(it->path(), fs::owner_read | fs::owner_write | fs::group_read | fs::others_read);
+    }
+    return strAnswer;
+}
+
+// A writer killed within a commit leaves a hot rollback journal, which only
+// a connection that may write can roll back. A reader that may write does so
+// (briefly, as an import would) and reads the document as it was; one that
+// may not is told in one line what happened and what to run.
+TEST_F(StoreTest, AReaderRollsBackAHotJournalOrSaysWhoMay) {
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        for (int k = 0; k < 20; ++k)
+            ASSERT_TRUE(save(addGroup(*pManager, L"G" + std::to_wstring(k))));
+    }
+    const std::string strCells = query("SELECT group_concat(hex(cells)) FROM triangles");
+    // A writer whose cache spills to the file within its transaction: the
+    // journal is synced, the document partly written; then it dies.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* pDb = nullptr;
+        sqlite3_open(m_strPath.c_str(), &pDb);
+        sqlite3_exec(pDb, "PRAGMA cache_size=2; BEGIN; UPDATE triangles SET cells = cells || zeroblob(20000)", nullptr,
+                     nullptr, nullptr);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    const fs::path journal = m_strPath + "-journal";
+    ASSERT_TRUE(fs::exists(journal));
+
+    EXPECT_EQ(asReader(m_dir,
+                       [&] {
+                           DocumentStore store(m_strPath, docstore::kReadOnly);
+                           return std::string("opened");
+                       }),
+              "the document " + m_strPath + " has the journal of an import that did not finish (" + m_strPath +
+                  "-journal): run this command once as a user who may write the document and its folder, which "
+                  "rolls the import back");
+    EXPECT_TRUE(fs::exists(journal));
+
+    DocumentStore store(m_strPath, docstore::kReadOnly);
+    EXPECT_EQ(store.groupIDs().size(), 20u);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(query("SELECT group_concat(hex(cells)) FROM triangles"), strCells);
+    EXPECT_EQ(query("PRAGMA integrity_check"), "ok");
+}
+
+// An import into a document it may not write is refused at once, naming the
+// reason; a new document is made only where nothing is, never through a link.
+TEST_F(StoreTest, AnImportIsToldWhyItMayNotWriteTheDocument) {
+    { DocumentStore store(m_strPath, true); }
+    EXPECT_EQ(asReader(m_dir,
+                       [&] {
+                           DocumentStore store(m_strPath, true);
+                           return std::string("opened");
+                       }),
+              "cannot import into the document " + m_strPath + ": it is read only for this user");
+    // The document may be written, its folder not (the journal goes there).
+    fs::permissions(m_strPath, fs::owner_read | fs::owner_write | fs::group_read | fs::group_write |
+                                   fs::others_read | fs::others_write);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(asReader(m_dir,
+                           [&] {
+                               DocumentStore store(m_strPath, true);
+                               return std::string("opened");
+                           }),
+                  "cannot import into the document " + m_strPath + ": its folder " + m_dir.string() +
+                      " is read only for this user (an import writes its journal there)");
+    }
+
+    const std::string strLink = (m_dir / "link.tgdb").string();
+    ASSERT_EQ(::symlink((m_dir / "missing.tgdb").c_str(), strLink.c_str()), 0);
+    try {
+        DocumentStore store(strLink, true);
+        ADD_FAILURE() << "made through the link";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(std::string(e.what()), "the document " + strLink + " is a link to " + (m_dir / "missing.tgdb").string() +
+                                             ", which does not exist; a new document is made only where nothing is");
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "missing.tgdb"));
+}
+
 TEST_F(StoreTest, DamagedCellsAreReportedNotLoaded) {
     unsigned nID = 0;
     {
@@ -857,31 +982,6 @@ TEST_F(StoreTest, CellsAreStoredCompactly) {
     EXPECT_EQ(query("PRAGMA user_version"), "3");
 }
 
-//! Turns a document of layout 3 into what layout 2 wrote: a row for each
-//! modelling set and each variable, no record of filled cells.
-const char* const kToLayout2 = R"SQL(
-DROP VIEW group_triangles; DROP VIEW group_variables; DROP VIEW group_modelling_sets;
-CREATE TABLE modelling_sets (
-    id INTEGER PRIMARY KEY, group_id INTEGER NOT NULL REFERENCES groups(id), member INTEGER, name TEXT,
-    triangle_id INTEGER REFERENCES triangles(id), linked_triangle_id INTEGER REFERENCES triangles(id),
-    exposure_id INTEGER REFERENCES exposures(id), premiums_id INTEGER REFERENCES premiums(id));
-CREATE INDEX modelling_sets_by_group ON modelling_sets (group_id);
-INSERT INTO modelling_sets (group_id, member, name, triangle_id, linked_triangle_id, exposure_id, premiums_id)
-    SELECT g.id, e.value ->> 0, e.value ->> 1, e.value ->> 2, e.value ->> 3, e.value ->> 4, e.value ->> 5
-    FROM groups g, json_each(g.modelling_sets) e ORDER BY g.id DESC, e.key;
-ALTER TABLE groups DROP COLUMN modelling_sets;
-ALTER TABLE triangles DROP COLUMN filled;
-ALTER TABLE variables RENAME TO variables_of_layout3;
-CREATE TABLE variables (
-    group_id INTEGER NOT NULL REFERENCES groups(id), position INTEGER NOT NULL, name TEXT NOT NULL, value TEXT,
-    PRIMARY KEY (group_id, position)) WITHOUT ROWID;
-INSERT INTO variables SELECT v.group_id, e.key + 1, e.value ->> 0, e.value ->> 1 FROM variables_of_layout3 v, json_each(v.list) e;
-DROP TABLE variables_of_layout3;
-CREATE VIEW group_triangles AS SELECT t.cell_count FROM triangles t;
-CREATE VIEW group_variables AS SELECT g.name AS group_name, v.position, v.name, v.value
-    FROM variables v JOIN groups g ON g.id = v.group_id;
-PRAGMA user_version=2;
-)SQL";
 
 //! What a document holds, table by table, every column as text.
 std::string contentOf(const StoreTest& test, const std::function<std::string(const std::string&)>& query) {
@@ -910,7 +1010,7 @@ TEST_F(StoreTest, LayoutOneIsBroughtUpToDate) {
     }
     {
         // The document as layout 1 wrote it: 9 bytes a cell, no cell_count.
-        ASSERT_EQ(execute(m_strPath, kToLayout2), "");
+        ASSERT_EQ(execute(m_strPath, testsupport::kLayout3ToLayout2), "");
         sqlite3* pDb = nullptr;
         ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &pDb), SQLITE_OK);
         std::vector<unsigned char> vecOld;
@@ -984,7 +1084,7 @@ TEST_F(StoreTest, LayoutTwoIsBroughtUpToWhatLayoutThreeWrites) {
         EXPECT_EQ(store.observerError(), "");
     }
     const std::string strLayout3 = contentOf(*this, [&](const std::string& strSql) { return query(strSql); });
-    ASSERT_EQ(execute(m_strPath, kToLayout2), "");
+    ASSERT_EQ(execute(m_strPath, testsupport::kLayout3ToLayout2), "");
     ASSERT_EQ(query("SELECT count(*) FROM modelling_sets"), "6");
     {
         // Read only: brought up in memory, the file stays as it was.

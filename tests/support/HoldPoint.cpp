@@ -5,6 +5,10 @@
 //   open           before the first sqlite3_open_v2 (the document not yet opened)
 //   begin:N        after the N-th "BEGIN IMMEDIATE" through sqlite3_exec that
 //                  succeeded (the write lock held)
+//   journal-sync:N before the N-th sync of a rollback journal ("FILE-journal"):
+//                  at the second of a commit the journal is complete and its
+//                  header written, so that a process killed there leaves a hot
+//                  journal that a reader must roll back
 // The process holds by opening the FIFO TG_HOLD_FIFO for reading and reading
 // it to its end: the test sees it held when the FIFO has a reader, and lets
 // it go on by closing its end. Without the two variables nothing changes.
@@ -14,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +26,7 @@ namespace {
 
 bool g_bHeld = false;
 int g_nBegins = 0;
+int g_nJournalSyncs = 0;
 
 //! Holds when TG_HOLD_AT names \p szPoint (with \p nCount for "begin:N").
 void holdAt(const char* szPoint, int nCount) {
@@ -48,6 +54,17 @@ Function next(const char* szName) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, szName));
 }
 
+//! Counts a sync of a rollback journal (\p nFd's file ends in "-journal") and holds at the one asked.
+void holdAtJournalSync(int nFd) {
+    char szLink[64];
+    char szPath[4096];
+    std::snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", nFd);
+    const ssize_t nLen = ::readlink(szLink, szPath, sizeof szPath - 1);
+    if (nLen < 8 || std::memcmp(szPath + nLen - 8, "-journal", 8) != 0)
+        return;
+    holdAt("journal-sync", ++g_nJournalSyncs);
+}
+
 } // namespace
 
 extern "C" {
@@ -66,6 +83,18 @@ int sqlite3_exec(sqlite3* pDb, const char* szSql, int (*fnCallback)(void*, int, 
     if (nRc == SQLITE_OK && szSql && std::strcmp(szSql, "BEGIN IMMEDIATE") == 0)
         holdAt("begin", ++g_nBegins);
     return nRc;
+}
+
+int fsync(int nFd) {
+    holdAtJournalSync(nFd);
+    static const auto fnSync = next<int (*)(int)>("fsync");
+    return fnSync(nFd);
+}
+
+int fdatasync(int nFd) {
+    holdAtJournalSync(nFd);
+    static const auto fnSync = next<int (*)(int)>("fdatasync");
+    return fnSync(nFd);
 }
 
 } // extern "C"

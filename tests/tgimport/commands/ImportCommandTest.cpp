@@ -2,6 +2,7 @@
 // selections, imports beside each other, failures that leave the document
 // as it was, Ctrl-C and the progress.
 #include "tests/tgimport/commands/CliTest.h"
+#include "tests/support/OlderLayouts.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -377,15 +378,15 @@ TEST_F(CliTest, ConcurrentImportsKeepEveryGroup) {
 }
 
 // A first import into a document that does not exist yet, refused (its files
-// give no group) after it waited: another import made the document and
-// committed its groups meanwhile, and a writer held the lock as the refused
-// one came to take it. The document keeps all of that.
+// give no group) after it waited: it made the empty file, another import made
+// the document in it and committed its groups meanwhile, and a writer held the
+// lock as the refused one came to take it. The document keeps all of that.
 TEST_F(CliTest, ARefusedFirstImportKeepsWhatOthersCommittedMeanwhile) {
     const fs::path semi = semicolonSample("semi");
     HoldPoint hold(m_dir, "open");
     Tgimport refused(m_dir, {"import", semi.string(), "--db", "both.tgdb"}, hold.env());
     ASSERT_TRUE(hold.waitUntilHeld(refused.pid())) << refused.err();
-    ASSERT_FALSE(fs::exists(m_dir / "both.tgdb"));
+    ASSERT_EQ(fs::file_size(m_dir / "both.tgdb"), 0u);
     const Outcome other = run({"import", kSample, "--db", "both.tgdb"});
     ASSERT_EQ(other.nStatus, 0) << other.strErr;
     std::vector<std::string> vecWanted = Sql(m_dir / "both.tgdb").rows("SELECT name FROM groups");
@@ -703,6 +704,55 @@ fs::path generateSet(const fs::path& dir, int nCompanies) {
             data << nCompany << ",4," << nYear << ",,3," << 1000 << "\n";
     }
     return dir;
+}
+
+// An import killed within the commit of the step up from layout 2 (its
+// journal complete, the document not yet written) leaves a hot rollback
+// journal. Every reading command rolls it back, taking the write lock briefly
+// as an import would, and reads the document as it was before that import.
+TEST_F(CliTest, ReadsAfterAnImportKilledWithAHotJournal) {
+    ASSERT_EQ(run({"import", kSample}).nStatus, 0);
+    const fs::path doc = m_dir / "triangles.tgdb";
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(doc.c_str(), &pDb), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(pDb, testsupport::kLayout3ToLayout2, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(pDb);
+        sqlite3_close(pDb);
+    }
+    const std::vector<std::vector<std::string>> vecReads = {
+        {"groups"},
+        {"show", "Allstate Ins Co Grp_86_WC_10x10", "PL(C)"},
+        {"export", "--out", "csv", "--force"},
+        {"report", "--line", "WC", "--out", "wc.html", "--force"},
+    };
+    std::vector<Outcome> vecBefore;
+    for (const auto& vecArgs : vecReads)
+        vecBefore.push_back(run(vecArgs));
+    const std::string strTriangles = ReadAll(m_dir / "csv" / "triangles.csv");
+
+    HoldPoint hold(m_dir, "journal-sync:2");
+    Tgimport import(m_dir, {"import", kSample, "--update"}, hold.env());
+    ASSERT_TRUE(hold.waitUntilHeld(import.pid())) << import.err();
+    ASSERT_EQ(::kill(import.pid(), SIGKILL), 0);
+    EXPECT_EQ(import.wait().nStatus, 128 + SIGKILL);
+    ASSERT_TRUE(fs::exists(m_dir / "triangles.tgdb-journal"));
+    ASSERT_GT(fs::file_size(m_dir / "triangles.tgdb-journal"), 0u);
+
+    for (std::size_t k = 0; k < vecReads.size(); ++k) {
+        SCOPED_TRACE(vecReads[k][0]);
+        const Outcome r = run(vecReads[k]);
+        EXPECT_EQ(r.nStatus, 0) << r.strErr;
+        EXPECT_EQ(r.strErr, vecBefore[k].strErr);
+        if (vecReads[k][0] != "report") { // (it names the time it was made)
+            EXPECT_EQ(r.strOut, vecBefore[k].strOut);
+        }
+    }
+    EXPECT_EQ(ReadAll(m_dir / "csv" / "triangles.csv"), strTriangles);
+    EXPECT_FALSE(fs::exists(m_dir / "triangles.tgdb-journal"));
+    Sql after(doc);
+    EXPECT_EQ(after.value("PRAGMA user_version"), "2");
+    EXPECT_EQ(after.value("PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(CliTest, InterruptedImportKeepsWholeGroups) {
