@@ -2,6 +2,7 @@
 #include "tgimport/LookBackTable.h"
 
 #include "tgimport/ShowTexts.h"
+#include "tgimport/report/Html.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,11 +11,7 @@ namespace tgimport {
 
 namespace {
 
-std::string fixed(double d, int nDecimals) {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%.*f", nDecimals, d);
-    return sz;
-}
+using report::fixed;
 
 std::string percent(int n, int nOf) { return nOf ? fixed(100.0 * n / nOf, 0) + "%" : std::string("-"); }
 

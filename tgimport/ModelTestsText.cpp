@@ -5,6 +5,7 @@
 #include "host/ZkStringUtil.h"
 #include "tgimport/Ratios.h"
 #include "tgimport/ShowTexts.h"
+#include "tgimport/report/Html.h"
 #include "tgimport/TextTable.h"
 
 #include <cstdio>
@@ -13,11 +14,7 @@ namespace tgimport {
 
 namespace {
 
-std::string fixed(double d, int nDecimals) {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%.*f", nDecimals, d);
-    return sz;
-}
+using report::fixed;
 
 std::string ages(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
 

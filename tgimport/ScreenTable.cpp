@@ -2,12 +2,15 @@
 #include "tgimport/ScreenTable.h"
 
 #include "tgimport/ShowTexts.h"
+#include "tgimport/report/Html.h"
 
 #include <cstdio>
 
 namespace tgimport {
 
 namespace {
+
+using report::fixed;
 
 std::string ageName(int j) { return std::to_string(j) + "_" + std::to_string(j + 1); }
 std::string ageLabel(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
@@ -106,12 +109,6 @@ std::vector<RecordField> fieldsOf(const development::ScreenRow& row, const LineG
         strNotes += (strNotes.empty() ? "" : "; ") + strNote;
     vec.push_back(textField(strNotes));
     return vec;
-}
-
-std::string fixed(double d, int nDecimals) {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%.*f", nDecimals, d);
-    return sz;
 }
 
 } // namespace
