@@ -3,6 +3,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "tgimport/Development.h"
+#include "tgimport/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>

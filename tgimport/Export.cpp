@@ -7,6 +7,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
+#include "tgimport/TextFormat.h"
 
 #include <boost/filesystem.hpp>
 
@@ -27,63 +28,6 @@ const char* const kCsvFiles[5] = {"triangles.csv", "variables.csv", "premiums.cs
                                   "modelling_sets.csv"};
 const char* const kJsonFile = "document.json";
 const char* const kXlsxFile = "triangles.xlsx";
-
-std::string formatNumber(double d) {
-    char szBuffer[64];
-    const std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, d);
-    return std::string(szBuffer, result.ptr);
-}
-
-std::string formulaGuard(std::string_view str) {
-    if (str.empty() || std::string_view("=+-@\t\r").find(str.front()) == std::string_view::npos)
-        return std::string(str);
-    // A number, negative or with its sign, is read as a number, never as a formula.
-    std::string_view number = str.front() == '+' ? str.substr(1) : str;
-    double d = 0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), d);
-    if (!number.empty() && number.front() != '+' && result.ec == std::errc() &&
-        result.ptr == number.data() + number.size())
-        return std::string(str);
-    return "'" + std::string(str);
-}
-
-std::string csvField(std::string_view input) {
-    const std::string strGuarded = formulaGuard(input);
-    const std::string_view str = strGuarded;
-    const bool bQuote = str.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!str.empty() && (str.front() == ' ' || str.back() == ' '));
-    if (!bQuote)
-        return std::string(str);
-    std::string strOut = "\"";
-    for (char c : str) {
-        if (c == '"')
-            strOut += '"';
-        strOut += c;
-    }
-    return strOut + '"';
-}
-
-std::string jsonString(std::string_view str) {
-    std::string strOut = "\"";
-    for (char c : str) {
-        switch (c) {
-        case '"': strOut += "\\\""; break;
-        case '\\': strOut += "\\\\"; break;
-        case '\n': strOut += "\\n"; break;
-        case '\r': strOut += "\\r"; break;
-        case '\t': strOut += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char szEscape[8];
-                std::snprintf(szEscape, sizeof szEscape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                strOut += szEscape;
-            } else {
-                strOut += c;
-            }
-        }
-    }
-    return strOut + '"';
-}
 
 namespace {
 

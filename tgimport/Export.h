@@ -19,24 +19,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-//! The shortest text that reads back as exactly \p d ("nan", "inf", "-inf" for those).
-std::string formatNumber(double d);
-
-//! \p str as one CSV field (RFC 4180): quoted when it holds a comma, a quote,
-//! CR or LF, or begins or ends with a blank, with quotes doubled. A text that
-//! a spreadsheet would take for a formula (see formulaGuard) gets a leading
-//! apostrophe first.
-std::string csvField(std::string_view str);
-
-//! \p str with an apostrophe before it when it begins with '=', '+', '-',
-//! '@', a tab or a carriage return and is not a number ("-12.5", "+3" and
-//! "1e-5" stay as they are): the form that spreadsheet programs show as text
-//! instead of running it as a formula.
-std::string formulaGuard(std::string_view str);
-
-//! \p str as a JSON string literal, quotes included.
-std::string jsonString(std::string_view str);
-
 //! The names of the document's triangle types (UTF-8), by id.
 std::map<int, std::string> triangleTypeNames(docstore::DocumentStore& store);
 //! The name of type \p nType in \p mapNames; its number when it has none.

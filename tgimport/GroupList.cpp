@@ -4,7 +4,7 @@
 #include "host/ZkStringUtil.h"
 #include "reference/LinesOfBusiness.h"
 #include "reference/Vocabulary.h"
-#include "tgimport/Export.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <algorithm>

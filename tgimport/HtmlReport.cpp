@@ -10,6 +10,7 @@
 #include "tgimport/Reserves.h"
 #include "tgimport/ShowTexts.h"
 #include "tgimport/Staging.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/report/PeerSections.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tgimport/Export.h"
+#include "tgimport/TextFormat.h"
 
 #include <boost/filesystem/path.hpp>
 

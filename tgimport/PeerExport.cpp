@@ -4,6 +4,7 @@
 #include "tgimport/LookBackTable.h"
 #include "tgimport/OutFile.h"
 #include "tgimport/ScreenTable.h"
+#include "tgimport/TextFormat.h"
 
 #include <map>
 #include <set>

@@ -3,8 +3,8 @@
 #include "tgimport/Ratios.h"
 
 #include "host/ZkStringUtil.h"
-#include "tgimport/Export.h"
 #include "tgimport/ShowTexts.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // Records as a text table or a machine format.
 #include "tgimport/RecordTable.h"
 
-#include "tgimport/Export.h"
 #include "tgimport/TableLayout.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <algorithm>

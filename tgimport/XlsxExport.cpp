@@ -5,6 +5,7 @@
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/OutFile.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <boost/filesystem.hpp>

@@ -8,6 +8,7 @@
 #include "tgimport/Failure.h"
 #include "tgimport/GroupList.h"
 #include "tgimport/InputPaths.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <boost/filesystem.hpp>
