@@ -11,9 +11,16 @@
 #include "tgimport/ShowTexts.h"
 #include "tgimport/Staging.h"
 #include "tgimport/TextFormat.h"
+#include "tgimport/report/ChartScale.h"
+#include "tgimport/report/IndexPage.h"
 #include "tgimport/report/PeerSections.h"
+#include "tgimport/report/PrintStyle.h"
+
+#include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +28,11 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tgimport {
 
@@ -73,37 +85,6 @@ std::optional<double> variableNumber(const std::wstring& strText) {
 
 // --- charts -----------------------------------------------------------------
 
-//! Evenly spaced round values covering [dLow, dHigh], about \p nCount of them.
-std::vector<double> niceTicks(double dLow, double dHigh, int nCount) {
-    if (!(dHigh > dLow))
-        dHigh = dLow + 1;
-    const double dRaw = (dHigh - dLow) / nCount;
-    const double dMagnitude = std::pow(10.0, std::floor(std::log10(dRaw)));
-    double dStep = dMagnitude;
-    for (double dFactor : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (dMagnitude * dFactor >= dRaw) {
-            dStep = dMagnitude * dFactor;
-            break;
-        }
-    std::vector<double> vecTicks;
-    const double dFirst = std::floor(dLow / dStep + 1e-9) * dStep;
-    for (int k = 0; vecTicks.empty() || vecTicks.back() < dHigh - dStep * 1e-9; ++k) {
-        const double d = dFirst + k * dStep;
-        vecTicks.push_back(std::fabs(d) < dStep * 1e-9 ? 0.0 : d);
-    }
-    return vecTicks;
-}
-
-std::string tickLabel(double d) {
-    if (std::fabs(d) >= 1e6)
-        return fixed(d / 1e6, std::fabs(std::fmod(d, 1e6)) < 1 ? 0 : 1) + "M";
-    if (std::fabs(d) >= 1e4)
-        return fixed(d / 1e3, 0) + "k";
-    if (d == std::floor(d))
-        return fixed(d, 0);
-    return fixed(d, std::fabs(d) < 1 ? 2 : 1);
-}
-
 //! One line of a line chart.
 struct Series {
     std::string strLabel;
@@ -112,30 +93,36 @@ struct Series {
     std::vector<std::pair<double, double>> vecPoints;
 };
 
-//! A chart's frame: the plotting area, its scales and the axes.
+//! A chart's frame: the plotting area, its two axes (chart::Axis), the grid
+//! and the tick labels, thinned so that they never overlap. A value beyond an
+//! axis is drawn at the frame's edge (chart::pixelOf holds it there).
 class Frame {
 public:
     static constexpr double kWidth = 660, kHeight = 320, kLeft = 64, kRight = 150, kTop = 16, kBottom = 44;
+    static constexpr double kFontSize = 11;
 
-    Frame(std::vector<double> vecXTicks, std::vector<double> vecYTicks)
-        : m_vecXTicks(std::move(vecXTicks)), m_vecYTicks(std::move(vecYTicks)) {}
-    double x(double d) const { return kLeft + (d - xLow()) / (xHigh() - xLow()) * (kWidth - kLeft - kRight); }
-    double y(double d) const { return kTop + (yHigh() - d) / (yHigh() - yLow()) * (kHeight - kTop - kBottom); }
+    Frame(chart::Axis xAxis, chart::Axis yAxis) : m_xAxis(std::move(xAxis)), m_yAxis(std::move(yAxis)) {}
+    double x(double d) const { return chart::pixelOf(m_xAxis, d, kLeft, kWidth - kRight); }
+    double y(double d) const { return chart::pixelOf(m_yAxis, d, kHeight - kBottom, kTop); }
+    const chart::Axis& xAxis() const { return m_xAxis; }
+    const chart::Axis& yAxis() const { return m_yAxis; }
     //! The opening tag, the grid, the ticks and the axis labels.
     std::string begin(const std::string& strClass, const std::string& strTitle, const std::string& strXLabel,
-                      const std::string& strYLabel, bool bYearTicks) const {
+                      const std::string& strYLabel) const {
         std::string str = "<svg class=\"chart " + strClass + "\" viewBox=\"0 0 " + coord(kWidth) + " " +
                           coord(kHeight) + "\" width=\"" + coord(kWidth) + "\" height=\"" + coord(kHeight) +
                           "\" role=\"img\" aria-label=\"" + html(strTitle) + "\"><title>" + html(strTitle) + "</title>\n";
-        for (double d : m_vecYTicks)
+        for (double d : chart::thinTicks(m_yAxis, kHeight - kTop - kBottom, kFontSize + 2))
             str += "<line class=\"grid\" x1=\"" + coord(kLeft) + "\" x2=\"" + coord(kWidth - kRight) + "\" y1=\"" +
-                   coord(y(d)) + "\" y2=\"" + coord(y(d)) + "\"/><text class=\"tick\" x=\"" + coord(kLeft - 6) +
-                   "\" y=\"" + coord(y(d) + 4) + "\" text-anchor=\"end\">" + tickLabel(d) + "</text>\n";
-        for (double d : m_vecXTicks)
+                   coord(y(d)) + "\" y2=\"" + coord(y(d)) + "\"/><text class=\"tick y-tick\" x=\"" + coord(kLeft - 6) +
+                   "\" y=\"" + coord(y(d) + 4) + "\" text-anchor=\"end\">" + chart::tickLabel(m_yAxis, d) + "</text>\n";
+        std::size_t nWidest = 1;
+        for (double d : m_xAxis.vecTicks)
+            nWidest = std::max(nWidest, chart::tickLabel(m_xAxis, d).size());
+        for (double d : chart::thinTicks(m_xAxis, kWidth - kLeft - kRight, chart::labelWidth(nWidest, kFontSize)))
             str += "<line class=\"grid\" x1=\"" + coord(x(d)) + "\" x2=\"" + coord(x(d)) + "\" y1=\"" + coord(kTop) +
-                   "\" y2=\"" + coord(kHeight - kBottom) + "\"/><text class=\"tick\" x=\"" + coord(x(d)) + "\" y=\"" +
-                   coord(kHeight - kBottom + 16) + "\" text-anchor=\"middle\">" +
-                   (bYearTicks ? fixed(d, 0) : tickLabel(d)) + "</text>\n";
+                   "\" y2=\"" + coord(kHeight - kBottom) + "\"/><text class=\"tick x-tick\" x=\"" + coord(x(d)) + "\" y=\"" +
+                   coord(kHeight - kBottom + 16) + "\" text-anchor=\"middle\">" + chart::tickLabel(m_xAxis, d) + "</text>\n";
         str += "<rect class=\"frame\" x=\"" + coord(kLeft) + "\" y=\"" + coord(kTop) + "\" width=\"" +
                coord(kWidth - kLeft - kRight) + "\" height=\"" + coord(kHeight - kTop - kBottom) + "\"/>\n";
         str += "<text class=\"axis\" x=\"" + coord((kLeft + kWidth - kRight) / 2) + "\" y=\"" + coord(kHeight - 6) +
@@ -146,36 +133,19 @@ public:
     }
 
 private:
-    double xLow() const { return m_vecXTicks.front(); }
-    double xHigh() const { return m_vecXTicks.back() > m_vecXTicks.front() ? m_vecXTicks.back() : xLow() + 1; }
-    double yLow() const { return m_vecYTicks.front(); }
-    double yHigh() const { return m_vecYTicks.back() > m_vecYTicks.front() ? m_vecYTicks.back() : yLow() + 1; }
-    std::vector<double> m_vecXTicks, m_vecYTicks;
+    chart::Axis m_xAxis, m_yAxis;
 };
-
-//! Integer ticks from \p nFirst to \p nLast, at most about ten of them.
-std::vector<double> integerTicks(int nFirst, int nLast) {
-    std::vector<double> vec;
-    const int nStep = std::max(1, (nLast - nFirst + 9) / 10);
-    for (int n = nFirst; n <= nLast; n += nStep)
-        vec.push_back(n);
-    if (vec.back() != nLast)
-        vec.push_back(nLast);
-    return vec;
-}
 
 //! A line chart of \p vecSeries over the integer x range [nFirstX, nLastX], a legend at the right.
 std::string lineChart(const std::string& strClass, const std::string& strTitle, const std::string& strXLabel,
-                      const std::string& strYLabel, int nFirstX, int nLastX, bool bYearTicks,
-                      const std::vector<Series>& vecSeries) {
-    double dLow = 0, dHigh = 0;
+                      const std::string& strYLabel, int nFirstX, int nLastX, const std::vector<Series>& vecSeries) {
+    chart::AxisRequest values;
+    values.vecAnchors = {0};
     for (const Series& series : vecSeries)
-        for (const auto& point : series.vecPoints) {
-            dLow = std::min(dLow, point.second);
-            dHigh = std::max(dHigh, point.second);
-        }
-    const Frame frame(integerTicks(nFirstX, nLastX), niceTicks(dLow, dHigh, 5));
-    std::string str = frame.begin(strClass, strTitle, strXLabel, strYLabel, bYearTicks);
+        for (const auto& point : series.vecPoints)
+            values.vecValues.push_back(point.second);
+    const Frame frame(chart::wholeNumberAxis(nFirstX, nLastX), chart::fitAxis(values));
+    std::string str = frame.begin(strClass, strTitle, strXLabel, strYLabel);
     const double dRowHeight = std::min(18.0, (Frame::kHeight - Frame::kTop - Frame::kBottom) / std::max<std::size_t>(1, vecSeries.size()));
     for (std::size_t k = 0; k < vecSeries.size(); ++k) {
         const Series& series = vecSeries[k];
@@ -248,6 +218,22 @@ struct ReportGroup {
 };
 
 std::string anchorOf(unsigned nID) { return "group-" + std::to_string(nID); }
+
+//! Where a page's links go: to a section of the one file, or to a page of the folder.
+struct Links {
+    bool bFolder = false;
+    std::set<unsigned> setGroups; //!< the groups the report has
+
+    //! The group's section or page; empty when the report does not have it.
+    std::string group(unsigned nID) const {
+        if (!setGroups.count(nID))
+            return std::string();
+        return bFolder ? anchorOf(nID) + ".html" : "#" + anchorOf(nID);
+    }
+    std::string line(const std::string& strCode) const {
+        return bFolder ? "line-" + strCode + ".html" : "#line-" + strCode;
+    }
+};
 
 std::string triangleTable(const TriangleFigures& figures) {
     std::string str = "<table class=\"triangle\" data-triangle=\"" + html(figures.strName) +
@@ -381,7 +367,7 @@ std::string paidChart(const TriangleFigures& figures) {
         vecSeries.push_back(series);
     }
     return lineChart("paid-chart", "Cumulative " + figures.strName + " by development, one line per accident year",
-                     "Development year", "Cumulative paid", 1, figures.nDevelopments, false, vecSeries);
+                     "Development year", "Cumulative paid", 1, figures.nDevelopments, vecSeries);
 }
 
 std::string percentCell(const std::optional<double>& d) {
@@ -400,10 +386,13 @@ std::string rangeChart(const TriangleFigures& figures, const MethodReserves& mac
             dHigh = std::max(dHigh, *year.dUltimate + 2 * dSe);
         }
     const int nLastYear = figures.nFirstYear + static_cast<int>(std::max<std::size_t>(1, vecYears.size())) - 1;
-    const Frame frame(integerTicks(figures.nFirstYear, nLastYear), niceTicks(dLow, dHigh, 5));
+    chart::AxisRequest values;
+    values.vecValues = {dLow, dHigh};
+    values.vecAnchors = {0};
+    const Frame frame(chart::wholeNumberAxis(figures.nFirstYear, nLastYear), chart::fitAxis(values));
     std::string str = frame.begin("range-chart",
                                   "Chain-ladder ultimate by accident year, bars of one and two standard errors (Mack)",
-                                  "Accident year", "Ultimate", true);
+                                  "Accident year", "Ultimate");
     const double dHalf = std::min(8.0, (Frame::kWidth - Frame::kLeft - Frame::kRight) / (3.0 * std::max<std::size_t>(1, vecYears.size())));
     for (std::size_t i = 0; i < vecYears.size(); ++i) {
         const development::ReserveFigures& year = vecYears[i];
@@ -489,7 +478,7 @@ std::string methodsChart(const TriangleFigures& figures, const TriangleReserves&
     const int nLastYear =
         figures.nFirstYear + static_cast<int>(std::max<std::size_t>(1, figures.vecRows.size())) - 1;
     return lineChart("methods-chart", "Reserve by accident year and method", "Accident year", "Reserve",
-                     figures.nFirstYear, nLastYear, true, vecSeries);
+                     figures.nFirstYear, nLastYear, vecSeries);
 }
 
 //! The loss ratios of each accident year: held, and the chain-ladder ultimates of the loss triangles, over "EP".
@@ -545,7 +534,7 @@ std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>
     const int nLastYear = nFirstYear + static_cast<int>(std::max<std::size_t>(1, vecEarned.size())) - 1;
     return "<div class=\"pair\">" +
            lineChart("lr-chart", "Loss ratio by accident year", "Accident year", "Loss ratio %", nFirstYear, nLastYear,
-                     true, vecSeries) +
+                     vecSeries) +
            strTable + "</div>\n";
 }
 
@@ -577,12 +566,14 @@ const char* triangleTitle(const std::string& strName) {
     return "Incurred losses, gross";
 }
 
+//! The section of \p entry's group: \p pLoaded, else loaded from \p store.
 std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entry,
-                         const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries, IndustrySides& industry) {
+                         const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries, IndustrySides& industry,
+                         const std::string& strNav = std::string(), standin::GroupSmPtr pLoaded = standin::GroupSmPtr()) {
     const docstore::GroupSummary& summary = *entry.pSummary;
-    const standin::GroupSmPtr pGroup = store.loadGroup(summary.nID);
+    const standin::GroupSmPtr pGroup = !!pLoaded ? pLoaded : store.loadGroup(summary.nID);
     std::string str = "<section class=\"group\" id=\"" + anchorOf(summary.nID) + "\" data-group=\"" +
-                      html(summary.strName) + "\">\n<h2>" + html(summary.strName) + "</h2>\n";
+                      html(summary.strName) + "\">\n" + strNav + "<h2>" + html(summary.strName) + "</h2>\n";
     str += "<p class=\"meta\">Accident years " + std::to_string(summary.nFirstYear) + "&ndash;" +
            std::to_string(summary.nFirstYear + summary.nOrigins - 1) + " by " + std::to_string(summary.nDevelopments) +
            " development years; values in thousands.</p>\n";
@@ -610,8 +601,6 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
                "</div><div><h4>Chain ladder (volume-weighted factors, no tail)</h4>\n" +
                chainLadderTable(figures, pOther) + "</div></div>\n";
         str += report::modelTestsHtml(figures);
-        if (figures.strName == ambest::kCumulativePaid)
-            str += "<h4>Cumulative paid by development</h4>\n" + paidChart(figures);
         const MethodReserves* pMack = nullptr;
         for (const MethodReserves& method : reserves.vecMethods)
             if (method.eMethod == Method::Mack)
@@ -626,7 +615,14 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
                                                                             : "the " + reserves.strLossRatioSource + " ratio")
                            : std::string("none")) +
                ")</h4>\n<div class=\"pair\">" + (pMack ? rangeChart(figures, *pMack) : std::string()) +
-               methodsTable(figures, reserves) + "</div>\n" + methodsChart(figures, reserves);
+               methodsTable(figures, reserves) + "</div>\n";
+        // The charts side by side, each with its heading.
+        str += "<div class=\"pair charts\">";
+        if (figures.strName == ambest::kCumulativePaid)
+            str += "<div class=\"figure\"><h4>Cumulative paid by development</h4>\n" + paidChart(figures) + "</div>";
+        // (The methods' reserves by year are in the table above: on paper the chart is left out.)
+        str += "<div class=\"figure screen-only\"><h4>Reserve by accident year and method</h4>\n" +
+               methodsChart(figures, reserves) + "</div></div>\n";
         str += "</div>\n";
     }
     str += "<h3>Loss ratio by accident year</h3>\n" + lossRatios(*pGroup, vecFigures);
@@ -636,7 +632,7 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
 //! One company of a line: its groups and ratios.
 struct LineCompany {
     std::string strName, strNumber;
-    std::optional<double> dLossRatio, dRelativeLoss, dSurvival, dRelativeSurvival;
+    std::optional<double> dLossRatio, dRelativeLoss, dSurvival, dRelativeSurvival, dEarnedPremium;
     std::vector<const docstore::GroupSummary*> vecGroups;
     development::ReserveFigures paid;   //!< the chain-ladder reserve of its paid losses with Mack's CV
 };
@@ -663,7 +659,8 @@ development::ReserveFigures paidReserve(docstore::DocumentStore& store, const Li
 std::string ratioCell(const std::optional<double>& d) { return "<td>" + (d ? fixed(*d, 2) : std::string("&ndash;")) + "</td>"; }
 
 std::string lineSection(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
-                        const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport) {
+                        const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport,
+                        const Links& links) {
     // The companies of the line, one row each (a company's groups of both shapes carry the same ratios).
     std::map<std::string, LineCompany> mapCompanies;
     for (const docstore::GroupSummary& group : vecAll) {
@@ -680,6 +677,7 @@ std::string lineSection(docstore::DocumentStore& store, const std::string& strCo
             company.dRelativeLoss = variableNumber(variableText(group.vecVariables, ambest::kVarRelativeLossRatio));
             company.dSurvival = variableNumber(variableText(group.vecVariables, ambest::kVarSurvivalRatio));
             company.dRelativeSurvival = variableNumber(variableText(group.vecVariables, ambest::kVarRelativeSurvivalRatio));
+            company.dEarnedPremium = variableNumber(variableText(group.vecVariables, ambest::kVarEarnedPremium));
         }
         company.vecGroups.push_back(&group);
     }
@@ -702,68 +700,120 @@ std::string lineSection(docstore::DocumentStore& store, const std::string& strCo
         for (const docstore::GroupSummary* pGroup : company.vecGroups)
             if (setInReport.count(pGroup->nID) && (!pBest || pGroup->nOrigins < pBest->nOrigins))
                 pBest = pGroup;
-        return pBest ? "#" + anchorOf(pBest->nID) : std::string();
+        return pBest ? links.group(pBest->nID) : std::string();
     };
+    // The companies the report is about, marked on the chart and in the table
+    // (none when the report holds the whole line).
+    std::set<const LineCompany*> setOwn;
+    for (const LineCompany* pCompany : vecCompanies)
+        if (!linkOf(*pCompany).empty() && pCompany->strNumber != ambest::kIndustryCompany)
+            setOwn.insert(pCompany);
+    if (setOwn.size() + 1 >= vecCompanies.size())
+        setOwn.clear();
 
     std::string str = "<section class=\"line\" id=\"line-" + html(strCode) + "\" data-line=\"" + html(strCode) +
                       "\">\n<h2>" + html(strDescription) + " (" + html(strCode) + "): companies against the industry</h2>\n";
     str += "<p class=\"meta\">Relative ratios are the company's loss ratio and survival ratio divided by those of the "
            "industry aggregate (company 99200) of the line; 1 is the industry.</p>\n";
 
-    // The scatter chart: relative loss ratio across, relative survival ratio up.
-    double dMaxX = 1, dMaxY = 1;
+    // The scatter chart: relative loss ratio across, relative survival ratio up,
+    // each dot's area the company's earned premium. The axes fit the ratios
+    // (0 and 1 shown when near); a ratio far out (beyond the quartiles' fences)
+    // is drawn at the frame's edge with its value, so that it does not squeeze the rest.
+    chart::AxisRequest across, up;
+    across.vecAnchors = up.vecAnchors = {0, 1};
+    across.dPadding = up.dPadding = 0.04;
+    double dLargest = 0;
     for (const LineCompany* pCompany : vecCompanies)
         if (pCompany->dRelativeLoss && pCompany->dRelativeSurvival) {
-            dMaxX = std::max(dMaxX, *pCompany->dRelativeLoss);
-            dMaxY = std::max(dMaxY, *pCompany->dRelativeSurvival);
+            across.vecValues.push_back(*pCompany->dRelativeLoss);
+            up.vecValues.push_back(*pCompany->dRelativeSurvival);
+            if (pCompany->strNumber != ambest::kIndustryCompany)
+                dLargest = std::max(dLargest, pCompany->dEarnedPremium.value_or(0.0));
         }
-    const std::vector<double> vecXTicks = niceTicks(0, dMaxX * 1.05, 5), vecYTicks = niceTicks(0, dMaxY * 1.05, 5);
-    const Frame frame(vecXTicks, vecYTicks);
+    for (chart::AxisRequest* pRequest : {&across, &up})
+        if (const auto fences = chart::outlierFences(pRequest->vecValues, 3, 1)) {
+            pRequest->dLimitLow = fences->first;
+            pRequest->dLimitHigh = fences->second;
+        }
+    const Frame frame(chart::fitAxis(across), chart::fitAxis(up));
     std::string strChart = frame.begin("scatter-chart", "Relative loss ratio against relative survival ratio",
-                                       "Relative loss ratio", "Relative survival ratio", false);
-    strChart += "<line class=\"reference\" x1=\"" + coord(frame.x(1)) + "\" x2=\"" + coord(frame.x(1)) + "\" y1=\"" +
-                coord(Frame::kTop) + "\" y2=\"" + coord(Frame::kHeight - Frame::kBottom) + "\"/><line class=\"reference\" x1=\"" +
-                coord(Frame::kLeft) + "\" x2=\"" + coord(Frame::kWidth - Frame::kRight) + "\" y1=\"" + coord(frame.y(1)) +
-                "\" y2=\"" + coord(frame.y(1)) + "\"/>\n";
-    // Many points get smaller dots and no labels (their titles still name them);
-    // the industry's point is marked and labelled.
+                                       "Relative loss ratio", "Relative survival ratio");
+    auto inside = [](const chart::Axis& axis, double d) { return d >= axis.dLow && d <= axis.dHigh; };
+    if (inside(frame.xAxis(), 1))
+        strChart += "<line class=\"reference\" x1=\"" + coord(frame.x(1)) + "\" x2=\"" + coord(frame.x(1)) + "\" y1=\"" +
+                    coord(Frame::kTop) + "\" y2=\"" + coord(Frame::kHeight - Frame::kBottom) + "\"/>";
+    if (inside(frame.yAxis(), 1))
+        strChart += "<line class=\"reference\" x1=\"" + coord(Frame::kLeft) + "\" x2=\"" +
+                    coord(Frame::kWidth - Frame::kRight) + "\" y1=\"" + coord(frame.y(1)) + "\" y2=\"" +
+                    coord(frame.y(1)) + "\"/>";
+    strChart += "\n<text class=\"legend\" x=\"" + coord(Frame::kWidth - Frame::kRight + 12) + "\" y=\"" +
+                coord(Frame::kTop + 10) + "\">Dot area: earned premium</text>\n";
+    // Many points get no labels (their titles still name them); the industry's
+    // point and the report's own companies are marked and labelled, and so is
+    // a point held at the edge, with its value.
     std::size_t nPlotted = 0;
     for (const LineCompany* pCompany : vecCompanies)
         nPlotted += pCompany->dRelativeLoss && pCompany->dRelativeSurvival;
     const bool bLabels = nPlotted <= kLabelledPoints;
-    std::vector<const LineCompany*> vecDrawn = vecCompanies; // the industry last, on top
-    std::stable_partition(vecDrawn.begin(), vecDrawn.end(),
-                          [](const LineCompany* pCompany) { return pCompany->strNumber != ambest::kIndustryCompany; });
+    std::vector<const LineCompany*> vecDrawn = vecCompanies; // the largest first, so that small dots stay on top
+    std::stable_sort(vecDrawn.begin(), vecDrawn.end(), [](const LineCompany* pA, const LineCompany* pB) {
+        return pA->dEarnedPremium.value_or(0.0) > pB->dEarnedPremium.value_or(0.0);
+    });
+    std::stable_partition(vecDrawn.begin(), vecDrawn.end(), [&](const LineCompany* pCompany) {
+        return pCompany->strNumber != ambest::kIndustryCompany && !setOwn.count(pCompany);
+    }); // the industry and the report's own companies last, on top
     for (const LineCompany* pCompany : vecDrawn) {
         if (!pCompany->dRelativeLoss || !pCompany->dRelativeSurvival)
             continue;
         const bool bIndustry = pCompany->strNumber == ambest::kIndustryCompany;
+        const bool bOwn = setOwn.count(pCompany) > 0;
         const std::string strLink = linkOf(*pCompany);
-        const double dX = frame.x(*pCompany->dRelativeLoss), dY = frame.y(*pCompany->dRelativeSurvival);
+        const chart::Placement atX = chart::placeOnAxis(frame.xAxis(), *pCompany->dRelativeLoss);
+        const chart::Placement atY = chart::placeOnAxis(frame.yAxis(), *pCompany->dRelativeSurvival);
+        const bool bHeld = atX.nBeyond != 0 || atY.nBeyond != 0;
+        const double dX = frame.x(atX.dValue), dY = frame.y(atY.dValue);
+        const double dRadius = bIndustry ? 5 : chart::areaRadius(pCompany->dEarnedPremium, dLargest, 2.5, 11);
         std::string strPoint = "<circle class=\"company-point" + std::string(bIndustry ? " industry" : "") +
-                               "\" data-company=\"" + html(pCompany->strNumber) + "\" cx=\"" + coord(dX) + "\" cy=\"" +
-                               coord(dY) + "\" r=\"" + (bLabels || bIndustry ? "5" : "3") + "\"><title>" +
-                               html(pCompany->strName) + " (" + html(pCompany->strNumber) + "): " +
-                               fixed(*pCompany->dRelativeLoss, 2) + ", " + fixed(*pCompany->dRelativeSurvival, 2) +
-                               "</title></circle>";
-        if (bLabels || bIndustry)
-            strPoint += "<text class=\"point-label\" x=\"" + coord(dX + 7) + "\" y=\"" + coord(dY - 6) + "\">" +
-                        (bIndustry ? std::string("industry") : html(pCompany->strNumber)) + "</text>";
+                               (bOwn ? " own" : "") + (bHeld ? " held" : "") + "\" data-company=\"" +
+                               html(pCompany->strNumber) + "\" cx=\"" + coord(dX) + "\" cy=\"" + coord(dY) + "\" r=\"" +
+                               coord(dRadius) + "\"><title>" + html(pCompany->strName) + " (" +
+                               html(pCompany->strNumber) + "): " + fixed(*pCompany->dRelativeLoss, 2) + ", " +
+                               fixed(*pCompany->dRelativeSurvival, 2) + "; earned premium " +
+                               displayValue(pCompany->dEarnedPremium) + "</title></circle>";
+        std::string strLabel;
+        if (bIndustry)
+            strLabel = "industry";
+        else if (bLabels || bOwn)
+            strLabel = html(pCompany->strNumber);
+        if (bHeld)
+            strLabel += (strLabel.empty() ? "" : " ") + std::string("(") + fixed(*pCompany->dRelativeLoss, 2) + ", " +
+                        fixed(*pCompany->dRelativeSurvival, 2) + ")";
+        if (!strLabel.empty()) {
+            // Inside the frame: a label at the right edge goes to the point's left.
+            const bool bLeft = dX > Frame::kWidth - Frame::kRight - 90;
+            const double dLabelY = std::max(Frame::kTop + 10, std::min(Frame::kHeight - Frame::kBottom - 4, dY - 6));
+            strPoint += "<text class=\"point-label" + std::string(bHeld ? " held-label" : "") + "\" x=\"" +
+                        coord(bLeft ? dX - 7 : dX + 7) + "\" y=\"" + coord(dLabelY) + "\"" +
+                        (bLeft ? " text-anchor=\"end\"" : "") + ">" + strLabel + "</text>";
+        }
         strChart += (strLink.empty() ? strPoint : "<a href=\"" + strLink + "\">" + strPoint + "</a>") + "\n";
     }
     strChart += "</svg>\n";
     if (nPlotted == 0)
         strChart = "<p class=\"none\">No company of this line has both relative ratios.</p>\n";
 
-    std::string strTable = "<table class=\"companies\"><thead><tr><th>Company</th><th>Number</th><th>Loss ratio</th>"
-                           "<th>Relative loss ratio</th><th>Survival ratio</th><th>Relative survival ratio</th>"
+    std::string strTable = "<table class=\"companies\"><thead><tr><th>Company</th><th>Number</th>"
+                           "<th>Earned premium</th><th>Loss ratio</th><th>Relative loss ratio</th><th>Survival ratio</th><th>Relative survival ratio</th>"
                            "<th>Paid reserve (chain ladder)</th><th>CV (Mack)</th></tr></thead><tbody>\n";
     for (const LineCompany* pCompany : vecCompanies) {
         const std::string strLink = linkOf(*pCompany);
-        strTable += "<tr data-company=\"" + html(pCompany->strNumber) + "\"><th>" +
+        strTable += "<tr data-company=\"" + html(pCompany->strNumber) + "\"" +
+                    (setOwn.count(pCompany) ? " class=\"own\"" : "") + "><th>" +
                     (strLink.empty() ? html(pCompany->strName)
                                      : "<a href=\"" + strLink + "\">" + html(pCompany->strName) + "</a>") +
-                    "</th><td>" + html(pCompany->strNumber) + "</td>" + ratioCell(pCompany->dLossRatio) +
+                    "</th><td>" + html(pCompany->strNumber) + "</td><td>" + displayValue(pCompany->dEarnedPremium) +
+                    "</td>" + ratioCell(pCompany->dLossRatio) +
                     ratioCell(pCompany->dRelativeLoss) + ratioCell(pCompany->dSurvival) +
                     ratioCell(pCompany->dRelativeSurvival) + "<td>" + displayValue(pCompany->paid.dReserve) +
                     "</td>" + percentCell(pCompany->paid.dCv) + "</tr>\n";
@@ -776,7 +826,8 @@ std::string lineSection(docstore::DocumentStore& store, const std::string& strCo
 //! companies whose groups are in the report marked; empty when no group of
 //! the line has paid losses.
 std::string peerSections(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
-                         const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport) {
+                         const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport,
+                         const Links& links) {
     std::set<std::string> setMarked;
     std::map<std::string, std::string> mapLinks;   // company number -> its section, the 10x10 group's first
     for (const docstore::GroupSummary& group : vecAll) {
@@ -788,7 +839,7 @@ std::string peerSections(docstore::DocumentStore& store, const std::string& strC
             continue;
         setMarked.insert(strNumber);
         if (!mapLinks.count(strNumber) || group.nOrigins == 10)
-            mapLinks[strNumber] = "#" + anchorOf(group.nID);
+            mapLinks[strNumber] = links.group(group.nID);
     }
     LineData data;
     try {
@@ -860,17 +911,288 @@ tr.industry th, tr.industry td { background: #f4f6f7; }
 svg .range1 { fill: #2471a3; fill-opacity: 0.35; stroke: #2471a3; }
 svg .range2 { stroke: #2471a3; stroke-width: 1.5; }
 svg .ultimate-point { fill: #1b1b1b; }
-@page { size: A4 landscape; margin: 10mm; }
-@media print {
-  body { margin: 0; font-size: 10px; }
-  td.factor, .swatch, thead th, tbody th { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-  svg.chart { width: 560px; height: 272px; }
-  nav { display: none; }
-  section { break-before: page; }
-  .triangle-block { break-inside: avoid; }
-  a { color: inherit; text-decoration: none; }
-}
+svg .company-point.own { fill: #d68910; stroke: #1b1b1b; stroke-width: 1.5; }
+svg .company-point.held { stroke: #c0392b; stroke-width: 1.5; }
+svg .held-label { fill: #c0392b; }
+table.companies tr.own th, table.companies tr.own td { background: #fdebd0; }
+nav.crumbs { margin: 0 0 8px; font-size: 12px; }
+nav.crumbs a { margin-right: 12px; }
+table.index td.text { text-align: left; }
+table.index thead th { cursor: pointer; position: sticky; top: 0; }
+table.index thead th[aria-sort="ascending"]::after { content: " \25B2"; }
+table.index thead th[aria-sort="descending"]::after { content: " \25BC"; }
+.filters { display: flex; flex-wrap: wrap; gap: 14px; align-items: center; margin: 6px 0 8px; }
+.filters input { width: 22em; }
 )css";
+
+} // namespace
+
+namespace {
+
+//! The head of a page: its title, the style and the print rules.
+std::string pageHead(const std::string& strTitle) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
+           "content=\"width=device-width, initial-scale=1\">\n<title>" + html(strTitle) + "</title>\n<style>" + kStyle +
+           report::kPrintStyle + "</style>\n</head>\n<body>\n";
+}
+
+//! What a report holds: its lines (code, description) and its groups, each once, in order.
+struct Selection {
+    std::vector<std::pair<std::string, std::string>> vecLines;
+    std::vector<unsigned> vecIDs;
+    std::set<unsigned> setIDs;
+    void add(unsigned nID) {
+        if (setIDs.insert(nID).second)
+            vecIDs.push_back(nID);
+    }
+};
+
+//! The line \p strLine names (a code or a description) among the document's groups.
+//! \warning throws SelectionError (no line of business), ReportError (no group of it).
+std::pair<std::string, std::string> findLine(docstore::DocumentStore& store, const std::vector<docstore::GroupSummary>& vecAll,
+                                             const std::string& strLine) {
+    for (const docstore::GroupSummary& group : vecAll) {
+        const std::string strOwn = utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness));
+        const std::string strGroupCode = ambest::lineCodeOfGroupName(group.strName);
+        if (!strOwn.empty() && (sameText(strGroupCode, strLine) || sameText(strOwn, strLine)))
+            return {strGroupCode.empty() ? strLine : strGroupCode, strOwn};
+    }
+    std::size_t nTotal = 0;
+    GroupFilter filter;
+    filter.strLine = strLine;
+    selectGroups(store, filter, nTotal); // an unknown code: the lines of business listed
+    std::set<std::string> setCodes;
+    for (const docstore::GroupSummary& group : vecAll)
+        if (!ambest::lineCodeOfGroupName(group.strName).empty())
+            setCodes.insert(ambest::lineCodeOfGroupName(group.strName));
+    std::string strKnown;
+    for (const std::string& strKnownCode : setCodes)
+        strKnown += (strKnown.empty() ? "" : ", ") + strKnownCode;
+    throw ReportError("the document " + store.path() + " has no groups of the line '" + strLine + "'" +
+                      (strKnown.empty() ? std::string() : " (its lines: " + strKnown + ")"));
+}
+
+//! The report's lines and groups. The filters (and in a folder the lines)
+//! narrow the groups named; without a group named they select from the whole
+//! document (in a folder every group when nothing filters). One file has the
+//! lines asked for and, with bLineGroups, their groups; a folder has the lines
+//! of its groups.
+Selection selectReport(docstore::DocumentStore& store, const std::vector<docstore::GroupSummary>& vecAll,
+                       const ReportRequest& request) {
+    Selection selection;
+    std::set<std::string> setLineCodes;
+    for (const std::string& strLine : request.vecLines) {
+        const auto line = findLine(store, vecAll, strLine);
+        if (setLineCodes.insert(line.first).second)
+            selection.vecLines.push_back(line);
+    }
+    // The groups the filters (and in a folder the lines) let pass; every group when nothing filters.
+    const bool bFiltered = !request.filter.empty() || (request.bFolder && !setLineCodes.empty());
+    std::set<unsigned> setPassing;
+    std::vector<unsigned> vecPassing;
+    std::size_t nTotal = 0;
+    for (const GroupRecord& record : selectGroups(store, request.filter, nTotal))
+        if (!request.bFolder || setLineCodes.empty() || setLineCodes.count(record.strLineCode)) {
+            setPassing.insert(record.nID);
+            vecPassing.push_back(record.nID);
+        }
+    // The groups named, those of them that pass; else (a folder, or one file with filters) those that pass.
+    for (const std::string& strGroup : request.vecGroups)
+        for (unsigned nID : findGroups(store, strGroup))
+            if (!bFiltered || setPassing.count(nID))
+                selection.add(nID);
+    if (request.vecGroups.empty() && (request.bFolder || !request.filter.empty()))
+        for (unsigned nID : vecPassing)
+            selection.add(nID);
+    // One file: with bLineGroups every group of its lines that passes.
+    if (!request.bFolder && request.bLineGroups) {
+        std::map<std::string, std::string> mapCodes; // description -> code
+        for (const auto& line : selection.vecLines)
+            mapCodes[line.second] = line.first;
+        for (const docstore::GroupSummary& group : vecAll)
+            if (mapCodes.count(utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness))) &&
+                (!bFiltered || setPassing.count(group.nID)))
+                selection.add(group.nID);
+    }
+    if (request.bFolder) {
+        // The lines of the groups, in the order of the first group of each.
+        std::map<unsigned, const docstore::GroupSummary*> mapSummaries;
+        for (const docstore::GroupSummary& group : vecAll)
+            mapSummaries[group.nID] = &group;
+        for (unsigned nID : selection.vecIDs) {
+            const docstore::GroupSummary& group = *mapSummaries.at(nID);
+            const std::string strCode = ambest::lineCodeOfGroupName(group.strName);
+            const std::string strDescription = utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness));
+            if (!strCode.empty() && !strDescription.empty() && setLineCodes.insert(strCode).second)
+                selection.vecLines.emplace_back(strCode, strDescription);
+        }
+    }
+    return selection;
+}
+
+//! The group \p nID's industry group; 0 when it has none or is the industry's own.
+unsigned industryOf(const IndustryIndex& index, const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries,
+                    unsigned nID) {
+    const unsigned nIndustry = index.find(*mapSummaries.at(nID));
+    return nIndustry == nID || !mapSummaries.count(nIndustry) ? 0 : nIndustry;
+}
+
+std::optional<double> figureOf(const std::string& str) {
+    if (str.empty())
+        return std::nullopt;
+    char* pEnd = nullptr;
+    const double d = std::strtod(str.c_str(), &pEnd);
+    return *pEnd == '\0' && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+//! The most threads that write the pages of a folder report.
+constexpr std::size_t kReportThreads = 8;
+
+//! Writes \p strText to the file \p path (an ExportError names it when that fails).
+void writePage(const boost::filesystem::path& path, const std::string& strText) {
+    OutFile out(path);
+    out.write(strText);
+    out.close();
+}
+
+//! The folder report: index.html, a page per line and a page per group.
+void writeFolder(docstore::DocumentStore& store, const ReportRequest& request, const Selection& selection,
+                 const std::vector<docstore::GroupSummary>& vecAll,
+                 const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries) {
+    const boost::filesystem::path target(request.strOut);
+    if (boost::filesystem::exists(target) && !boost::filesystem::is_directory(target))
+        throw ReportError(request.strOut + " is a file, not a folder; a report of many pages is a folder "
+                                           "(one file: --out FILE.html)");
+    if (boost::filesystem::is_directory(target) && !boost::filesystem::is_empty(target) && !request.bForce)
+        throw ReportError("the folder " + request.strOut + " is not empty; --force replaces the pages of a report in it");
+    StagingFolder staging(request.strOut);
+    const boost::filesystem::path dir(staging.path());
+    Links links;
+    links.bFolder = true;
+    links.setGroups = selection.setIDs;
+    const std::string strSource = utf8(store.documentSource());
+    const std::string strDocument = "Document " + store.path() + (strSource.empty() ? "" : ", data source " + strSource);
+
+    // The index: every group with its key figures, and the lines.
+    std::size_t nTotal = 0;
+    std::map<unsigned, GroupRecord> mapRecords;
+    for (GroupRecord& record : selectGroups(store, GroupFilter(), nTotal))
+        if (selection.setIDs.count(record.nID))
+            mapRecords.emplace(record.nID, std::move(record));
+    std::vector<report::IndexRow> vecRows;
+    std::map<std::string, std::size_t> mapLineGroups;
+    for (unsigned nID : selection.vecIDs) {
+        const GroupRecord& record = mapRecords.at(nID);
+        report::IndexRow row;
+        row.strHref = links.group(nID);
+        row.strGroup = record.strName;
+        row.strCompanyNumber = record.strCompanyNumber;
+        row.strCompanyName = record.strCompanyName;
+        row.strParent = record.strParent;
+        row.strLineCode = record.strLineCode;
+        row.strLineHref = record.strLineCode.empty() ? std::string() : links.line(record.strLineCode);
+        row.strShape = record.shape();
+        for (int k = 0; k < report::kIndexFigures; ++k)
+            row.aFigures[k] = figureOf(record.strFigures[k]);
+        ++mapLineGroups[record.strLineCode];
+        vecRows.push_back(std::move(row));
+    }
+    std::vector<report::IndexLine> vecIndexLines;
+    for (const auto& line : selection.vecLines)
+        vecIndexLines.push_back(report::IndexLine{line.first, line.second, links.line(line.first), mapLineGroups[line.first]});
+    const std::string strMeta = strDocument + "; " + std::to_string(vecRows.size()) +
+                                (vecRows.size() == 1 ? " group, " : " groups, ") + std::to_string(vecIndexLines.size()) +
+                                (vecIndexLines.size() == 1 ? " line" : " lines") + ". Values in thousands.";
+    writePage(dir / "index.html", pageHead("Triangle report") +
+                                      report::indexBody("Triangle report", strMeta, vecIndexLines, vecRows) +
+                                      "</body>\n</html>\n");
+
+    // A page per line and a page per group, written by a few threads, each
+    // reading the document through a connection of its own, opened while this
+    // command's read transaction holds the document's state (in rollback-journal
+    // mode no writer can commit meanwhile; during an import, which writes
+    // through a write-ahead log, a commit within the milliseconds the threads
+    // take to open could be seen by some pages). The industry groups are loaded
+    // before, so that the threads only read them.
+    const std::string strBack = "<a href=\"index.html\">All groups</a>";
+    std::map<std::string, std::vector<unsigned>> mapCompanyLine; // "number line" -> its groups
+    for (const auto& entry : mapRecords)
+        mapCompanyLine[entry.second.strCompanyNumber + " " + entry.second.strLineCode].push_back(entry.first);
+    const IndustryIndex index(vecAll);
+    IndustrySides industry(store, vecAll);
+    for (unsigned nID : selection.vecIDs)
+        industry.find(nID, ambest::kCumulativePaid);
+    auto linePage = [&](docstore::DocumentStore& own, const std::pair<std::string, std::string>& line) {
+        writePage(dir / links.line(line.first),
+                  pageHead(line.second + " (" + line.first + ")") + "<nav class=\"crumbs\">" + strBack + "</nav>\n" +
+                      lineSection(own, line.first, line.second, vecAll, selection.setIDs, links) +
+                      peerSections(own, line.first, line.second, vecAll, selection.setIDs, links) +
+                      "</body>\n</html>\n");
+    };
+    auto groupPage = [&](docstore::DocumentStore& own, unsigned nID) {
+        const GroupRecord& record = mapRecords.at(nID);
+        ReportGroup entry;
+        entry.pSummary = mapSummaries.at(nID);
+        entry.nIndustry = industryOf(index, mapSummaries, nID);
+        std::string strNav = "<nav class=\"crumbs\">" + strBack;
+        if (!record.strLineCode.empty())
+            strNav += "<a href=\"" + links.line(record.strLineCode) + "\">" + html(record.strLine) + " (" +
+                      html(record.strLineCode) + ")</a>";
+        for (unsigned nOther : mapCompanyLine.at(record.strCompanyNumber + " " + record.strLineCode))
+            if (nOther != nID)
+                strNav += "<a class=\"other-shape\" href=\"" + links.group(nOther) + "\">" +
+                          html(mapRecords.at(nOther).shape()) + "</a>";
+        if (entry.nIndustry && selection.setIDs.count(entry.nIndustry))
+            strNav += "<a class=\"industry\" href=\"" + links.group(entry.nIndustry) + "\">Industry (" +
+                      html(mapSummaries.at(entry.nIndustry)->strName) + ")</a>";
+        strNav += "</nav>\n";
+        const standin::GroupSmPtr pGroup = own.loadGroup(nID);
+        if (!pGroup)
+            throw ReportError("the document " + store.path() + " has no group of ID " + std::to_string(nID));
+        writePage(dir / links.group(nID), pageHead(record.strName) +
+                                              groupSection(own, entry, mapSummaries, industry, strNav, pGroup) +
+                                              "</body>\n</html>\n");
+    };
+    // The pages as jobs taken in order; the first failure stops every thread and is thrown here.
+    const std::size_t nJobs = selection.vecLines.size() + selection.vecIDs.size();
+    std::atomic<std::size_t> nNext{0};
+    std::atomic<bool> bFailed{false};
+    std::exception_ptr pFailure;
+    std::mutex failureLock;
+    auto work = [&](bool bMain) {
+        try {
+            std::unique_ptr<docstore::DocumentStore> pOwn;
+            std::unique_ptr<docstore::ReadSnapshot> pSnapshot;
+            if (!bMain) {
+                pOwn.reset(new docstore::DocumentStore(store.path(), docstore::kReadOnly));
+                pSnapshot.reset(new docstore::ReadSnapshot(*pOwn));
+            }
+            docstore::DocumentStore& own = bMain ? store : *pOwn;
+            for (std::size_t k = nNext++; k < nJobs && !bFailed; k = nNext++) {
+                if (k < selection.vecLines.size())
+                    linePage(own, selection.vecLines[k]);
+                else
+                    groupPage(own, selection.vecIDs[k - selection.vecLines.size()]);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!pFailure)
+                pFailure = std::current_exception();
+            bFailed = true;
+        }
+    };
+    const std::size_t nThreads = std::max<std::size_t>(
+        1, std::min<std::size_t>({kReportThreads, std::thread::hardware_concurrency(), nJobs / 8 + 1}));
+    std::vector<std::thread> vecThreads;
+    for (std::size_t k = 1; k < nThreads; ++k)
+        vecThreads.emplace_back(work, false);
+    work(true);
+    for (std::thread& thread : vecThreads)
+        thread.join();
+    if (pFailure)
+        std::rethrow_exception(pFailure);
+    staging.commit({});
+}
 
 } // namespace
 
@@ -879,100 +1201,77 @@ ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest
     std::map<unsigned, const docstore::GroupSummary*> mapSummaries;
     for (const docstore::GroupSummary& group : vecAll)
         mapSummaries[group.nID] = &group;
-
-    // Step 1: the lines asked for, by code or description, and (with their groups) their groups.
-    std::vector<std::pair<std::string, std::string>> vecLines; // code, description
-    std::vector<unsigned> vecIDs;
-    for (const std::string& strLine : request.vecLines) {
-        std::string strCode, strDescription;
-        for (const docstore::GroupSummary& group : vecAll) {
-            const std::string strOwn = utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness));
-            const std::string strGroupCode = ambest::lineCodeOfGroupName(group.strName);
-            if (!strOwn.empty() && (sameText(strGroupCode, strLine) || sameText(strOwn, strLine))) {
-                strCode = strGroupCode.empty() ? strLine : strGroupCode;
-                strDescription = strOwn;
-                break;
-            }
-        }
-        if (strDescription.empty()) {
-            std::set<std::string> setCodes;
-            for (const docstore::GroupSummary& group : vecAll)
-                if (!ambest::lineCodeOfGroupName(group.strName).empty())
-                    setCodes.insert(ambest::lineCodeOfGroupName(group.strName));
-            std::string strKnown;
-            for (const std::string& strKnownCode : setCodes)
-                strKnown += (strKnown.empty() ? "" : ", ") + strKnownCode;
-            throw ReportError("the document " + store.path() + " has no groups of the line '" + strLine + "'" +
-                              (strKnown.empty() ? std::string() : " (its lines: " + strKnown + ")"));
-        }
-        vecLines.emplace_back(strCode, strDescription);
-        if (request.bLineGroups)
-            for (const docstore::GroupSummary& group : vecAll)
-                if (utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness)) == strDescription)
-                    vecIDs.push_back(group.nID);
+    const Selection selection = selectReport(store, vecAll, request);
+    if (selection.vecIDs.empty() && selection.vecLines.empty())
+        throw ReportError("no group of the document " + store.path() + " is selected; the report would be empty");
+    ReportCounts counts;
+    counts.nGroups = selection.vecIDs.size();
+    counts.nLines = selection.vecLines.size();
+    if (request.bFolder) {
+        writeFolder(store, request, selection, vecAll, mapSummaries);
+        return counts;
     }
+    if (selection.vecIDs.size() > kReportGroupLimit && !request.bForce)
+        throw ReportError("the report would hold " + std::to_string(selection.vecIDs.size()) + " groups, more than " +
+                          std::to_string(kReportGroupLimit) + "; name fewer, write a folder (--out DIR) or add --force");
 
-    // Step 2: the groups named, then the size check before anything is loaded.
-    for (const std::string& strGroup : request.vecGroups)
-        vecIDs.push_back(resolveGroup(store, strGroup));
-    std::vector<unsigned> vecUnique;
-    std::set<unsigned> setInReport;
-    for (unsigned nID : vecIDs)
-        if (setInReport.insert(nID).second)
-            vecUnique.push_back(nID);
-    if (vecUnique.size() > kReportGroupLimit && !request.bForce)
-        throw ReportError("the report would hold " + std::to_string(vecUnique.size()) + " groups, more than " +
-                          std::to_string(kReportGroupLimit) + "; name fewer or add --force");
-
-    // Step 3: the file, written beside its name and renamed into place.
-    StagedFile staged(request.strOut, request.bForce);
+    // One file, written beside its name and renamed into place (or to the standard output).
+    Links links;
+    links.setGroups = selection.setIDs;
     const IndustryIndex index(vecAll);
     IndustrySides industry(store, vecAll);
-    try {
-        OutFile out(staged.takeFile(), staged.path().string());
-        const std::string strSource = utf8(store.documentSource());
-        std::string strTitle;
-        for (const auto& line : vecLines)
-            strTitle += (strTitle.empty() ? "" : ", ") + line.first;
-        if (strTitle.empty())
-            strTitle = vecUnique.size() == 1 ? mapSummaries.at(vecUnique[0])->strName
-                                             : std::to_string(vecUnique.size()) + " groups";
-        out.write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
-                  "content=\"width=device-width, initial-scale=1\">\n<title>Triangle report: " +
-                  html(strTitle) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>Triangle report: " +
-                  html(strTitle) + "</h1>\n<p class=\"meta\">Document " + html(store.path()) +
-                  (strSource.empty() ? std::string() : ", data source " + html(strSource)) + "; " +
-                  std::to_string(vecUnique.size()) + (vecUnique.size() == 1 ? " group" : " groups") +
-                  (vecLines.empty() ? std::string() : ", " + std::to_string(vecLines.size()) +
-                                                          (vecLines.size() == 1 ? " line" : " lines")) +
-                  ".</p>\n<nav><ul>\n");
-        for (const auto& line : vecLines)
-            out.write("<li><a href=\"#line-" + html(line.first) + "\">" + html(line.second) + "</a></li>\n");
-        for (unsigned nID : vecUnique)
-            out.write("<li><a href=\"#" + anchorOf(nID) + "\">" + html(mapSummaries.at(nID)->strName) + "</a></li>\n");
-        out.write("</ul></nav>\n</header>\n");
-        for (const auto& line : vecLines) {
-            out.write(lineSection(store, line.first, line.second, vecAll, setInReport));
-            out.write(peerSections(store, line.first, line.second, vecAll, setInReport));
+    std::string strTitle;
+    for (const auto& line : selection.vecLines)
+        strTitle += (strTitle.empty() ? "" : ", ") + line.first;
+    if (strTitle.empty())
+        strTitle = selection.vecIDs.size() == 1 ? mapSummaries.at(selection.vecIDs[0])->strName
+                                                : std::to_string(selection.vecIDs.size()) + " groups";
+    const std::string strSource = utf8(store.documentSource());
+    auto write = [&](auto&& out) {
+        out(pageHead("Triangle report: " + strTitle) + "<header>\n<h1>Triangle report: " + html(strTitle) +
+            "</h1>\n<p class=\"meta\">Document " + html(store.path()) +
+            (strSource.empty() ? std::string() : ", data source " + html(strSource)) + "; " +
+            std::to_string(selection.vecIDs.size()) + (selection.vecIDs.size() == 1 ? " group" : " groups") +
+            (selection.vecLines.empty() ? std::string()
+                                        : ", " + std::to_string(selection.vecLines.size()) +
+                                              (selection.vecLines.size() == 1 ? " line" : " lines")) +
+            ".</p>\n<nav><ul>\n");
+        for (const auto& line : selection.vecLines)
+            out("<li><a href=\"" + links.line(line.first) + "\">" + html(line.second) + "</a></li>\n");
+        for (unsigned nID : selection.vecIDs)
+            out("<li><a href=\"" + links.group(nID) + "\">" + html(mapSummaries.at(nID)->strName) + "</a></li>\n");
+        out("</ul></nav>\n</header>\n");
+        for (const auto& line : selection.vecLines) {
+            out(lineSection(store, line.first, line.second, vecAll, selection.setIDs, links));
+            out(peerSections(store, line.first, line.second, vecAll, selection.setIDs, links));
         }
-        for (unsigned nID : vecUnique) {
+        for (unsigned nID : selection.vecIDs) {
             ReportGroup entry;
             entry.pSummary = mapSummaries.at(nID);
-            entry.nIndustry = index.find(*entry.pSummary);
-            if (entry.nIndustry == nID || !mapSummaries.count(entry.nIndustry))
-                entry.nIndustry = 0;
-            out.write(groupSection(store, entry, mapSummaries, industry));
+            entry.nIndustry = industryOf(index, mapSummaries, nID);
+            out(groupSection(store, entry, mapSummaries, industry));
         }
-        out.write("</body>\n</html>\n");
+        out("</body>\n</html>\n");
+    };
+    if (request.strOut == "-") {
+        write([](const std::string& str) {
+            if (std::fwrite(str.data(), 1, str.size(), stdout) != str.size())
+                throw ExportError(std::string("cannot write the standard output: ") + std::strerror(errno));
+        });
+        if (std::fflush(stdout) != 0)
+            throw ExportError(std::string("cannot write the standard output: ") + std::strerror(errno));
+        return counts;
+    }
+    StagedFile staged(request.strOut, request.bForce);
+    try {
+        OutFile out(staged.takeFile(), staged.path().string());
+        write([&](const std::string& str) { out.write(str); });
         out.close();
     } catch (const ExportError& e) {
         // The message names the file the user asked for, not the one beside it.
         throw ExportError(staged.inTermsOfTarget(e.what()));
     }
     staged.commit();
-    ReportCounts counts;
-    counts.nGroups = vecUnique.size();
-    counts.nLines = vecLines.size();
     return counts;
 }
 

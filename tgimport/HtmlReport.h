@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document_store/DocumentStore.h"
+#include "tgimport/GroupList.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -23,11 +24,13 @@ constexpr std::size_t kReportGroupLimit = 500;
 
 //! What a report is to hold.
 struct ReportRequest {
-    std::vector<std::string> vecGroups; //!< group names, as `show` takes them
+    std::vector<std::string> vecGroups; //!< group names, as `show` takes them (a company number: all its groups)
     std::vector<std::string> vecLines;  //!< line codes ("WC") or descriptions
-    std::string strOut;                 //!< the HTML file
-    bool bForce = false;                //!< more than kReportGroupLimit groups
+    std::string strOut;                 //!< the HTML file ("-": the standard output), or the folder
+    bool bForce = false;                //!< more than kReportGroupLimit groups; a folder that is not empty
     bool bLineGroups = false;           //!< a section for every group of each line too
+    GroupFilter filter;                 //!< more groups, selected as `groups` selects them
+    bool bFolder = false;               //!< strOut is a folder: an index, a page per group and per line
 };
 
 //! What a report holds.

@@ -188,6 +188,57 @@ TEST_F(FiguresTest, ReportOfAGroupHasItsSectionOnly) {
     EXPECT_FALSE(clitest::fs::exists(s_dir / "one.html.part"));
 }
 
+// The folder report: an index of the groups selected, a page per group and per
+// line, every link to a page of the folder; one file to the standard output.
+TEST_F(FiguresTest, FolderReportLinksEveryPageAndSelectsAsGroupsDoes) {
+    const clitest::Outcome all = run({"report", "--out", "folder"});
+    ASSERT_EQ(all.nStatus, 0) << all.strErr;
+    EXPECT_EQ(all.strOut, "Wrote the report of 44 groups and 5 lines to folder (open index.html)\n");
+    std::set<std::string> setPages;
+    for (clitest::fs::directory_iterator it(s_dir / "folder"), end; it != end; ++it)
+        setPages.insert(it->path().filename().string());
+    EXPECT_EQ(setPages.size(), 1u + 44u + 5u);
+    for (const char* szPage : {"index.html", "group-1.html", "group-44.html", "line-WC.html", "line-CAL.html"})
+        EXPECT_TRUE(setPages.count(szPage)) << szPage;
+    // Every link of every page goes to a page of the folder (or a place in its own page).
+    std::size_t nLinks = 0;
+    for (const std::string& strPage : setPages) {
+        const std::string strHtml = clitest::ReadAll(s_dir / "folder" / strPage);
+        for (std::size_t nAt = strHtml.find("href=\""); nAt != std::string::npos; nAt = strHtml.find("href=\"", nAt + 1)) {
+            const std::string strHref = strHtml.substr(nAt + 6, strHtml.find('"', nAt + 6) - nAt - 6);
+            if (strHref[0] == '#')
+                continue;
+            ++nLinks;
+            EXPECT_TRUE(setPages.count(strHref)) << strPage << " links to " << strHref;
+        }
+        EXPECT_FALSE(contains(strHtml, "http:") || contains(strHtml, "https:")) << strPage;
+    }
+    EXPECT_GT(nLinks, 44u * 3);
+    // A group page links back to the index, to its line, its other shape and its industry group.
+    const std::string strGroup = clitest::ReadAll(s_dir / "folder" / "group-2.html");
+    for (const char* szLink : {"<a href=\"index.html\">All groups</a>", "<a href=\"line-WC.html\">",
+                               "<a class=\"other-shape\" href=\"group-1.html\">20x10</a>", "<a class=\"industry\" href=\"group-"})
+        EXPECT_TRUE(contains(strGroup, szLink)) << szLink;
+
+    // A folder that holds something is replaced only with --force.
+    const clitest::Outcome again = run({"report", "--out", "folder"});
+    EXPECT_EQ(again.nStatus, 1);
+    EXPECT_EQ(again.strErr, "tgimport: the folder folder is not empty; --force replaces the pages of a report in it\n");
+    // Selected as groups selects: a company number (all its groups), narrowed by --shape and --where
+    // (Allstate's loss ratios: WC 77.16, PLOcc 77.30).
+    const clitest::Outcome some =
+        run({"report", "86", "--shape", "10x10", "--where", "Loss Ratio>70", "--out", "some", "--force"});
+    ASSERT_EQ(some.nStatus, 0) << some.strErr;
+    EXPECT_EQ(some.strOut, "Wrote the report of 2 groups and 2 lines to some (open index.html)\n");
+
+    // One file on the standard output, the count on the standard error.
+    const clitest::Outcome piped = run({"report", kAllstate, "--out", "-"});
+    ASSERT_EQ(piped.nStatus, 0) << piped.strErr;
+    EXPECT_EQ(piped.strOut.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_EQ(piped.strOut.substr(piped.strOut.size() - 8), "</html>\n");
+    EXPECT_EQ(piped.strErr, "Wrote the report of 1 group and 0 lines to the standard output\n");
+}
+
 TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
     struct Case {
         std::vector<std::string> vecArgs;
@@ -196,8 +247,10 @@ TEST_F(FiguresTest, ReportRefusalsNameWhatIsWrong) {
     };
     // arguments                                    status  message
     const Case aCases[] = {
-        {{"report", "--out", "r.html"}, 2, "tgimport: report needs a GROUP or --line CODE"},
-        {{"report", kAllstate}, 2, "tgimport: report needs --out FILE.html"},
+        {{"report", "--out", "r.html"}, 2,
+         "tgimport: report --out FILE.html needs a GROUP, --line CODE or a filter (a folder, --out DIR, holds every "
+         "group)"},
+        {{"report", kAllstate}, 2, "tgimport: report needs --out FILE.html or --out DIR"},
         {{"report", "Nobody_1_WC_10x10", "--out", "r.html"}, 1,
          "tgimport: the document doc.tgdb has no group 'Nobody_1_WC_10x10'; the nearest: 'Total_99200_WC_10x10', "
          "'FM Global_655_WC_10x10', 'Total_99200_WC_20x10', 'FM Global_655_WC_20x10' or 'Total_99200_PPA_10x10'"},
@@ -300,7 +353,8 @@ TEST(LargeDocument, AReportOrAWorkbookOfMoreThan500GroupsNeedsForce) {
                                               "--line-groups", "--db", "big.tgdb", "--out", "big.html"};
     const clitest::Outcome refused = clitest::RunTgimport(dir, vecArgs);
     EXPECT_EQ(refused.nStatus, 1);
-    EXPECT_EQ(refused.strErr, "tgimport: the report would hold 652 groups, more than 500; name fewer or add --force\n");
+    EXPECT_EQ(refused.strErr, "tgimport: the report would hold 652 groups, more than 500; name fewer, write a folder "
+                              "(--out DIR) or add --force\n");
     EXPECT_FALSE(clitest::fs::exists(dir / "big.html"));
     std::vector<std::string> vecForced = vecArgs;
     vecForced.push_back("--force");

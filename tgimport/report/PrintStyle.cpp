@@ -6,7 +6,7 @@ namespace tgimport::report {
 const char* const kPrintStyle = R"css(
 @page { size: A4 landscape; margin: 8mm; }
 @media print {
-  body { margin: 0; font-size: 8.5px; line-height: 1.25; }
+  body { margin: 0; font-size: 8px; line-height: 1.15; }
   h1 { font-size: 15px; margin: 0 0 2px; }
   h2 { font-size: 13px; margin: 6px 0 3px; padding-bottom: 2px; }
   h3 { font-size: 11px; margin: 6px 0 2px; }
@@ -18,7 +18,8 @@ const char* const kPrintStyle = R"css(
   .pair { gap: 10px; flex-wrap: nowrap; }
   td.factor, .swatch, thead th, tbody th, tr.industry-caption th, svg * {
     -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-  svg.chart { width: 462px; height: 224px; }
+  svg.chart { width: 360px; height: 175px; }
+  .pair.charts svg.chart { width: 360px; height: 175px; }
   nav, .screen-only { display: none; }
   section { break-before: page; }
   header + section { break-before: auto; }
