@@ -84,7 +84,12 @@ bool getTempFolder(std::string& strFolder, std::string& strWhy) {
     }
 
     std::string strPath = fromSystem(vecBuffer.data(), nLength);
-    const DWORD nAttributes = ::GetFileAttributesW(vecBuffer.data());
+    // The system ends the path with a separator, and the attributes of a
+    // plain file asked with one after its name are not found: ask without.
+    std::wstring strBare(vecBuffer.data(), nLength);
+    if (strBare.size() > 3 && (strBare.back() == L'\\' || strBare.back() == L'/'))
+        strBare.pop_back();
+    const DWORD nAttributes = ::GetFileAttributesW(strBare.c_str());
     if (nAttributes == INVALID_FILE_ATTRIBUTES) {
         strWhy = strPath + " (TMP or TEMP) does not exist";
         return false;
