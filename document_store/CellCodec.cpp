@@ -61,44 +61,53 @@ bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriang
     return unpackCells(vecBlob.data(), vecBlob.size(), data);
 }
 
-bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data) {
-    const std::size_t nCells = cellCount(data);
+bool unpackCellArrays(const unsigned char* pBlob, std::size_t nBytes, std::size_t nCells, double* pValues,
+                      unsigned char* pFlags) {
     const std::size_t nFlagBytes = (nCells + 7) / 8;
     if (nBytes < nFlagBytes + nCells)
         return false;
     const unsigned char* p = pBlob + nFlagBytes;
     const unsigned char* const pEnd = pBlob + nBytes;
+    for (std::size_t k = 0; k < nCells; ++k) {
+        std::uint64_t u = 0;
+        for (int nShift = 0;; nShift += 7) {
+            if (p == pEnd || nShift > 63)
+                return false;
+            const unsigned char c = *p++;
+            u |= static_cast<std::uint64_t>(c & 0x7f) << nShift;
+            if (c < 0x80)
+                break;
+        }
+        if (u == 1) {
+            if (pEnd - p < 8)
+                return false;
+            pValues[k] = readDouble(p);
+            p += 8;
+        } else if (u & 1) {
+            return false;
+        } else {
+            const std::uint64_t nZigzag = u >> 1;
+            const std::uint64_t nMagnitude = nZigzag >> 1;
+            pValues[k] = (nZigzag & 1) ? -static_cast<double>(nMagnitude) - 1.0 : static_cast<double>(nMagnitude);
+        }
+        pFlags[k] = static_cast<unsigned char>((pBlob[k >> 3] >> (k & 7)) & 1);
+    }
+    return p == pEnd;
+}
+
+bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data) {
+    const std::size_t nCells = cellCount(data);
+    std::vector<double> vecValues(nCells);
+    std::vector<unsigned char> vecFlags(nCells);
+    if (!unpackCellArrays(pBlob, nBytes, nCells, vecValues.data(), vecFlags.data()))
+        return false;
     std::size_t k = 0;
     for (int i = 0; i < data.GetOriginCount(); ++i) {
         const auto& row = data.Row(i);
-        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++k) {
-            std::uint64_t u = 0;
-            for (int nShift = 0;; nShift += 7) {
-                if (p == pEnd || nShift > 63)
-                    return false;
-                const unsigned char c = *p++;
-                u |= static_cast<std::uint64_t>(c & 0x7f) << nShift;
-                if (c < 0x80)
-                    break;
-            }
-            double d;
-            if (u == 1) {
-                if (pEnd - p < 8)
-                    return false;
-                d = readDouble(p);
-                p += 8;
-            } else if (u & 1) {
-                return false;
-            } else {
-                const std::uint64_t nZigzag = u >> 1;
-                const std::uint64_t nMagnitude = nZigzag >> 1;
-                d = (nZigzag & 1) ? -static_cast<double>(nMagnitude) - 1.0 : static_cast<double>(nMagnitude);
-            }
-            const bool bFlag = (pBlob[k >> 3] >> (k & 7)) & 1;
-            data.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(d, bFlag));
-        }
+        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++k)
+            data.SetCell(i, static_cast<int>(j), zksysbase::DoubleCell(vecValues[k], vecFlags[k] != 0));
     }
-    return p == pEnd;
+    return true;
 }
 
 void appendValues(const std::vector<double>& vecValues, std::vector<unsigned char>& vec) {

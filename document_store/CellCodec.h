@@ -32,6 +32,10 @@ void packCellSequence(std::size_t nCells, ForEach forEach, std::vector<unsigned 
 //! the blob does not hold exactly that many cells.
 bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data);
 bool unpackCells(const unsigned char* pBlob, std::size_t nBytes, zkdata::DoubleTriangle& data);
+//! The inverse of packCells into arrays of \p nCells values and flags (0 or
+//! 1), in the blob's order; false when the blob does not hold exactly that many cells.
+bool unpackCellArrays(const unsigned char* pBlob, std::size_t nBytes, std::size_t nCells, double* pValues,
+                      unsigned char* pFlags);
 
 //! Values as little-endian IEEE 754 doubles, 8 bytes each.
 std::vector<unsigned char> packValues(const std::vector<double>& vecValues);

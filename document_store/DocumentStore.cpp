@@ -437,6 +437,10 @@ std::map<unsigned, std::vector<double>> DocumentStore::premiumValues(const std::
     return read("reading premiums", [&](Database& db) { return readPremiumValues(db, vecGroupIDs, strName); });
 }
 
+bool DocumentStore::loadGroupView(unsigned nID, GroupView& view) {
+    return read("reading a group", [&](Database& db) { return readGroupView(db, nID, view); });
+}
+
 standin::GroupSmPtr DocumentStore::loadGroup(unsigned nID) {
     return read("reading a group", [&](Database& db) { return readGroup(db, nID); });
 }

@@ -39,6 +39,7 @@
 
 namespace docstore {
 
+struct GroupView;
 class RowEncoder;
 class RowWriter;
 class Writer;
@@ -103,6 +104,10 @@ public:
     unsigned findGroup(const std::string& strName);
     //! Group \p nID with its members, as a free group (in no manager); null when absent.
     standin::GroupSmPtr loadGroup(unsigned nID);
+    //! Group \p nID with its members and variables as plain records into
+    //! \p view, without the host's objects (what the reading commands need);
+    //! false when absent.
+    bool loadGroupView(unsigned nID, GroupView& view);
     std::vector<zkfoundation::TGVariable> loadVariables(unsigned nID);
     std::vector<standin::TriangleTypeInfo> loadTriangleTypes();
     std::wstring documentSource();

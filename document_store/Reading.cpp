@@ -3,6 +3,7 @@
 
 #include "document_store/CellCodec.h"
 #include "document_store/DocumentStore.h"
+#include "document_store/GroupView.h"
 #include "document_store/ListCodec.h"
 #include "document_store/Schema.h"
 #include "host/ZkStringUtil.h"
@@ -303,6 +304,239 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+//! Reads one group into a GroupView: the same rows and checks as GroupReader,
+//! without the host's objects.
+class GroupViewReader {
+public:
+    GroupViewReader(Database& db, unsigned nID, GroupView& view) : m_db(db), m_nID(nID), m_view(view) {}
+
+    bool read() {
+        m_view.clear();
+        if (!readGroupRow())
+            return false;
+        readTriangles();
+        readValueRows(true);
+        readValueRows(false);
+        readModellingSets();
+        Statement& stmt = m_db.cached("SELECT list FROM variables WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        if (stmt.step()) {
+            for (const zkfoundation::TGVariable& var : checkedVariables(stmt, 0, Row{"variables", m_nID})) {
+                VariableView variable;
+                variable.strName = utf8(var.GetName());
+                variable.bHasValues = !var.GetValues().empty();
+                variable.strText = utf8(var.GetText());
+                m_view.vecVariables.push_back(std::move(variable));
+            }
+        }
+        stmt.reset();
+        return true;
+    }
+
+private:
+    [[noreturn]] void damage(const std::string& strWhat) const {
+        throw Damage(strWhat + " of the group " + m_view.strName);
+    }
+
+    //! The shape of columns \p nFirst .. \p nFirst + 4, checked as readDimensions checks it.
+    struct Shape {
+        int nFirstYear, nSampling, nLastOrigin, nLastDevelopment, nLastCalendar;
+    };
+    static Shape checkedShape(const Statement& stmt, int nFirst, const Row& row) {
+        Shape shape;
+        shape.nFirstYear = static_cast<int>(checkedInt(stmt, nFirst, "first_year", row, kMinYear, kMaxYear));
+        shape.nSampling =
+            static_cast<int>(checkedInt(stmt, nFirst + 1, "sampling_period", row, 1, std::numeric_limits<int>::max()));
+        shape.nLastOrigin = static_cast<int>(checkedInt(stmt, nFirst + 2, "last_origin", row, 0, kMaxLastIndex));
+        shape.nLastDevelopment =
+            static_cast<int>(checkedInt(stmt, nFirst + 3, "last_development", row, 0, kMaxLastIndex));
+        shape.nLastCalendar = static_cast<int>(
+            checkedInt(stmt, nFirst + 4, "last_calendar", row, shape.nLastOrigin, 2 * kMaxLastIndex));
+        return shape;
+    }
+
+    bool readGroupRow() {
+        Statement& stmt = m_db.cached("SELECT name, currency_id, first_year, sampling_period, last_origin, "
+                                      "last_development, last_calendar, modelling_sets FROM groups WHERE id = ?");
+        stmt.bind(1, m_nID);
+        if (!stmt.step()) {
+            stmt.reset();
+            return false;
+        }
+        const Row row{"groups", m_nID};
+        m_view.nID = m_nID;
+        m_view.strName = stmt.getText(0);
+        if (stmt.isNull(2))
+            throw Damage("groups row " + std::to_string(m_nID) + ", field first_year: empty");
+        const Shape shape = checkedShape(stmt, 2, row);
+        m_view.nFirstYear = shape.nFirstYear;
+        m_view.nSamplingPeriod = shape.nSampling;
+        m_view.nLastOrigin = shape.nLastOrigin;
+        m_view.nLastDevelopment = shape.nLastDevelopment;
+        m_view.nLastCalendar = shape.nLastCalendar;
+        m_view.nCurrencyID = static_cast<int>(checkedInt(stmt, 1, "currency_id", row, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+        m_vecSetEntries = checkedList(stmt, 7, "modelling_sets", row, "modelling sets");
+        stmt.reset();
+        return true;
+    }
+
+    void readTriangles() {
+        Statement& stmt = m_db.cached(
+            "SELECT id, member, name, type_id, incremental, multiplier, option_flag, first_year, sampling_period, "
+            "last_origin, last_development, last_calendar, cell_count, cells, filled FROM triangles WHERE group_id = ?");
+        stmt.bind(1, m_nID);
+        while (stmt.step()) {
+            const Row row{"triangles", stmt.getInt64(0)};
+            m_view.vecTriangles.emplace_back();
+            TriangleView& triangle = m_view.vecTriangles.back();
+            if (stmt.isNull(7)) {
+                // (A triangle without a shape of its own has no cells.)
+                triangle.nFirstYear = m_view.nFirstYear;
+                triangle.nLastOrigin = -1;
+                triangle.nLastDevelopment = m_view.nLastDevelopment;
+                triangle.nLastCalendar = -1;
+            } else {
+                const Shape shape = checkedShape(stmt, 7, row);
+                triangle.nFirstYear = shape.nFirstYear;
+                triangle.nLastOrigin = shape.nLastOrigin;
+                triangle.nLastDevelopment = shape.nLastDevelopment;
+                triangle.nLastCalendar = shape.nLastCalendar;
+            }
+            std::int64_t nCells = 0;
+            for (int i = 0; i <= triangle.nLastOrigin; ++i)
+                nCells += triangle.rowLength(i);
+            checkedInt(stmt, 12, "cell_count", row, nCells, nCells);
+            triangle.vecValues.resize(static_cast<std::size_t>(nCells));
+            triangle.vecFlags.resize(static_cast<std::size_t>(nCells));
+            std::size_t nBytes = 0;
+            const unsigned char* pCells = stmt.blobData(13, nBytes);
+            if (!unpackCellArrays(pCells, nBytes, static_cast<std::size_t>(nCells), triangle.vecValues.data(),
+                                  triangle.vecFlags.data()))
+                damage("cells that do not fit the shape of the triangle " + stmt.getText(2));
+            if (!stmt.isNull(14)) {
+                triangle.vecFilled = stmt.getBlob(14);
+                const std::size_t nFilledBytes = (static_cast<std::size_t>(nCells) + 7) / 8;
+                if (triangle.vecFilled.size() != nFilledBytes)
+                    damagedField(row, "filled", std::to_string(triangle.vecFilled.size()) + " bytes where " +
+                                                    std::to_string(nCells) + " cells take " + std::to_string(nFilledBytes));
+            }
+            triangle.bIncremental = stmt.getInt(4) != 0;
+            triangle.nType = static_cast<int>(
+                checkedInt(stmt, 3, "type_id", row, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            triangle.dMultiplier = stmt.getDouble(5);
+            triangle.bOption = stmt.getInt(6) != 0;
+            triangle.nMember = checkedMember(stmt, 1, row);
+            if (!stmt.isNull(2))
+                triangle.strName = stmt.getText(2);
+            m_vecTriangleRows.push_back(row.nID);
+        }
+        stmt.reset();
+        order(m_view.vecTriangles, m_vecTriangleRows);
+    }
+
+    void readValueRows(bool bPremiums) {
+        Statement& stmt =
+            bPremiums ? m_db.cached("SELECT id, member, name, vals, multiplier FROM premiums WHERE group_id = ?")
+                      : m_db.cached("SELECT id, member, name, vals FROM exposures WHERE group_id = ?");
+        std::vector<ValuesView>& vecList = bPremiums ? m_view.vecPremiums : m_view.vecExposures;
+        std::vector<std::int64_t>& vecRows = bPremiums ? m_vecPremiumRows : m_vecExposureRows;
+        stmt.bind(1, m_nID);
+        const std::size_t nYears = static_cast<std::size_t>(m_view.nLastOrigin + 1);
+        while (stmt.step()) {
+            const Row row{bPremiums ? "premiums" : "exposures", stmt.getInt64(0)};
+            std::size_t nBytes = 0;
+            const unsigned char* pValues = stmt.blobData(3, nBytes);
+            if (nBytes != 8 * nYears)
+                damagedField(row, "vals", std::to_string(nBytes) + " bytes where " + std::to_string(nYears) +
+                                              " accident years take " + std::to_string(8 * nYears));
+            vecList.emplace_back();
+            ValuesView& values = vecList.back();
+            values.vecValues.resize(nYears);
+            for (std::size_t k = 0; k < nYears; ++k)
+                values.vecValues[k] = readDouble(pValues + 8 * k);
+            if (bPremiums)
+                values.dMultiplier = stmt.getDouble(4);
+            values.nMember = checkedMember(stmt, 1, row);
+            if (!stmt.isNull(2))
+                values.strName = stmt.getText(2);
+            vecRows.push_back(row.nID);
+        }
+        stmt.reset();
+        order(vecList, vecRows);
+    }
+
+    //! Members first, in their order, then the other rows; \p vecRows (the
+    //! row ids) in the same order.
+    template <class View>
+    static void order(std::vector<View>& vecList, std::vector<std::int64_t>& vecRows) {
+        std::vector<std::size_t> vecOrder(vecList.size());
+        for (std::size_t k = 0; k < vecOrder.size(); ++k)
+            vecOrder[k] = k;
+        std::stable_sort(vecOrder.begin(), vecOrder.end(), [&](std::size_t a, std::size_t b) {
+            const unsigned nA = vecList[a].nMember ? vecList[a].nMember : ~0u;
+            const unsigned nB = vecList[b].nMember ? vecList[b].nMember : ~0u;
+            return nA < nB;
+        });
+        std::vector<View> vecSorted;
+        std::vector<std::int64_t> vecSortedRows;
+        vecSorted.reserve(vecList.size());
+        for (const std::size_t k : vecOrder) {
+            vecSorted.push_back(std::move(vecList[k]));
+            vecSortedRows.push_back(vecRows[k]);
+        }
+        vecList.swap(vecSorted);
+        vecRows.swap(vecSortedRows);
+    }
+
+    //! The index of the row that \p value refers to in \p vecRows; -1 for null.
+    int reference(const ListValue& value, const std::vector<std::int64_t>& vecRows, const std::string& strSet) const {
+        if (value.kind == ListValue::Null)
+            return -1;
+        if (value.kind == ListValue::Int)
+            for (std::size_t k = 0; k < vecRows.size(); ++k)
+                if (vecRows[k] == value.n)
+                    return static_cast<int>(k);
+        damage("a broken reference in the modelling set " + strSet);
+    }
+
+    void readModellingSets() {
+        const Row row{"groups", m_nID};
+        for (const std::vector<ListValue>& entry : m_vecSetEntries) {
+            if (entry.size() != 6 || entry[0].kind == ListValue::Text || entry[1].kind == ListValue::Int)
+                damagedField(row, "modelling_sets", "not a list of modelling sets");
+            const ListValue& member = entry[0];
+            if (member.kind == ListValue::Int && (member.n < 1 || member.n > kMaxID))
+                damagedField(row, "modelling_sets",
+                             "member " + std::to_string(member.n) + " is outside 1 to " + std::to_string(kMaxID));
+            SetView set;
+            set.nMember = static_cast<unsigned>(member.n);
+            if (entry[1].kind == ListValue::Text)
+                set.strName = entry[1].str;
+            set.nTriangle = reference(entry[2], m_vecTriangleRows, set.strName);
+            set.nLinkedTriangle = reference(entry[3], m_vecTriangleRows, set.strName);
+            set.nExposure = reference(entry[4], m_vecExposureRows, set.strName);
+            set.nPremiums = reference(entry[5], m_vecPremiumRows, set.strName);
+            m_view.vecSets.push_back(std::move(set));
+        }
+        std::stable_sort(m_view.vecSets.begin(), m_view.vecSets.end(), [](const SetView& a, const SetView& b) {
+            return (a.nMember ? a.nMember : ~0u) < (b.nMember ? b.nMember : ~0u);
+        });
+    }
+
+    Database& m_db;
+    const unsigned m_nID;
+    GroupView& m_view;
+    std::vector<std::vector<ListValue>> m_vecSetEntries;
+    std::vector<std::int64_t> m_vecTriangleRows, m_vecPremiumRows, m_vecExposureRows;
+};
+
+} // namespace
+
+bool readGroupView(Database& db, unsigned nID, GroupView& view) { return GroupViewReader(db, nID, view).read(); }
 
 std::vector<unsigned> readGroupIDs(Database& db) {
     std::vector<unsigned> vec;

@@ -13,6 +13,7 @@
 namespace docstore {
 
 struct GroupSummary;
+struct GroupView;
 struct VariableMatch;
 
 //! A value read from a document that the layout does not allow; the text
@@ -30,6 +31,9 @@ std::vector<unsigned> readGroupIDs(Database& db);
 unsigned readGroupID(Database& db, const std::string& strName);
 //! Group \p nID with its members, as a free group (in no manager); null when absent.
 standin::GroupSmPtr readGroup(Database& db, unsigned nID);
+//! Group \p nID with its members and variables into \p view, checked as
+//! readGroup checks it; false when absent.
+bool readGroupView(Database& db, unsigned nID, GroupView& view);
 //! The groups in id order with their variables, without their members: with
 //! \p pVariableNames only the variables it names, with \p pMatch only the
 //! groups it matches (null: all).

@@ -146,6 +146,12 @@ std::vector<unsigned char> Statement::getBlob(int nColumn) const {
     return pData ? std::vector<unsigned char>(pData, pData + nBytes) : std::vector<unsigned char>();
 }
 
+const unsigned char* Statement::blobData(int nColumn, std::size_t& nBytes) const {
+    const auto* pData = static_cast<const unsigned char*>(sqlite3_column_blob(m_pStmt, nColumn));
+    nBytes = pData ? static_cast<std::size_t>(sqlite3_column_bytes(m_pStmt, nColumn)) : 0;
+    return pData;
+}
+
 Database::Database(const std::string& strPath, bool bCreate, bool bReadOnly) {
     const int nFlags = (bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (bCreate ? SQLITE_OPEN_CREATE : 0) |
                        SQLITE_OPEN_NOMUTEX;

@@ -71,6 +71,8 @@ public:
     double getDouble(int nColumn) const;
     std::string getText(int nColumn) const;
     std::vector<unsigned char> getBlob(int nColumn) const;
+    //! The column's bytes in place, \p nBytes of them; valid until the next step or reset.
+    const unsigned char* blobData(int nColumn, std::size_t& nBytes) const;
 
 private:
     sqlite3* m_pDb;

@@ -1,7 +1,8 @@
 // The reading commands over a damaged document: a small whole document (two
 // groups with a triangle, premiums, exposures, a modelling set and
 // variables) has fields of its rows changed as the input says, then is read
-// as `groups`, `show` and `export` read it. Every way in must end in the
+// as `groups`, `show` and `export` read it (also through the reading
+// commands' view of a group). Every way in must end in the
 // document's rows or in a StoreError; nothing may crash, read out of bounds
 // or allocate by a damaged size.
 //
@@ -11,6 +12,7 @@
 //   the value (an integer, a text, the length of a blob cut or grown, or an
 //   element of a list and its new value).
 #include "document_store/DocumentStore.h"
+#include "document_store/GroupView.h"
 #include "fuzz/FuzzSupport.h"
 #include "host/DataModel.h"
 #include "standin_host/StandIn.h"
@@ -133,9 +135,11 @@ void readAll(const std::string& strPath) {
     store.groupSummaries();
     store.documentSource();
     store.loadTriangleTypes();
+    docstore::GroupView view;
     for (const unsigned nID : store.groupIDs()) {
         store.loadGroup(nID);
         store.loadVariables(nID);
+        store.loadGroupView(nID, view);
     }
 }
 

@@ -2,6 +2,7 @@
 // nodes; one transaction per batch; the failures a user can meet.
 #include "document_store/CellCodec.h"
 #include "document_store/DocumentStore.h"
+#include "document_store/GroupView.h"
 #include "document_store/ListCodec.h"
 
 #include "host/DataModel.h"
@@ -878,6 +879,13 @@ TEST_F(StoreTest, DamagedDocumentsAreRefusedNamingTheField) {
                 }
                 store.loadTriangleTypes();
             },
+            // The reading commands' view of a group: the same checks, the same messages.
+            [&] {
+                docstore::GroupView view;
+                for (const unsigned nID : store.groupIDs())
+                    store.loadGroupView(nID, view);
+                store.loadTriangleTypes();
+            },
         };
         for (const auto& fnRead : vecReads) {
             try {
@@ -1198,6 +1206,79 @@ TEST_F(StoreTest, TriangleRowsAndPremiumsAreReadPlain) {
     ASSERT_EQ(mapPremiums.size(), 1u);
     EXPECT_EQ(mapPremiums.at(nID), (std::vector<double>{5432.0, 0.1, -2.5}));
     EXPECT_TRUE(store.premiumValues({nID}, "EPG").empty());
+}
+
+// The reading commands' view of a group holds what loading the group gives,
+// as plain records: members in the order they joined, the cells as arrays,
+// references as indexes.
+TEST_F(StoreTest, TheViewOfAGroupHoldsWhatTheGroupHolds) {
+    unsigned nID = 0;
+    {
+        DocumentStore store(m_strPath, true);
+        standin::ManagerSmPtr pManager = standin::MakeManager();
+        store.attach(pManager);
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"Acme \u00c9_1_WC_10x10");
+        nID = idOf(pGroup);
+        const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 2, 2, 2, 3, 2011, 0);
+        zkdata::DataTriangleSmPtr pSecond = zkdata::TriangleGroupMemberFactory::CreateTriangle(pDims);
+        pSecond->GetDataObject()->SetName(L"IL(C)");
+        pSecond->GetDataObject()->AttachToGroup(pGroup);
+        pSecond->SetIncremental(true);
+        standin::FilledCells filled(6, true);
+        filled.SetFilled(4, false);
+        dynamic_cast<standin::DataTriangle&>(*pSecond).SetFilled(filled);
+        zkdata::PremiumsObjectSmPtr pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(pDims);
+        pPremiums->GetDataObject()->SetName(L"EP");
+        pPremiums->GetDataObject()->AttachToGroup(pGroup);
+        pPremiums->SetMultiplier(1000.0);
+        pPremiums->SetValues({5432.0, 0.1, -2.5}, 0);
+        zkdata::ModellingSetSmPtr pSet = zkdata::TriangleGroupMemberFactory::CreateModellingSet();
+        pSet->GetDataObject()->SetName(L"IL(C)_EP");
+        pSet->GetDataObject()->AttachToGroup(pGroup);
+        pSet->SetTriangle(pSecond);
+        ASSERT_TRUE(pSet->SetLinkedTriangle(pGroup->GetTriangle(L"PL(C)")));
+        pSet->SetPremiums(pPremiums);
+        ASSERT_TRUE(save(pGroup));
+        ASSERT_TRUE(pManager->SetTGVars(pGroup->GetDataObject()->GetIdentity()->GetID(),
+                                        {TGVariable(L"Loss Ratio", L"60<LR<=65\\62.50"),
+                                         TGVariable(L"Territory", std::vector<std::wstring>())},
+                                        0, 0));
+    }
+    DocumentStore store(m_strPath, docstore::kReadOnly);
+    docstore::GroupView view;
+    EXPECT_FALSE(store.loadGroupView(nID + 100, view));
+    ASSERT_TRUE(store.loadGroupView(nID, view));
+    EXPECT_EQ(view.strName, "Acme \xC3\x89_1_WC_10x10");
+    EXPECT_EQ(view.nFirstYear, 2011);
+    EXPECT_EQ(view.nLastOrigin, 2);
+    ASSERT_EQ(view.vecTriangles.size(), 2u);
+    const docstore::TriangleView& paid = view.vecTriangles[0];
+    EXPECT_EQ(paid.strName, "PL(C)");
+    EXPECT_EQ(paid.nType, 1);
+    EXPECT_EQ(paid.dMultiplier, 1000.0);
+    EXPECT_EQ(paid.rowLength(0), 3);
+    EXPECT_EQ(paid.rowLength(2), 1);
+    EXPECT_EQ(paid.vecValues, (std::vector<double>{0, 1, 2, 100, 101, 200}));
+    EXPECT_EQ(paid.vecFlags, (std::vector<unsigned char>{1, 1, 1, 1, 0, 1}));
+    EXPECT_TRUE(paid.vecFilled.empty());
+    const docstore::TriangleView& incurred = view.vecTriangles[1];
+    EXPECT_EQ(incurred.strName, "IL(C)");
+    EXPECT_TRUE(incurred.bIncremental);
+    EXPECT_FALSE(incurred.isFilled(4));
+    EXPECT_TRUE(incurred.isFilled(3));
+    ASSERT_EQ(view.vecPremiums.size(), 1u);
+    EXPECT_EQ(view.vecPremiums[0].dMultiplier, 1000.0);
+    EXPECT_EQ(view.vecPremiums[0].vecValues, (std::vector<double>{5432.0, 0.1, -2.5}));
+    ASSERT_EQ(view.vecSets.size(), 1u);
+    EXPECT_EQ(view.vecSets[0].strName, "IL(C)_EP");
+    EXPECT_EQ(view.vecSets[0].nTriangle, 1);
+    EXPECT_EQ(view.vecSets[0].nLinkedTriangle, 0);
+    EXPECT_EQ(view.vecSets[0].nExposure, -1);
+    EXPECT_EQ(view.vecSets[0].nPremiums, 0);
+    ASSERT_EQ(view.vecVariables.size(), 2u);
+    EXPECT_EQ(view.vecVariables[0].strText, "60<LR<=65\\62.50");
+    EXPECT_FALSE(view.vecVariables[1].bHasValues);
+    EXPECT_EQ(view.vecVariables[1].strText, "");
 }
 
 // The lists of a group's row are JSON that SQLite's functions read alike.
