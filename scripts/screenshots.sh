@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes the README's screenshots of `tgimport report` from the bundled sample:
-# a group's section (docs/screenshots/report-group.png) and a line's page
-# (docs/screenshots/report-line.png), rendered by headless Chromium.
+# a group's section (docs/screenshots/report-group.png), a line's page
+# (docs/screenshots/report-line.png) and the index of the folder report
+# (docs/screenshots/report-index.png), rendered by headless Chromium.
 # Usage: scripts/screenshots.sh [BINARY_DIR]   (default out/, configured when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,7 @@ cd "$work"
 "$tgimport" import "$root/samples/small" --db sample.tgdb >/dev/null 2>&1
 "$tgimport" report "Allstate Ins Co Grp_86_WC_10x10" --db sample.tgdb --out group.html
 "$tgimport" report --line WC --line-groups --db sample.tgdb --out line.html
+"$tgimport" report --db sample.tgdb --out folder
 
 shoot() { # FILE.html WIDTH,HEIGHT OUT.png
   local sandbox=()
@@ -28,4 +30,5 @@ shoot() { # FILE.html WIDTH,HEIGHT OUT.png
 mkdir -p "$root/docs/screenshots"
 shoot group.html 1280,2300 "$root/docs/screenshots/report-group.png"
 shoot line.html 1280,900 "$root/docs/screenshots/report-line.png"
+shoot folder/index.html 1280,1000 "$root/docs/screenshots/report-index.png"
 ls -l "$root/docs/screenshots"
