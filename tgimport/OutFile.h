@@ -55,16 +55,19 @@ public:
     }
     //! One CSV record, ended by CRLF as RFC 4180 has it.
     void csvRow(std::initializer_list<std::string_view> vecFields) {
-        std::string str;
+        m_strRow.clear();
         bool bFirst = true;
         for (std::string_view field : vecFields) {
             if (!bFirst)
-                str += ',';
+                m_strRow += ',';
             bFirst = false;
-            str += csvField(field);
+            if (isPlainField(field))
+                m_strRow.append(field.data(), field.size());
+            else
+                m_strRow += csvField(field);
         }
-        str += "\r\n";
-        write(str);
+        m_strRow += "\r\n";
+        write(m_strRow);
     }
     void close() {
         const bool bOk = std::fflush(m_pFile) == 0 && !std::ferror(m_pFile);
@@ -75,6 +78,21 @@ public:
     }
 
 private:
+    //! True when csvField would give \p field as it is (no formula guard, no
+    //! quotes): most fields, appended without a copy of their own.
+    static bool isPlainField(std::string_view field) {
+        if (field.empty())
+            return true;
+        const char cFirst = field.front();
+        if (cFirst == '=' || cFirst == '+' || cFirst == '-' || cFirst == '@' || cFirst == '\t' || cFirst == '\r' ||
+            cFirst == ' ' || field.back() == ' ')
+            return false;
+        for (const char c : field)
+            if (c == ',' || c == '"' || c == '\r' || c == '\n')
+                return false;
+        return true;
+    }
+
     void adopt(int nFile) {
         m_pFile = nFile < 0 ? nullptr : ::fdopen(nFile, "wb");
         if (!m_pFile) {
@@ -88,6 +106,7 @@ private:
 
     std::string m_strPath;
     std::FILE* m_pFile = nullptr;
+    std::string m_strRow; //!< the record being written, its memory kept from row to row
 };
 
 } // namespace tgimport
