@@ -324,6 +324,10 @@ Command importCommand() {
     command.nMaxArgs = SIZE_MAX;
     command.strTooFew = "import needs at least one file or folder";
     command.arguments = ValueCompletion::File;
+    command.fnCheck = [](const Arguments& args) {
+        if (args.flag("--quiet") && args.flag("--verbose"))
+            throw UsageError("import", "--quiet and --verbose exclude each other");
+    };
     command.fnRun = runImport;
     return command;
 }

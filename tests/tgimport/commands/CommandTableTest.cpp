@@ -72,6 +72,11 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {{"show", "G", "PL(C)", "--premiums"}, "show", "show takes one of TRIANGLE, --premiums and --exposures"},
         {{"show", "G", "--force"}, "show", "unknown option '--force' for show"},
         {{"groups", "-q"}, "groups", "unknown option '-q' for groups"},
+        {{"import", "a", "-q", "-v"}, "import", "--quiet and --verbose exclude each other"},
+        {{"groups", "--where", "Loss Ratio"}, "groups",
+         "--where needs NAME OP VALUE with OP one of =, !=, <, <=, >, >= (as in \"Loss Ratio>90\"), not 'Loss Ratio'"},
+        {{"report", "--out", "r.html"}, "report",
+         "report --out FILE.html needs a GROUP, --line CODE or a filter (a folder, --out DIR, holds every group)"},
     };
     for (const Case& c : cases) {
         try {
