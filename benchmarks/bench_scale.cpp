@@ -11,6 +11,7 @@
 //   check    checkBatchFiles of the plug-in over the set
 //   import   importBatch of the plug-in into the stand-in host's memory
 //   tgimport "tgimport import" of the set into a new document (needs --tgimport)
+//   export   "tgimport export" (CSV) of the whole document of the set (needs --tgimport)
 //
 // Each measurement runs in a fresh child process, so that its peak resident
 // memory (ru_maxrss from wait4) is its own. The in-process children time only
@@ -577,7 +578,7 @@ void printTable(const std::string& strLabel, const FileSet& set, long long nSetR
     if (szProblem) std::fprintf(stderr, "bench_scale: %s\n", szProblem);
     std::fprintf(stderr,
                  "usage: bench_scale --set DIR [--label NAME] [--plugin PATH] [--tgimport PATH]\n"
-                 "                   [--only read,getline,scan,check,import,tgimport] [--repeat N] [--work DIR]\n");
+                 "                   [--only read,getline,scan,check,import,tgimport,export] [--repeat N] [--work DIR]\n");
     std::exit(2);
 }
 
@@ -585,7 +586,7 @@ void printTable(const std::string& strLabel, const FileSet& set, long long nSetR
 
 int main(int argc, char** argv) {
     std::string strSet, strLabel, strPlugin = TG_PLUGIN_PATH, strTgimport = TG_TGIMPORT_PATH, strWork;
-    std::string strOnly = "read,getline,scan,check,import,tgimport";
+    std::string strOnly = "read,getline,scan,check,import,tgimport,export";
     int nRepeat = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string strArg = argv[i];
@@ -662,6 +663,32 @@ int main(int argc, char** argv) {
                 if (!ec) row.strNote += (row.strNote.empty() ? "" : " ") + std::string("Document ") +
                                         fixed(static_cast<double>(nSize) / 1e6, 1) + " MB";
                 fs::remove(strDocument, ec);
+            } else if (strName == "export") {
+                // The whole document as CSV: the document of an import made
+                // first (untimed), then the export timed from fork to exit.
+                if (strTgimport.empty() || !fs::exists(strTgimport)) {
+                    row.strNote = "skipped: tgimport not built yet";
+                    break;
+                }
+                const std::string strDocument = strWork + "/bench_scale_export_" + std::to_string(::getpid()) + ".tgdb";
+                const std::string strOut = strWork + "/bench_scale_export_" + std::to_string(::getpid());
+                std::error_code ec;
+                if (!fs::exists(strDocument)) {
+                    Row made;
+                    std::vector<std::string> vecImport = {strTgimport, "import", "--db", strDocument};
+                    if (!strPlugin.empty()) {
+                        vecImport.push_back("--plugin");
+                        vecImport.push_back(strPlugin);
+                    }
+                    vecImport.push_back(set.strDir);
+                    runProgram(made, vecImport, strWork + "/bench_scale_export.out");
+                }
+                fs::remove_all(strOut, ec);
+                runProgram(row, {strTgimport, "export", "--db", strDocument, "--out", strOut},
+                           strWork + "/bench_scale_export.out");
+                fs::remove_all(strOut, ec);
+                if (k + 1 == nRepeat)
+                    fs::remove(strDocument, ec);
             } else {
                 usage(("unknown measurement " + strName).c_str());
             }
