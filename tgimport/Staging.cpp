@@ -27,7 +27,7 @@ mode_t ordinaryMode(mode_t nMode) {
 
 } // namespace
 
-StagingFolder::StagingFolder(const std::string& strTarget) : m_strGiven(strTarget), m_strTarget(strTarget) {
+StagingFolder::StagingFolder(const std::string& strTarget) : m_strTarget(strTarget) {
     // "export/" names the folder export, beside which the staging folder goes.
     while (m_strTarget.size() > 1 && m_strTarget.back() == '/')
         m_strTarget.pop_back();

@@ -36,8 +36,7 @@ public:
     void commit(const std::vector<std::string>& vecReplaced);
 
 private:
-    //! The target as given, for messages, and the folder it names (a link resolved).
-    std::string m_strGiven;
+    //! The folder the target names (a link resolved).
     std::string m_strTarget;
     std::string m_strPath;
 };
