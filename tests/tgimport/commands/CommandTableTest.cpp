@@ -101,7 +101,7 @@ TEST(CommandLine, FiltersFormatsAndVerbosity) {
     EXPECT_EQ(groups.args.value("--format"), "table");
     EXPECT_EQ(parseCommandLine({"export", "--out", "d"}).args.value("--format"), "csv");
     EXPECT_TRUE(parseCommandLine({"export", "--out", "d", "--force", "--format", "xlsx"}).args.flag("--force"));
-    // Of --quiet and --verbose the last one counts.
+    // --quiet or --verbose (both together are refused: RefusesWhatItCannotRun).
     struct Case {
         std::vector<std::string> vecArgs;
         Verbosity verbosity;
@@ -110,8 +110,6 @@ TEST(CommandLine, FiltersFormatsAndVerbosity) {
         {{"import", "a"}, Verbosity::Normal},
         {{"import", "a", "-q"}, Verbosity::Quiet},
         {{"import", "a", "--verbose"}, Verbosity::Verbose},
-        {{"import", "a", "-v", "--quiet"}, Verbosity::Quiet},
-        {{"import", "a", "--quiet", "-v"}, Verbosity::Verbose},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileSetRequest(parseCommandLine(c.vecArgs).args).verbosity, c.verbosity) << c.vecArgs.back();
