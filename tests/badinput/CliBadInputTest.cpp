@@ -223,9 +223,13 @@ TEST_F(CliBadInputTest, LinesTheReadingCannotTakeWholeAreBrokenInput) {
         const std::string strRows = ReadAll(strAccount.substr(13));
         EXPECT_NE(std::string::npos, strRows.find(c.strRow)) << strRows.substr(0, 1000);
     }
+#ifndef __SANITIZE_ADDRESS__
+    // (Under AddressSanitizer its shadow memory and quarantine set the peak,
+    // not the reading; the plain build checks it.)
     struct rusage usage;
     ASSERT_EQ(0, ::getrusage(RUSAGE_CHILDREN, &usage));
     EXPECT_LT(usage.ru_maxrss, 48L << 10) << "KiB at the peak of the largest tgimport run";
+#endif
 }
 
 } // namespace
