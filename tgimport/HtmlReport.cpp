@@ -12,6 +12,7 @@
 #include "tgimport/Staging.h"
 #include "tgimport/TextFormat.h"
 #include "tgimport/report/ChartScale.h"
+#include "tgimport/report/Html.h"
 #include "tgimport/report/IndexPage.h"
 #include "tgimport/report/PeerSections.h"
 #include "tgimport/report/PrintStyle.h"
@@ -48,27 +49,8 @@ bool sameText(const std::string& strA, const std::string& strB) {
            });
 }
 
-//! \p str with the characters that HTML gives a meaning escaped.
-std::string html(const std::string& str) {
-    std::string strOut;
-    for (char c : str) {
-        switch (c) {
-        case '&': strOut += "&amp;"; break;
-        case '<': strOut += "&lt;"; break;
-        case '>': strOut += "&gt;"; break;
-        case '"': strOut += "&quot;"; break;
-        case '\'': strOut += "&#39;"; break;
-        default: strOut += c;
-        }
-    }
-    return strOut;
-}
-
-std::string fixed(double d, int nDecimals) {
-    char szBuffer[64];
-    std::snprintf(szBuffer, sizeof szBuffer, "%.*f", nDecimals, d);
-    return szBuffer;
-}
+using report::fixed;
+using report::html;
 
 //! A coordinate of a chart: one decimal is finer than a screen's pixel.
 std::string coord(double d) { return fixed(d, 1); }
