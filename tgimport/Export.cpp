@@ -5,7 +5,6 @@
 #include "tgimport/DevelopmentExport.h"
 #include "tgimport/OutFile.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/TextFormat.h"
 
@@ -22,16 +21,12 @@
 
 namespace tgimport {
 
-using zksysbase::ZkStringUtil;
-
 const char* const kCsvFiles[5] = {"triangles.csv", "variables.csv", "premiums.csv", "exposures.csv",
                                   "modelling_sets.csv"};
 const char* const kJsonFile = "document.json";
 const char* const kXlsxFile = "triangles.xlsx";
 
 namespace {
-
-std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
 //! A JSON number; null for NaN and infinities, which JSON cannot hold.
 std::string jsonNumber(double d) { return std::isfinite(d) ? formatNumber(d) : "null"; }

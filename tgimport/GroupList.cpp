@@ -1,7 +1,6 @@
 // Selecting, ordering and writing the list of a document's groups.
 #include "tgimport/GroupList.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/LinesOfBusiness.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/TextFormat.h"
@@ -16,10 +15,6 @@
 namespace tgimport {
 
 namespace {
-
-using zksysbase::ZkStringUtil;
-
-std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
 //! The variables a record is made of: the texts, then the figures in the order of strFigures.
 const std::vector<std::string> kRecordVariables = [] {

@@ -41,8 +41,6 @@ namespace {
 
 using development::LinkRatio;
 
-std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
-
 bool sameText(const std::string& strA, const std::string& strB) {
     return strA.size() == strB.size() && std::equal(strA.begin(), strA.end(), strB.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));

@@ -5,6 +5,7 @@
 #include "host/ZkStringUtil.h"
 #include "tgimport/Export.h"
 #include "tgimport/GroupList.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ namespace tgimport {
 using zksysbase::ZkStringUtil;
 
 namespace {
-
-std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
 std::string years(int nFirst, int nCount) { return std::to_string(nFirst) + "-" + std::to_string(nFirst + nCount - 1); }
 

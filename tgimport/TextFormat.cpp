@@ -1,6 +1,8 @@
 // Numbers and texts of the machine formats.
 #include "tgimport/TextFormat.h"
 
+#include "host/ZkStringUtil.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -64,5 +66,7 @@ std::string jsonString(std::string_view str) {
     }
     return strOut + '"';
 }
+
+std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
 } // namespace tgimport

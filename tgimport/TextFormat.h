@@ -1,5 +1,5 @@
 // Numbers and texts as the machine formats of tgimport write them: the
-// shortest exact number, a CSV field, a JSON string.
+// shortest exact number, a CSV field, a JSON string; the host's wide texts as UTF-8.
 #pragma once
 
 #include <string>
@@ -24,5 +24,8 @@ std::string formulaGuard(std::string_view str);
 
 //! \p str as a JSON string literal, quotes included.
 std::string jsonString(std::string_view str);
+
+//! The host's wide text \p str (a name, a variable's text, a message) as UTF-8.
+std::string utf8(const std::wstring& str);
 
 } // namespace tgimport

@@ -2,7 +2,6 @@
 #include "tgimport/Development.h"
 #include "tgimport/Export.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/OutFile.h"
 #include "tgimport/TextFormat.h"
@@ -17,10 +16,6 @@
 namespace tgimport {
 
 namespace {
-
-using zksysbase::ZkStringUtil;
-
-std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
 //! The longest sheet name a workbook takes.
 constexpr std::size_t kMaxSheetName = 31;

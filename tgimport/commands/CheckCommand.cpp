@@ -3,6 +3,7 @@
 #include "tgimport/CommandTable.h"
 #include "tgimport/FileSetDiagnosis.h"
 #include "tgimport/LocaleCheck.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/commands/FileSetRun.h"
 
 #include <cstdio>

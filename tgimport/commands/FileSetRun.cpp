@@ -8,6 +8,7 @@
 #include "tgimport/Failure.h"
 #include "tgimport/FileSetDiagnosis.h"
 #include "tgimport/InputPaths.h"
+#include "tgimport/TextFormat.h"
 
 #include <boost/filesystem.hpp>
 
@@ -20,8 +21,6 @@
 namespace tgimport {
 
 using zksysbase::ZkStringUtil;
-
-std::string utf8(const std::wstring& str) { return ZkStringUtil::ConvertWStringToString(str); }
 
 bool parseSelection(const std::string& strValue, Selection& sel) {
     // NAME=TARGET renames the group; the first '=' separates the two.

@@ -155,7 +155,4 @@ std::vector<std::string> noGroupLines(const ImportRun& run, const std::vector<st
 //! The account's lines and the log's path, as import and check print them last.
 std::string accountAndLog(const AccountCounts& account, const std::wstring& strLog);
 
-//! \p str as UTF-8.
-std::string utf8(const std::wstring& str);
-
 } // namespace tgimport

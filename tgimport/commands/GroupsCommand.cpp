@@ -2,7 +2,7 @@
 #include "document_store/DocumentStore.h"
 #include "tgimport/CommandTable.h"
 #include "tgimport/GroupList.h"
-#include "tgimport/commands/FileSetRun.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/commands/FilterOptions.h"
 
 #include <sys/ioctl.h>
