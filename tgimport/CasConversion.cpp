@@ -3,6 +3,7 @@
 
 #include "tgimport/OutFile.h"
 #include "tgimport/Staging.h"
+#include "tgimport/TextFormat.h"
 
 #include "input/NumberParse.h"
 #include "reference/Vocabulary.h"
@@ -109,11 +110,6 @@ std::vector<std::string> splitRecord(const std::string& strLine) {
         }
     }
     return vecFields;
-}
-
-std::string trimmed(const std::string& str) {
-    const std::size_t nFirst = str.find_first_not_of(" \t");
-    return nFirst == std::string::npos ? std::string() : str.substr(nFirst, str.find_last_not_of(" \t") - nFirst + 1);
 }
 
 //! The columns of one CAS file, by their place in its header.

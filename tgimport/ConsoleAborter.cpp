@@ -3,8 +3,8 @@
 
 #include "tgimport/CommandTable.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <unistd.h>
@@ -100,12 +100,12 @@ void ConsoleAborter::ReportProgress2(int nPercent) { m_nReported = std::clamp(nP
 
 // The importer reports the percentage first, then the text: the text completes a report.
 void ConsoleAborter::ChangeText1(const std::wstring& strText) {
-    m_strReported = visibleControls(zksysbase::ZkStringUtil::ConvertWStringToString(strText));
+    m_strReported = visibleControls(utf8(strText));
     report(true);
 }
 
 void ConsoleAborter::ChangeText2(const std::wstring& strText) {
-    m_strReported = visibleControls(zksysbase::ZkStringUtil::ConvertWStringToString(strText));
+    m_strReported = visibleControls(utf8(strText));
     report(false);
 }
 
@@ -262,7 +262,7 @@ void ConsoleAborter::finish(bool bCompleted) {
 }
 
 bool SavedGroupEcho::OnGroupSaved(const standin::Group& group) {
-    m_aborter.noteSaved(zksysbase::ZkStringUtil::ConvertWStringToString(group.GetName()));
+    m_aborter.noteSaved(utf8(group.GetName()));
     return m_target.OnGroupSaved(group);
 }
 

@@ -2,11 +2,11 @@
 #include "tgimport/ModelTestsText.h"
 
 #include "development/ModelTests.h"
-#include "host/ZkStringUtil.h"
 #include "tgimport/Ratios.h"
 #include "tgimport/ShowTexts.h"
-#include "tgimport/report/Html.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
+#include "tgimport/report/Html.h"
 
 #include <cstdio>
 
@@ -64,7 +64,7 @@ std::string modelTestsReport(docstore::DocumentStore& store, const std::string& 
     const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
     if (pTriangle->IsIncremental())
         throw RatiosError("the triangle '" + strTriangle + "' of '" +
-                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) +
+                          utf8(loaded.pGroup->GetName()) +
                           "' is incremental; Mack's tests need a cumulative triangle such as PL(C) or IL(C)");
     return modelTestsText(triangleFigures(*loaded.pGroup, *pTriangle));
 }

@@ -3,7 +3,7 @@
 
 #include "development/ExpectedLoss.h"
 #include "development/Mack.h"
-#include "host/ZkStringUtil.h"
+#include "tgimport/TextFormat.h"
 
 #include <charconv>
 #include <cmath>
@@ -125,7 +125,7 @@ const IndustrySide* IndustrySides::find(unsigned nID, const std::string& strTria
         if (!!pGroup) {
             loaded.vecFigures = lossTriangleFigures(*pGroup);
             const development::Premiums premiums = earnedPremiums(*pGroup);
-            const std::string strGroup = zksysbase::ZkStringUtil::ConvertWStringToString(pGroup->GetName());
+            const std::string strGroup = utf8(pGroup->GetName());
             for (const TriangleFigures& figures : loaded.vecFigures)
                 loaded.vecSides.push_back({&figures, premiums, strGroup});
         }

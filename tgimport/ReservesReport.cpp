@@ -1,9 +1,9 @@
 // A triangle's reserves by method as `show --method` prints them.
 #include "tgimport/ReservesReport.h"
 
-#include "host/ZkStringUtil.h"
 #include "tgimport/Ratios.h"
 #include "tgimport/ShowTexts.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
 #include <cstdio>
@@ -86,7 +86,7 @@ std::string reservesReport(docstore::DocumentStore& store, const std::string& st
     }
     const MethodReserves* pMack = methodOf(reserves, Method::Mack);
     const MethodReserves* pCapeCod = methodOf(reserves, Method::CapeCod);
-    std::string strOut = zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) + " / " +
+    std::string strOut = utf8(loaded.pGroup->GetName()) + " / " +
                          figures.strName + ": reserves\n\n";
     strOut += "  Factors:              " + factorsText(options.eFactors, pIndustry) + "\n";
     strOut += "  Tail:                 " + tailText(options.tail, reserves.dTail) + "\n";

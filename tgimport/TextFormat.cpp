@@ -67,6 +67,11 @@ std::string jsonString(std::string_view str) {
     return strOut + '"';
 }
 
+std::string trimmed(const std::string& str) {
+    const std::size_t nFirst = str.find_first_not_of(" \t");
+    return nFirst == std::string::npos ? std::string() : str.substr(nFirst, str.find_last_not_of(" \t") - nFirst + 1);
+}
+
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
 } // namespace tgimport

@@ -25,6 +25,9 @@ std::string formulaGuard(std::string_view str);
 //! \p str as a JSON string literal, quotes included.
 std::string jsonString(std::string_view str);
 
+//! \p str without the blanks and tabs at its start and end.
+std::string trimmed(const std::string& str);
+
 //! The host's wide text \p str (a name, a variable's text, a message) as UTF-8.
 std::string utf8(const std::wstring& str);
 

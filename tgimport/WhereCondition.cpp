@@ -3,6 +3,7 @@
 
 #include "reference/Vocabulary.h"
 #include "tgimport/GroupList.h"
+#include "tgimport/TextFormat.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,13 +11,6 @@
 namespace tgimport {
 
 namespace {
-
-std::string trimmed(const std::string& str) {
-    const std::size_t nFirst = str.find_first_not_of(" \t");
-    if (nFirst == std::string::npos)
-        return std::string();
-    return str.substr(nFirst, str.find_last_not_of(" \t") - nFirst + 1);
-}
 
 //! \p str as a number (a decimal comma read as a point); empty when it is none.
 std::optional<double> numberIn(std::string str) {

@@ -4,9 +4,7 @@
 #include "tgimport/GroupList.h"
 #include "tgimport/TextFormat.h"
 #include "tgimport/commands/FilterOptions.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "tgimport/commands/TableOptions.h"
 
 #include <algorithm>
 
@@ -44,9 +42,7 @@ int runGroups(const Arguments& args) {
                                                   std::to_string(nLastYear)) +
                          "\n";
     if (!vecGroups.empty()) {
-        struct winsize size;
-        const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
-        strOut += "\n" + formatGroups(vecGroups, strFormat, bTerminal ? size.ws_col : 0);
+        strOut += "\n" + formatGroups(vecGroups, strFormat, outputWidth());
     }
     writeText(strOut);
     return 0;
@@ -78,14 +74,11 @@ Command groupsCommand() {
                                   choiceList(sortColumns()),
                               ValueCompletion::Columns);
     sort.fnCheck = checkSort;
-    Option format = valueOption("--format", "FORMAT", "table (the default), csv, tsv or json", ValueCompletion::Choices);
-    format.vecChoices = {"table", "csv", "tsv", "json"};
-    format.strDefault = "table";
     command.vecOptions = {documentOption()};
     for (const Option& option : filterOptions())
         command.vecOptions.push_back(option);
     command.vecOptions.push_back(sort);
-    command.vecOptions.push_back(format);
+    command.vecOptions.push_back(recordFormatOption());
     command.fnRun = runGroups;
     return command;
 }

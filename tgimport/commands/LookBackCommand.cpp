@@ -2,9 +2,7 @@
 #include "document_store/DocumentStore.h"
 #include "tgimport/CommandTable.h"
 #include "tgimport/LookBackTable.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "tgimport/commands/TableOptions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,12 +16,6 @@ std::string checkYearsBack(const std::string& strValue) {
                    strValue.size() < 4
                ? std::string()
                : "--years-back needs a count of years above 0, not '" + strValue + "'";
-}
-
-std::string checkTop(const std::string& strValue) {
-    return strValue.find_first_not_of("0123456789") == std::string::npos && std::atol(strValue.c_str()) > 0
-               ? std::string()
-               : "--top needs a count above 0, not '" + strValue + "'";
 }
 
 std::string checkSort(const std::string& strValue) {
@@ -60,9 +52,7 @@ int runLookBack(const Arguments& args) {
         writeOut(table.format(strFormat));
         return 0;
     }
-    struct winsize size;
-    const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
-    std::string strOut = wrapLines(lookBackHeading(result)) + "\n" + table.format("table", bTerminal ? size.ws_col : 0, 2);
+    std::string strOut = wrapLines(lookBackHeading(result)) + "\n" + table.format("table", outputWidth(), 2);
     if (!result.bGroup)
         strOut += "\n" + lookBackSummaryText(result);
     writeOut(strOut);
@@ -112,20 +102,18 @@ Command lookBackCommand() {
                                                     "5 for a 10x10 and 10 for a 20x10 group)");
     years.fnCheck = checkYearsBack;
     Option line = valueOption("--line", "CODE", "every company of this line of business", ValueCompletion::Lines);
-    Option shape = valueOption("--shape", "SHAPE", "10x10 (the default) or 20x10, with --line", ValueCompletion::Choices);
-    shape.vecChoices = {"10x10", "20x10"};
-    shape.strDefault = "10x10";
-    Option triangle = valueOption("--triangle", "NAME", "the cumulative loss triangle: PL(C) (the default), IL(C), PL(C)G or IL(C)G");
-    triangle.strDefault = "PL(C)";
-    Option format = valueOption("--format", "FORMAT", "table (the default), csv, tsv or json", ValueCompletion::Choices);
-    format.vecChoices = {"table", "csv", "tsv", "json"};
-    format.strDefault = "table";
     Option sort = valueOption("--sort", "COLUMN", "order the companies by a column of the csv, descending\n"
                                                   "with '-' before it (-distance)");
     sort.fnCheck = checkSort;
-    Option top = valueOption("--top", "N", "the first N companies only");
-    top.fnCheck = checkTop;
-    command.vecOptions = {documentOption(), method, years, line, shape, triangle, format, sort, top};
+    command.vecOptions = {documentOption(),
+                          method,
+                          years,
+                          line,
+                          lineShapeOption("10x10 (the default) or 20x10, with --line"),
+                          lossTriangleOption(),
+                          recordFormatOption(),
+                          sort,
+                          topOption("the first N companies only")};
     command.nMaxArgs = 1;
     command.fnCheck = checkLookBack;
     command.arguments = ValueCompletion::Groups;

@@ -2,9 +2,7 @@
 #include "document_store/DocumentStore.h"
 #include "tgimport/CommandTable.h"
 #include "tgimport/ScreenTable.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "tgimport/commands/TableOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +25,6 @@ std::string checkThreshold(const std::string& strValue) {
     double d = 0;
     return parseNumber(strValue, d) && d > 0 ? std::string()
                                              : "--threshold needs a number above 0, not '" + strValue + "'";
-}
-
-std::string checkTop(const std::string& strValue) {
-    return strValue.find_first_not_of("0123456789") == std::string::npos && std::atol(strValue.c_str()) > 0
-               ? std::string()
-               : "--top needs a count above 0, not '" + strValue + "'";
 }
 
 //! The limits of --bands, "1000,10000,100000"; empty when they are not ascending numbers.
@@ -85,10 +77,8 @@ int runScreen(const Arguments& args) {
         writeOut(table.format(strFormat));
         return 0;
     }
-    struct winsize size;
-    const bool bTerminal = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
     const std::size_t nShown = table.size() - (result.screen.reference ? 1 : 0);
-    writeOut(wrapLines(screenHeading(result, request, nShown)) + "\n" + table.format("table", bTerminal ? size.ws_col : 0, 2));
+    writeOut(wrapLines(screenHeading(result, request, nShown)) + "\n" + table.format("table", outputWidth(), 2));
     return 0;
 }
 
@@ -117,28 +107,26 @@ Command screenCommand() {
         "The table shows the z-scores and the reserve picture; csv, tsv and json give\n"
         "every column (factor, percentile, z, band percentile and flag of each age).\n";
     Option line = valueOption("--line", "CODE", "the line of business (WC, PPA, CAL, ...)", ValueCompletion::Lines);
-    Option triangle = valueOption("--triangle", "NAME", "the cumulative loss triangle: PL(C) (the default), IL(C), PL(C)G or IL(C)G");
-    triangle.strDefault = "PL(C)";
-    Option shape = valueOption("--shape", "SHAPE", "10x10 (the default) or 20x10", ValueCompletion::Choices);
-    shape.vecChoices = {"10x10", "20x10"};
-    shape.strDefault = "10x10";
-    Option format = valueOption("--format", "FORMAT", "table (the default), csv, tsv or json", ValueCompletion::Choices);
-    format.vecChoices = {"table", "csv", "tsv", "json"};
-    format.strDefault = "table";
     Option sort = valueOption("--sort", "COLUMN",
                               "order by a column of the csv, descending with '-' before it;\n"
                               "default -max_abs_z (the most unusual first)");
     sort.strDefault = "-max_abs_z";
     sort.fnCheck = checkSort;
-    Option top = valueOption("--top", "N", "the first N companies only (the aggregate stays)");
-    top.fnCheck = checkTop;
     Option threshold = valueOption("--threshold", "Z", "flag a factor whose |z| passes Z (default 3)");
     threshold.strDefault = "3";
     threshold.fnCheck = checkThreshold;
     Option bands = valueOption("--bands", "LIMITS", "size bands at these earned premiums (1000,10000,100000)\n"
                                                     "instead of the line's quartiles");
     bands.fnCheck = checkBands;
-    command.vecOptions = {documentOption(), line, triangle, shape, format, sort, top, threshold, bands};
+    command.vecOptions = {documentOption(),
+                          line,
+                          lossTriangleOption(),
+                          lineShapeOption("10x10 (the default) or 20x10"),
+                          recordFormatOption(),
+                          sort,
+                          topOption("the first N companies only (the aggregate stays)"),
+                          threshold,
+                          bands};
     command.fnCheck = [](const Arguments& args) {
         if (!args.flag("--line"))
             throw UsageError("screen", "screen needs --line CODE");

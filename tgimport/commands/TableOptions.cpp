@@ -1,0 +1,59 @@
+// The options and the terminal width of the record-table commands.
+#include "tgimport/commands/TableOptions.h"
+
+#include "reference/Vocabulary.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tgimport {
+
+namespace {
+
+std::string checkTop(const std::string& strValue) {
+    return strValue.find_first_not_of("0123456789") == std::string::npos && std::atol(strValue.c_str()) > 0
+               ? std::string()
+               : "--top needs a count above 0, not '" + strValue + "'";
+}
+
+} // namespace
+
+Option recordFormatOption() {
+    Option format = valueOption("--format", "FORMAT", "table (the default), csv, tsv or json", ValueCompletion::Choices);
+    format.vecChoices = {"table", "csv", "tsv", "json"};
+    format.strDefault = "table";
+    return format;
+}
+
+Option topOption(const std::string& strHelp) {
+    Option top = valueOption("--top", "N", strHelp);
+    top.fnCheck = checkTop;
+    return top;
+}
+
+Option lossTriangleOption() {
+    using namespace ambest;
+    Option triangle = valueOption("--triangle", "NAME",
+                                  std::string("the cumulative loss triangle: ") + kCumulativePaid + " (the default), " +
+                                      kCumulativeIncurred + ", " + kCumulativePaidGross + " or " +
+                                      kCumulativeIncurredGross);
+    triangle.strDefault = kCumulativePaid;
+    return triangle;
+}
+
+Option lineShapeOption(const std::string& strHelp) {
+    Option shape = valueOption("--shape", "SHAPE", strHelp, ValueCompletion::Choices);
+    // The shapes without the '_' that joins them to a group name.
+    shape.vecChoices = {ambest::kSuffix10x10 + 1, ambest::kSuffix20x10 + 1};
+    shape.strDefault = shape.vecChoices.front();
+    return shape;
+}
+
+int outputWidth() {
+    struct winsize size;
+    return ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+} // namespace tgimport

@@ -1,0 +1,29 @@
+// What the commands that print a table of records share (groups, screen,
+// lookback): their --format, --top, the --triangle and --shape of a line's
+// companies, and the width of the terminal that the table is fitted to.
+#pragma once
+
+#include "tgimport/CommandTable.h"
+
+#include <string>
+
+namespace tgimport {
+
+//! --format FORMAT: table (the default), csv, tsv or json.
+Option recordFormatOption();
+
+//! --top N, a count above 0; \p strHelp says what it keeps.
+Option topOption(const std::string& strHelp);
+
+//! --triangle NAME: the cumulative loss triangle that a line's companies are
+//! compared on, PL(C) (the default), IL(C), PL(C)G or IL(C)G.
+Option lossTriangleOption();
+
+//! --shape SHAPE of a line's groups, 10x10 (the default) or 20x10; \p strHelp says so.
+Option lineShapeOption(const std::string& strHelp);
+
+//! The columns of the terminal that standard output goes to; 0 when it goes
+//! to a file or a pipe (the table is then not fitted).
+int outputWidth();
+
+} // namespace tgimport
