@@ -113,6 +113,39 @@ constexpr const char* kReservesHeldTriangle = "Reserves Held";
 //! The premiums object of the held ultimate losses.
 constexpr const wchar_t* kUltimateHeld = L"Ultimate Held";
 
+//! The triangles whose cells are the balance held at each evaluation (the
+//! case reserves, the bulk & IBNR, their sum, the claims outstanding), net
+//! and gross. The group carries them with the incremental flag, as the host
+//! knows them, but a cell is no amount of the year: a row does not add up,
+//! and its latest cell is what is held now.
+constexpr const char* const kBalanceTriangles[] = {"CRE(I)",        "CRE(I)G",         "Bulk & IBNR", "Bulk & IBNR G",
+                                                   "Reserves Held", "Reserves Held G", "NCOS"};
+
+//! True when \p strTriangle is one of kBalanceTriangles.
+inline bool isBalanceTriangle(const std::string& strTriangle) {
+    for (const char* szName : kBalanceTriangles)
+        if (strTriangle == szName)
+            return true;
+    return false;
+}
+
+//! What the cells of the triangle \p strTriangle, stored incremental when
+//! \p bIncremental, are to a reader: "balance" for a balance triangle, else
+//! "incremental" or "cumulative". What the document stores is unchanged.
+inline const char* cellForm(const std::string& strTriangle, bool bIncremental) {
+    if (bIncremental && isBalanceTriangle(strTriangle))
+        return "balance";
+    return bIncremental ? "incremental" : "cumulative";
+}
+
+//! The note beside a table that shows the form "balance".
+constexpr const char* kBalanceNote =
+    "balance: the amount held at each evaluation, not an amount of the year (stored as incremental)";
+//! The note beside the variable "Reserves Held".
+constexpr const char* kReservesHeldNote =
+    "Reserves Held: the case reserves and bulk & IBNR held at the latest evaluation, summed over the "
+    "accident years (the latest diagonal of the triangle of that name, whose cells are balances)";
+
 //! How a group name ends, by shape: "COMPANY_NUMBER_CODE_20x10".
 constexpr const char* kSuffix20x10 = "_20x10";
 constexpr const char* kSuffix10x10 = "_10x10";
@@ -132,17 +165,47 @@ inline std::string partnerGroupName(const std::string& strName) {
     return std::string();
 }
 
+//! The parts of a group name "COMPANY_NUMBER_CODE_SHAPE", read from its end
+//! (a company's name may hold underscores): "State Farm Mut Grp", "1767",
+//! "WC", "10x10".
+struct GroupNameParts {
+    std::string strCompany;  //!< empty when the name has no number part
+    std::string strNumber;   //!< empty when the name has no number part
+    std::string strLineCode; //!< "WC"
+    std::string strShape;    //!< "10x10" or "20x10"
+    bool bNumber = false;    //!< the name has a number part (before the code) and a company part before that
+};
+
+//! Reads \p strName into \p parts: false when it does not end in
+//! "_CODE_20x10" or "_CODE_10x10" after a part before them ("WC_20x10" is
+//! not of the form). \p parts.bNumber tells whether "COMPANY_NUMBER" precede.
+inline bool splitGroupName(const std::string& strName, GroupNameParts& parts) {
+    parts = GroupNameParts();
+    const std::size_t nShape = strName.rfind('_');
+    if (nShape == std::string::npos || nShape == 0)
+        return false;
+    const std::string strShape = strName.substr(nShape);
+    if (strShape != kSuffix20x10 && strShape != kSuffix10x10)
+        return false;
+    const std::size_t nCode = strName.rfind('_', nShape - 1);
+    if (nCode == std::string::npos)
+        return false;
+    parts.strShape = strShape.substr(1);
+    parts.strLineCode = strName.substr(nCode + 1, nShape - nCode - 1);
+    const std::size_t nNumber = nCode == 0 ? std::string::npos : strName.rfind('_', nCode - 1);
+    if (nNumber != std::string::npos) {
+        parts.bNumber = true;
+        parts.strCompany = strName.substr(0, nNumber);
+        parts.strNumber = strName.substr(nNumber + 1, nCode - nNumber - 1);
+    }
+    return true;
+}
+
 //! The line code of a group name: "WC" of "..._86_WC_10x10"; empty when the
 //! name does not end in "_CODE_20x10" or "_CODE_10x10".
 inline std::string lineCodeOfGroupName(const std::string& strName) {
-    const std::size_t nShape = strName.rfind('_');
-    if (nShape == std::string::npos || nShape == 0)
-        return std::string();
-    const std::string strShape = strName.substr(nShape);
-    if (strShape != kSuffix20x10 && strShape != kSuffix10x10)
-        return std::string();
-    const std::size_t nCode = strName.rfind('_', nShape - 1);
-    return nCode == std::string::npos ? std::string() : strName.substr(nCode + 1, nShape - nCode - 1);
+    GroupNameParts parts;
+    return splitGroupName(strName, parts) ? parts.strLineCode : std::string();
 }
 
 //! A variable value of the band-and-number form, "75<LR<=80\77.16": the

@@ -526,14 +526,20 @@ const wchar_t* const kKeyVariables[] = {
 
 std::string keyVariables(const docstore::GroupSummary& summary) {
     std::string str = "<table class=\"variables\"><tbody>\n";
+    bool bReservesHeld = false;
     for (const wchar_t* szName : kKeyVariables) {
         const std::string strText = utf8(variableText(summary.vecVariables, szName));
         if (strText.empty())
             continue;
+        bReservesHeld = bReservesHeld || szName == ambest::kVarReservesHeld;
         str += "<tr><th>" + html(utf8(szName)) + "</th><td>" + html(ambest::variableFigure(strText)) +
                "</td><td class=\"band\">" + html(ambest::variableBand(strText)) + "</td></tr>\n";
     }
-    return str + "</tbody></table>\n";
+    str += "</tbody></table>\n";
+    // (What the figure is: the triangle it comes from holds balances, not amounts of a year.)
+    if (bReservesHeld)
+        str += "<p class=\"note\">" + html(ambest::kReservesHeldNote) + ".</p>\n";
+    return str;
 }
 
 const char* triangleTitle(const std::string& strName) {

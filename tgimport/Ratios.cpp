@@ -3,6 +3,7 @@
 #include "tgimport/Ratios.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/ShowTexts.h"
 #include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
@@ -41,8 +42,9 @@ TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTrian
     const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
     if (pTriangle->IsIncremental())
         throw RatiosError("the triangle '" + strTriangle + "' of '" +
-                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) +
-                          "' is incremental; development figures need a cumulative triangle such as PL(C) or IL(C)");
+                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) + "' is " +
+                          (ambest::isBalanceTriangle(strTriangle) ? "a balance at each evaluation" : "incremental") +
+                          "; development figures need a cumulative triangle such as PL(C) or IL(C)");
     return triangleFigures(*loaded.pGroup, *pTriangle);
 }
 

@@ -3,6 +3,7 @@
 #include "tgimport/ShowTexts.h"
 
 #include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/Export.h"
 #include "tgimport/GroupList.h"
 #include "tgimport/TextFormat.h"
@@ -259,16 +260,20 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
     oss << "\nTriangles (" << vecTriangles.size() << "):\n";
     if (!vecTriangles.empty()) {
         TextTable table({"Name", "Type", "Form", "Multiplier", "Cells"}, {false, false, false, true, true});
+        bool bAnyBalance = false;
         for (const zkdata::DataTriangleSmPtr& pTriangle : vecTriangles) {
             const zkdata::DoubleTriangle& data = pTriangle->GetData();
             std::size_t nCells = 0;
             for (int i = 0; i < data.GetOriginCount(); ++i)
                 nCells += data.Row(i).size();
-            table.add({memberName(pTriangle), typeName(mapTypes, pTriangle->GetTriangleType()),
-                       pTriangle->IsIncremental() ? "incremental" : "cumulative",
+            const std::string strForm = ambest::cellForm(memberName(pTriangle), pTriangle->IsIncremental());
+            bAnyBalance = bAnyBalance || strForm == "balance";
+            table.add({memberName(pTriangle), typeName(mapTypes, pTriangle->GetTriangleType()), strForm,
                        displayNumber(pTriangle->GetMultiplier()), std::to_string(nCells)});
         }
         oss << table.str();
+        if (bAnyBalance)
+            oss << "\n  " << ambest::kBalanceNote << "\n";
     }
     const auto vecPremiums = group.PremiumsList();
     oss << "\nPremiums (" << vecPremiums.size() << "):\n";
@@ -324,8 +329,8 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
     const std::string strType = typeName(triangleTypeNames(store), pTriangle->GetTriangleType());
 
     std::ostringstream oss;
-    oss << strGroup << " / " << memberName(pTriangle) << " (" << strType << ", "
-        << (pTriangle->IsIncremental() ? "incremental" : "cumulative") << ", multiplier "
+    const std::string strForm = ambest::cellForm(memberName(pTriangle), pTriangle->IsIncremental());
+    oss << strGroup << " / " << memberName(pTriangle) << " (" << strType << ", " << strForm << ", multiplier "
         << displayNumber(pTriangle->GetMultiplier()) << ")\n\n";
 
     // Columns: development years 1 .. last development + 1; a cell outside
@@ -364,6 +369,8 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
         oss << "\n. cell that no row of the data filled (empty, not 0)\n";
     if (bAnyClear)
         oss << "\n* cell with its flag clear (derived beyond the last reported development)\n";
+    if (strForm == "balance")
+        oss << "\n" << ambest::kBalanceNote << "\n";
     return oss.str();
 }
 

@@ -61,4 +61,36 @@ TEST(Vocabulary, LineCodeAndPartnerOfAGroupName) {
     }
 }
 
+TEST(Vocabulary, GroupNameSplitFromItsEnd) {
+    struct Case {
+        const char* szName;
+        bool bForm, bNumber;
+        const char *szCompany, *szNumber, *szLine, *szShape;
+    };
+    const Case cases[] = {
+        {"State Farm Mut Grp_1767_WC_10x10", true, true, "State Farm Mut Grp", "1767", "WC", "10x10"},
+        {"A_b_c_1_PLOcc_20x10", true, true, "A_b_c", "1", "PLOcc", "20x10"}, // underscores in the company's name
+        {"_1_WC_20x10", true, true, "", "1", "WC", "20x10"},
+        {"X_WC_20x10", true, false, "", "", "WC", "20x10"}, // a code, no number before it
+        {"WC_20x10", false, false, "", "", "", ""},
+        {"G_1_WC_5x5", false, false, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        ambest::GroupNameParts parts;
+        EXPECT_EQ(ambest::splitGroupName(c.szName, parts), c.bForm) << c.szName;
+        EXPECT_EQ(parts.bNumber, c.bNumber) << c.szName;
+        EXPECT_EQ(parts.strCompany, c.szCompany) << c.szName;
+        EXPECT_EQ(parts.strNumber, c.szNumber) << c.szName;
+        EXPECT_EQ(parts.strLineCode, c.szLine) << c.szName;
+        EXPECT_EQ(parts.strShape, c.szShape) << c.szName;
+    }
+}
+
+TEST(Vocabulary, CellFormOfBalanceTriangles) {
+    EXPECT_STREQ(ambest::cellForm("Reserves Held", true), "balance");
+    EXPECT_STREQ(ambest::cellForm("Bulk & IBNR G", true), "balance");
+    EXPECT_STREQ(ambest::cellForm("PL(I)", true), "incremental");
+    EXPECT_STREQ(ambest::cellForm("PL(C)", false), "cumulative");
+}
+
 } // namespace

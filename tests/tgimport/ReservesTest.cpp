@@ -288,6 +288,9 @@ TEST_F(ReservesTest, ReportShowsTheRangeAndTheMethods) {
         ++nPoints;
     EXPECT_EQ(nPoints, 2u * 10);   // PL(C) and IL(C), ten accident years each
     EXPECT_TRUE(contains(strHtml, "<svg class=\"chart methods-chart\""));
+    // What the variable Reserves Held is: a balance held, not an amount of the year.
+    EXPECT_TRUE(contains(strHtml, "<p class=\"note\">Reserves Held: the case reserves and bulk &amp; IBNR held at the "
+                                  "latest evaluation"));
     // The line page: each company's paid reserve and its CV.
     EXPECT_TRUE(contains(strHtml, "<th>Paid reserve (chain ladder)</th><th>CV (Mack)</th>"));
     char szCv[32];

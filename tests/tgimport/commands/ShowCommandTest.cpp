@@ -82,5 +82,39 @@ TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdCompanyNumberPrefixOrWordsAn
         << unknown.strErr;
 }
 
+TEST_F(ReadCommandsTest, ShowSaysThatReservesHeldAreBalancesNotIncrements) {
+    // The group carries "Reserves Held" with the incremental flag; its cells
+    // are what was held at each evaluation (2004's falls from 296833 at age 1
+    // to 22440 at age 10, the rows "86,4,2004,..." of the sample).
+    const std::string strGroup = "Allstate Ins Co Grp_86_WC_10x10";
+    const Outcome group = run({"show", strGroup, "--db", "sample.tgdb"});
+    ASSERT_EQ(group.nStatus, 0) << group.strErr;
+    for (const char* szRow : {"  Reserves Held  Reserves Held                      balance ",
+                              "  CRE(I)         Case reserves                      balance ",
+                              "  Bulk & IBNR    Incurred but not reported losses   balance ",
+                              "  PL(I)          Paid losses                        incremental ",
+                              "  PL(C)          Paid losses                        cumulative "})
+        EXPECT_TRUE(contains(group.strOut, szRow)) << szRow << "\n" << group.strOut;
+    EXPECT_TRUE(contains(group.strOut, "\n\n  balance: the amount held at each evaluation, not an amount of the year "
+                                       "(stored as incremental)\n\nPremiums"))
+        << group.strOut;
+
+    const Outcome held = run({"show", strGroup, "reserves held", "--db", "sample.tgdb"});
+    ASSERT_EQ(held.nStatus, 0) << held.strErr;
+    EXPECT_EQ(held.strOut.substr(0, held.strOut.find('\n')),
+              strGroup + " / Reserves Held (Reserves Held, balance, multiplier 1000)");
+    EXPECT_TRUE(contains(held.strOut, "\n         2004  296833  207083  126544")) << held.strOut;
+    EXPECT_TRUE(contains(held.strOut, "\nbalance: the amount held at each evaluation")) << held.strOut;
+    // An incremental triangle of amounts keeps its form and no note.
+    const Outcome paid = run({"show", strGroup, "PL(I)", "--db", "sample.tgdb"});
+    EXPECT_FALSE(contains(paid.strOut, "balance")) << paid.strOut;
+
+    const Outcome ratios = run({"show", strGroup, "Reserves Held", "--ratios", "--db", "sample.tgdb"});
+    EXPECT_EQ(ratios.nStatus, 1);
+    EXPECT_EQ(ratios.strErr, "tgimport: the triangle 'Reserves Held' of '" + strGroup +
+                                 "' is a balance at each evaluation; development figures need a cumulative triangle "
+                                 "such as PL(C) or IL(C)\n");
+}
+
 } // namespace
 } // namespace clitest
