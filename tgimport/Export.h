@@ -54,11 +54,17 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
                         const std::vector<GroupRecord>& vecGroups);
 
 //! Writes triangles.xlsx of the groups \p vecGroups into the folder \p strDir:
-//! a sheet "Variables" (group, position, name, value, band, number), then a
-//! sheet per group, named by its ID and the start of its name, with the
-//! group's name and each triangle as a block: its name, type, form and
-//! multiplier above a table of accident years by developments (a cell whose
-//! flag is clear in italics). \warning throws ExportError, docstore::StoreError.
+//! first a sheet "Index" (a row per group: its name as a link to its sheet,
+//! company, line, shape and key figures, numbers as numbers), then a sheet
+//! "Variables" (group, position, name, value, band, number), then a sheet per
+//! group, named by company number, line and shape ("1767 WC 10x10", see
+//! sheetNames), with the group's full name in its first cell, its premiums and
+//! each triangle as a block: its name, type, form and multiplier above a
+//! table of accident years by developments (a cell whose flag is clear in
+//! italics, a cell no row filled blank); beside each cumulative loss triangle
+//! its earned premiums, chain ladder, age-to-age factors with their averages
+//! and the reserves by method, as the CSV export's development files have them.
+//! \warning throws ExportError, docstore::StoreError.
 ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDir,
                         const std::vector<GroupRecord>& vecGroups);
 

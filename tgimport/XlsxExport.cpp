@@ -1,24 +1,45 @@
-// The xlsx export: one workbook, a sheet per group and a sheet of variables.
+// The xlsx export: one workbook, an index of the groups, a sheet of variables
+// and a sheet per group with its triangles and, beside the loss triangles,
+// their premiums, chain ladder and age-to-age factors.
 #include "tgimport/Development.h"
 #include "tgimport/Export.h"
 
 #include "reference/Vocabulary.h"
 #include "tgimport/OutFile.h"
+#include "tgimport/Reserves.h"
+#include "tgimport/SheetNames.h"
 #include "tgimport/TextFormat.h"
-#include "tgimport/TextTable.h"
 
 #include <boost/filesystem.hpp>
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace tgimport {
 
 namespace {
 
-//! The longest sheet name a workbook takes.
-constexpr std::size_t kMaxSheetName = 31;
+//! The name of a member (UTF-8); empty when it has none.
+template <class Handle>
+std::string nameOf(const Handle& p) {
+    return !p || !p->GetDataObject() ? std::string() : utf8(p->GetDataObject()->GetName());
+}
+
+//! The first sheet: a row per group with its key figures and a link to its sheet.
+constexpr const char* kIndexSheet = "Index";
+constexpr const char* kVariablesSheet = "Variables";
+
+//! The cell formats of a workbook.
+struct Formats {
+    lxw_format* pBold = nullptr;
+    lxw_format* pItalic = nullptr;
+    lxw_format* pFactor = nullptr; //!< an age-to-age factor or a factor to ultimate: 3 decimals shown
+    lxw_format* pRatio = nullptr;  //!< a ratio or a percentage: 2 decimals shown
+    lxw_format* pAmount = nullptr; //!< a sum of money: whole thousands with separators shown
+};
 
 //! A workbook being written; every failure becomes an ExportError naming the file.
 class Workbook {
@@ -29,13 +50,20 @@ public:
         ::close(OutFile::createNew(m_strPath));
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE; // rows go to disk as they are done
+        options.use_zip64 = LXW_TRUE;       // a workbook of many groups may pass 4 GB
         m_pBook = workbook_new_opt(m_strPath.c_str(), &options);
         if (!m_pBook)
             throw ExportError("cannot write " + m_strPath);
-        m_pBold = workbook_add_format(m_pBook);
-        format_set_bold(m_pBold);
-        m_pItalic = workbook_add_format(m_pBook);
-        format_set_italic(m_pItalic);
+        m_formats.pBold = workbook_add_format(m_pBook);
+        format_set_bold(m_formats.pBold);
+        m_formats.pItalic = workbook_add_format(m_pBook);
+        format_set_italic(m_formats.pItalic);
+        m_formats.pFactor = workbook_add_format(m_pBook);
+        format_set_num_format(m_formats.pFactor, "0.000");
+        m_formats.pRatio = workbook_add_format(m_pBook);
+        format_set_num_format(m_formats.pRatio, "0.00");
+        m_formats.pAmount = workbook_add_format(m_pBook);
+        format_set_num_format(m_formats.pAmount, "#,##0");
     }
     ~Workbook() {
         if (m_pBook)
@@ -44,106 +72,424 @@ public:
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    //! A new sheet, which the writes below then fill, row by row.
-    void sheet(const std::string& strName) {
-        m_pSheet = workbook_add_worksheet(m_pBook, strName.c_str());
-        if (!m_pSheet)
+    //! A new sheet, the last of the workbook.
+    lxw_worksheet* addSheet(const std::string& strName) {
+        lxw_worksheet* pSheet = workbook_add_worksheet(m_pBook, strName.c_str());
+        if (!pSheet)
             throw ExportError("cannot write " + m_strPath + ": no sheet '" + strName + "'");
-        m_nRow = 0;
+        return pSheet;
     }
-    void text(lxw_col_t nColumn, const std::string& str, bool bBold = false) {
-        check(worksheet_write_string(m_pSheet, m_nRow, nColumn, str.c_str(), bBold ? m_pBold : nullptr));
-    }
-    //! A number; NaN and infinities, which a workbook cannot hold, as text.
-    void number(lxw_col_t nColumn, double d, bool bItalic = false) {
-        if (!std::isfinite(d)) {
-            text(nColumn, formatNumber(d));
-            return;
-        }
-        check(worksheet_write_number(m_pSheet, m_nRow, nColumn, d, bItalic ? m_pItalic : nullptr));
-    }
-    void nextRow(lxw_row_t nRows = 1) { m_nRow += nRows; }
-    void close() {
-        const lxw_error error = workbook_close(m_pBook);
-        m_pBook = nullptr;
-        if (error != LXW_NO_ERROR)
-            throw ExportError("cannot write " + m_strPath + ": " + lxw_strerror(error));
-    }
-
-private:
+    const Formats& formats() const { return m_formats; }
+    //! The look of a link: blue, underlined.
+    lxw_format* linkFormat() const { return workbook_get_default_url_format(m_pBook); }
     void check(lxw_error error) const {
         if (error != LXW_NO_ERROR)
             throw ExportError("cannot write " + m_strPath + ": " + lxw_strerror(error));
     }
+    void close() {
+        const lxw_error error = workbook_close(m_pBook);
+        m_pBook = nullptr;
+        check(error);
+    }
 
+private:
     std::string m_strPath;
     lxw_workbook* m_pBook = nullptr;
-    lxw_worksheet* m_pSheet = nullptr;
-    lxw_format* m_pBold = nullptr;
-    lxw_format* m_pItalic = nullptr;
+    Formats m_formats;
+};
+
+//! One sheet of a Workbook, written row by row: in constant-memory mode a row
+//! goes to disk once a later one is begun, so every cell of a row is written
+//! before nextRow.
+class Sheet {
+public:
+    Sheet(Workbook& book, lxw_worksheet* pSheet) : m_book(book), m_pSheet(pSheet) {}
+
+    const Formats& formats() const { return m_book.formats(); }
+    lxw_worksheet* handle() const { return m_pSheet; }
+    lxw_row_t row() const { return m_nRow; }
+    void nextRow(lxw_row_t nRows = 1) { m_nRow += nRows; }
+
+    void text(lxw_col_t nColumn, const std::string& str, lxw_format* pFormat = nullptr) {
+        m_book.check(worksheet_write_string(m_pSheet, m_nRow, nColumn, str.c_str(), pFormat));
+    }
+    //! A number; NaN and infinities, which a workbook cannot hold, as text.
+    void number(lxw_col_t nColumn, double d, lxw_format* pFormat = nullptr) {
+        if (!std::isfinite(d)) {
+            text(nColumn, formatNumber(d));
+            return;
+        }
+        m_book.check(worksheet_write_number(m_pSheet, m_nRow, nColumn, d, pFormat));
+    }
+    //! A figure; a blank cell when there is none.
+    void figure(lxw_col_t nColumn, const std::optional<double>& d, lxw_format* pFormat = nullptr) {
+        if (d)
+            number(nColumn, *d, pFormat);
+    }
+    //! \p str as a number when it is the whole of one, else as text (none when empty).
+    //! With \p bExact only a number that reads back as the same text: a
+    //! company number "0086" stays text, as a number it would lose its zeros.
+    void numberOrText(lxw_col_t nColumn, const std::string& str, lxw_format* pFormat = nullptr, bool bExact = false) {
+        if (str.empty())
+            return;
+        char* pEnd = nullptr;
+        const double d = std::strtod(str.c_str(), &pEnd);
+        if (*pEnd == '\0' && std::isfinite(d) && (!bExact || formatNumber(d) == str))
+            number(nColumn, d, pFormat);
+        else
+            text(nColumn, str, pFormat);
+    }
+    //! A link to the cell \p strCell of the sheet \p strSheet of the same workbook, showing \p strText.
+    void link(lxw_col_t nColumn, const std::string& strSheet, const std::string& strCell, const std::string& strText) {
+        // A sheet name in a reference is quoted, and a quote in it doubled.
+        std::string strQuoted;
+        for (char c : strSheet)
+            strQuoted += c == '\'' ? std::string("''") : std::string(1, c);
+        const std::string strUrl = "internal:'" + strQuoted + "'!" + strCell;
+        // The text goes into the cell over the link's own: given to the link it
+        // would also go into the link's attributes, where libxlsxwriter does
+        // not escape control characters (a name may hold them).
+        m_book.check(worksheet_write_url(m_pSheet, m_nRow, nColumn, strUrl.c_str(), nullptr));
+        text(nColumn, strText, m_book.linkFormat());
+    }
+
+private:
+    Workbook& m_book;
+    lxw_worksheet* m_pSheet;
     lxw_row_t m_nRow = 0;
 };
 
-//! "12 FM Global_655_WC_10x10": the ID makes the name unique; characters a
-//! sheet name cannot hold become '_', and the name is cut to 31 characters.
-//! A control character becomes '_' too: the name goes into the workbook's
-//! XML texts (workbook.xml, docProps/app.xml), where it is not valid, and
-//! libxlsxwriter escapes it only in cells.
-std::string sheetName(const GroupRecord& record) {
-    std::string str = std::to_string(record.nID) + " " + record.strName;
-    for (char& c : str)
-        if (std::string("[]:*?/\\'").find(c) != std::string::npos || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '_';
-    return fitColumns(str, kMaxSheetName);
+//! What the index shows of a group beside its record.
+struct IndexEntry {
+    const GroupRecord* pRecord = nullptr;
+    std::string strSheet;
+    std::optional<double> dPaidUltimate;     //!< the chain-ladder ultimate of the paid losses, all years
+    std::optional<double> dIncurredUltimate; //!< the same of the incurred losses
+};
+
+//! The columns of a loss triangle's block: its cells from column 1, then,
+//! after a blank column, the earned premium and the chain ladder, and after
+//! another the age-to-age factors, their label column first.
+struct BlockColumns {
+    explicit BlockColumns(int nDevelopments)
+        : nBeside(static_cast<lxw_col_t>(nDevelopments + 2)), nFactorLabel(static_cast<lxw_col_t>(nDevelopments + 8)) {}
+    lxw_col_t nBeside;      //!< earned premium, latest, to ultimate, ultimate, reserve
+    lxw_col_t nFactorLabel; //!< then the factor from development j at nFactorLabel + j
+};
+
+//! The premiums and exposures of \p group, a column each, by accident year.
+void writePremiums(Sheet& sheet, standin::Group& group, int nFirstYear) {
+    const auto vecPremiums = group.PremiumsList();
+    const auto vecExposures = group.Exposures();
+    if (vecPremiums.empty() && vecExposures.empty())
+        return;
+    struct Column {
+        std::string strName;
+        double dMultiplier;
+        std::vector<double> vecValues;
+    };
+    std::vector<Column> vecColumns;
+    for (const zkdata::PremiumsObjectSmPtr& pPremiums : vecPremiums)
+        vecColumns.push_back({nameOf(pPremiums), pPremiums->GetMultiplier(), pPremiums->GetValues(0)});
+    for (const zkdata::ExposureObjectSmPtr& pExposure : vecExposures)
+        vecColumns.push_back({nameOf(pExposure), 1.0, pExposure->GetValues(0)});
+
+    sheet.text(0, "Premiums and exposures", sheet.formats().pBold);
+    sheet.nextRow();
+    sheet.text(0, "Accident year", sheet.formats().pBold);
+    std::size_t nYears = 0;
+    for (std::size_t k = 0; k < vecColumns.size(); ++k) {
+        sheet.text(static_cast<lxw_col_t>(k + 1), vecColumns[k].strName, sheet.formats().pBold);
+        nYears = std::max(nYears, vecColumns[k].vecValues.size());
+    }
+    sheet.nextRow();
+    sheet.text(0, "multiplier");
+    for (std::size_t k = 0; k < vecColumns.size(); ++k)
+        sheet.number(static_cast<lxw_col_t>(k + 1), vecColumns[k].dMultiplier);
+    sheet.nextRow();
+    for (std::size_t i = 0; i < nYears; ++i) {
+        sheet.number(0, nFirstYear + static_cast<int>(i));
+        // A year without a value (NaN) stays blank.
+        for (std::size_t k = 0; k < vecColumns.size(); ++k)
+            if (i < vecColumns[k].vecValues.size() && !std::isnan(vecColumns[k].vecValues[i]))
+                sheet.number(static_cast<lxw_col_t>(k + 1), vecColumns[k].vecValues[i]);
+        sheet.nextRow();
+    }
+    sheet.nextRow();
 }
 
-//! Group \p nID's triangles as blocks, one below the other.
-void writeGroupSheet(Workbook& book, const standin::Group& group, const GroupRecord& record,
-                     const std::map<int, std::string>& mapTypes, ExportCounts& counts) {
-    book.text(0, utf8(group.GetName()), true);
-    book.nextRow();
-    book.text(0, "Company");
-    book.text(1, record.strCompanyNumber);
-    book.text(2, record.strCompanyName);
-    book.nextRow();
-    book.text(0, "Line of business");
-    book.text(1, record.strLineCode);
-    book.text(2, record.strLine);
-    book.nextRow();
-    book.text(0, "Cells in italics have their flag clear (derived beyond the last reported development).");
-    book.nextRow(2);
+//! The headings beside a loss triangle's header row.
+void writeFigureHeadings(Sheet& sheet, const BlockColumns& columns, int nDevelopments) {
+    lxw_format* pBold = sheet.formats().pBold;
+    const char* const szBeside[] = {"Earned premium", "Latest", "To ultimate", "Ultimate", "Reserve"};
+    for (lxw_col_t c = 0; c < 5; ++c)
+        sheet.text(columns.nBeside + c, szBeside[c], pBold);
+    sheet.text(columns.nFactorLabel, "Age-to-age", pBold);
+    for (int j = 1; j < nDevelopments; ++j)
+        sheet.text(columns.nFactorLabel + static_cast<lxw_col_t>(j), std::to_string(j) + "-" + std::to_string(j + 1),
+                   pBold);
+}
+
+//! Accident year \p i's figures beside its cells: earned premium, chain ladder, factors.
+void writeYearFigures(Sheet& sheet, const BlockColumns& columns, const TriangleFigures& figures,
+                      const development::Premiums& premiums, std::size_t i) {
+    const Formats& formats = sheet.formats();
+    if (i < premiums.size())
+        sheet.figure(columns.nBeside, premiums[i], formats.pAmount);
+    const std::vector<development::AccidentYear>& vecYears = figures.figures.chainLadder.vecYears;
+    if (i < vecYears.size()) {
+        sheet.figure(columns.nBeside + 1, vecYears[i].dLatest, formats.pAmount);
+        sheet.figure(columns.nBeside + 2, vecYears[i].dToUltimate, formats.pFactor);
+        sheet.figure(columns.nBeside + 3, vecYears[i].dUltimate, formats.pAmount);
+        sheet.figure(columns.nBeside + 4, vecYears[i].dReserve, formats.pAmount);
+    }
+    const auto& vecFactors = figures.figures.vecFactors;
+    if (i < vecFactors.size())
+        for (std::size_t j = 0; j < vecFactors[i].size(); ++j)
+            sheet.figure(columns.nFactorLabel + static_cast<lxw_col_t>(j + 1), vecFactors[i][j], formats.pFactor);
+}
+
+//! Below a loss triangle's years: the totals of the chain ladder, the averages
+//! of the factors, then the reserves of every method and why figures are missing.
+void writeFigureFooter(Sheet& sheet, const BlockColumns& columns, const TriangleFigures& figures,
+                       const TriangleReserves& reserves) {
+    const Formats& formats = sheet.formats();
+    const development::ChainLadder& chain = figures.figures.chainLadder;
+    const std::vector<development::LinkRatio>& vecLinks = figures.figures.vecLinkRatios;
+    struct Average {
+        const char* szLabel;
+        std::optional<double> development::LinkRatio::*pAverage; //!< null: the factor to ultimate
+    };
+    const Average averages[] = {{"Volume-weighted", &development::LinkRatio::dVolumeWeighted},
+                                {"Simple average", &development::LinkRatio::dSimpleAverage},
+                                {"Volume-weighted, latest 3", &development::LinkRatio::dVolumeWeighted3},
+                                {"Volume-weighted, latest 5", &development::LinkRatio::dVolumeWeighted5},
+                                {"To ultimate", nullptr}};
+    for (std::size_t r = 0; r < std::size(averages); ++r) {
+        if (r == 0) {
+            sheet.text(columns.nBeside - 1, "Total", formats.pBold);
+            sheet.number(columns.nBeside + 1, chain.dTotalLatest, formats.pAmount);
+            sheet.number(columns.nBeside + 3, chain.dTotalUltimate, formats.pAmount);
+            sheet.number(columns.nBeside + 4, chain.dTotalReserve, formats.pAmount);
+        }
+        sheet.text(columns.nFactorLabel, averages[r].szLabel, formats.pBold);
+        for (const development::LinkRatio& link : vecLinks) {
+            const lxw_col_t nColumn = columns.nFactorLabel + static_cast<lxw_col_t>(link.nDevelopment);
+            sheet.figure(nColumn, averages[r].pAverage ? link.*averages[r].pAverage : link.dToUltimate, formats.pFactor);
+        }
+        sheet.nextRow();
+    }
+
+    // The methods side by side, each by its total over the years.
+    sheet.nextRow();
+    const char* const szHeadings[] = {"Reserves by method", "Latest", "Ultimate", "Reserve", "Std error", "CV",
+                                      "Expected loss ratio"};
+    for (lxw_col_t c = 0; c < 7; ++c)
+        sheet.text(columns.nBeside + c, szHeadings[c], formats.pBold);
+    sheet.nextRow();
+    for (const MethodReserves& method : reserves.vecMethods) {
+        const development::ReserveFigures& total = method.reserves.total;
+        sheet.text(columns.nBeside, methodTitle(method.eMethod));
+        sheet.figure(columns.nBeside + 1, total.dLatest, formats.pAmount);
+        sheet.figure(columns.nBeside + 2, total.dUltimate, formats.pAmount);
+        sheet.figure(columns.nBeside + 3, total.dReserve, formats.pAmount);
+        sheet.figure(columns.nBeside + 4, total.dStdError, formats.pAmount);
+        sheet.figure(columns.nBeside + 5, total.dCv, formats.pRatio);
+        sheet.figure(columns.nBeside + 6, total.dExpectedLossRatio, formats.pRatio);
+        sheet.nextRow();
+    }
+    if (!reserves.strLossRatioSource.empty()) {
+        sheet.text(columns.nBeside, "The expected loss ratio of Bornhuetter-Ferguson and Benktander: " +
+                                        reserves.strLossRatioSource + ".");
+        sheet.nextRow();
+    }
+    for (const std::string& strNote : reserves.vecNotes) {
+        sheet.text(columns.nBeside, strNote);
+        sheet.nextRow();
+    }
+}
+
+//! What the cells of the triangle \p strName are, where its form reads wrongly; empty otherwise.
+std::string cellsNote(const std::string& strName) {
+    return strName == ambest::kReservesHeldTriangle
+               ? "Its cells are the reserves held at each evaluation (a balance, not an amount of the year)."
+               : std::string();
+}
+
+//! A group's sheet: its name, company, line and shape, its premiums, then its
+//! triangles as blocks, one below the other, each loss triangle with its
+//! figures beside it. Answers the index's figures of the group.
+IndexEntry writeGroupSheet(Sheet& sheet, standin::Group& group, const GroupRecord& record,
+                           const std::map<int, std::string>& mapTypes, IndustrySides& industry, lxw_row_t nIndexRow,
+                           ExportCounts& counts) {
+    const Formats& formats = sheet.formats();
+    IndexEntry entry;
+    entry.pRecord = &record;
+    sheet.text(0, utf8(group.GetName()), formats.pBold);
+    sheet.nextRow();
+    sheet.text(0, "Company");
+    sheet.numberOrText(1, record.strCompanyNumber, nullptr, true);
+    sheet.text(2, record.strCompanyName);
+    sheet.nextRow();
+    sheet.text(0, "Line of business");
+    sheet.text(1, record.strLineCode);
+    sheet.text(2, record.strLine);
+    sheet.nextRow();
+    sheet.text(0, "Shape");
+    sheet.text(1, record.shape());
+    sheet.text(2, "accident years " + std::to_string(record.nFirstYear) + "-" +
+                      std::to_string(record.nFirstYear + record.nOrigins - 1) + " by " +
+                      std::to_string(record.nDevelopments) + " developments");
+    sheet.nextRow();
+    sheet.link(0, kIndexSheet, "A" + std::to_string(nIndexRow + 1), "Index");
+    sheet.nextRow();
+    sheet.text(0, "Cells in italics have their flag clear (derived beyond the last reported development). Beside "
+                  "each cumulative loss triangle: the earned premiums, the chain ladder on its volume-weighted "
+                  "factors (no tail), the age-to-age factors with their averages, and the reserves by method.");
+    sheet.nextRow(2);
+
+    const development::Premiums premiums = earnedPremiums(group);
+    std::vector<std::pair<TriangleFigures, TriangleReserves>> vecLoss =
+        groupReserves(group, record.nID, industry, allMethodsOptions());
+    for (const auto& [figures, reserves] : vecLoss) {
+        if (figures.strName == ambest::kCumulativePaid)
+            entry.dPaidUltimate = figures.figures.chainLadder.dTotalUltimate;
+        if (figures.strName == ambest::kCumulativeIncurred)
+            entry.dIncurredUltimate = figures.figures.chainLadder.dTotalUltimate;
+    }
+    writePremiums(sheet, group, group.GetDimensions()->GetFirstYear());
+
     for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles()) {
         ++counts.nTriangles;
         const zkdata::DoubleTriangle& data = pTriangle->GetData();
         const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
         const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
-        // The block's heading: name, type, form, multiplier.
-        book.text(0, pTriangle->GetDataObject() ? utf8(pTriangle->GetDataObject()->GetName()) : std::string(), true);
-        book.text(1, typeName(mapTypes, pTriangle->GetTriangleType()));
-        book.text(2, pTriangle->IsIncremental() ? "incremental" : "cumulative");
-        book.text(3, "multiplier");
-        book.number(4, pTriangle->GetMultiplier());
-        book.nextRow();
-        // Accident years by developments.
+        const std::string strName = nameOf(pTriangle);
         const int nDevelopments = pDims->GetLastDevelopment() + 1;
-        book.text(0, "Accident year", true);
+        const std::pair<TriangleFigures, TriangleReserves>* pLoss = nullptr;
+        if (!pTriangle->IsIncremental())
+            for (const auto& loss : vecLoss)
+                if (loss.first.strName == strName)
+                    pLoss = &loss;
+        const BlockColumns columns(nDevelopments);
+
+        // The block's heading: name, type, form, multiplier, and what its cells are where the form misleads.
+        sheet.text(0, strName, formats.pBold);
+        sheet.text(1, typeName(mapTypes, pTriangle->GetTriangleType()));
+        sheet.text(2, pTriangle->IsIncremental() ? "incremental" : "cumulative");
+        sheet.text(3, "multiplier");
+        sheet.number(4, pTriangle->GetMultiplier());
+        if (const std::string strNote = cellsNote(strName); !strNote.empty())
+            sheet.text(5, strNote);
+        sheet.nextRow();
+        // Accident years by developments.
+        sheet.text(0, "Accident year", formats.pBold);
         for (int j = 0; j < nDevelopments; ++j)
-            book.number(static_cast<lxw_col_t>(j + 1), j + 1);
-        book.nextRow();
+            sheet.number(static_cast<lxw_col_t>(j + 1), j + 1, formats.pBold);
+        if (pLoss)
+            writeFigureHeadings(sheet, columns, nDevelopments);
+        sheet.nextRow();
         // A cell that no row filled stays blank.
         const standin::FilledCells& filled = filledCellsOf(*pTriangle);
         std::size_t nCell = 0;
         for (int i = 0; i < data.GetOriginCount(); ++i) {
             const auto& row = data.Row(i);
-            book.number(0, pDims->GetFirstYear() + i);
+            sheet.number(0, pDims->GetFirstYear() + i);
             for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
                 if (filled.IsFilled(nCell))
-                    book.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(), !row[j].GetFlag());
+                    sheet.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(),
+                                 row[j].GetFlag() ? nullptr : formats.pItalic);
                 ++counts.nCells;
             }
-            book.nextRow();
+            if (pLoss)
+                writeYearFigures(sheet, columns, pLoss->first, premiums, static_cast<std::size_t>(i));
+            sheet.nextRow();
         }
-        book.nextRow();
+        if (pLoss)
+            writeFigureFooter(sheet, columns, pLoss->first, pLoss->second);
+        sheet.nextRow();
+    }
+    worksheet_set_column(sheet.handle(), 0, 0, 16, nullptr);
+    return entry;
+}
+
+//! The index: a row per group (its name a link to its sheet) with its key figures.
+void writeIndex(Sheet& sheet, const std::vector<IndexEntry>& vecEntries) {
+    const Formats& formats = sheet.formats();
+    bool bParents = false;
+    for (const IndexEntry& entry : vecEntries)
+        bParents = bParents || !entry.pRecord->strParent.empty();
+    // The figures of the record's variables (loss ratio, earned premium, ...), in its order.
+    struct Figure {
+        const char* szHeading;
+        lxw_format* pFormat;
+    };
+    const Figure figures[] = {{"Loss ratio", formats.pRatio},          {"Earned premium", formats.pAmount},
+                              {"Reserves held", formats.pAmount},      {"Survival ratio", formats.pRatio},
+                              {"% IBNR", formats.pRatio},              {"Relative loss ratio", formats.pRatio},
+                              {"Relative survival ratio", formats.pRatio}};
+    std::vector<std::string> vecHeadings = {"Group", "Sheet", "Company number", "Company"};
+    if (bParents)
+        vecHeadings.push_back("Group of companies");
+    for (const char* sz : {"Line", "Line of business", "Shape", "First accident year"})
+        vecHeadings.push_back(sz);
+    const lxw_col_t nFirstFigure = static_cast<lxw_col_t>(vecHeadings.size());
+    for (const Figure& figure : figures)
+        vecHeadings.push_back(figure.szHeading);
+    vecHeadings.push_back("Paid ultimate (chain ladder)");
+    vecHeadings.push_back("Incurred ultimate (chain ladder)");
+    for (std::size_t c = 0; c < vecHeadings.size(); ++c)
+        sheet.text(static_cast<lxw_col_t>(c), vecHeadings[c], formats.pBold);
+    sheet.nextRow();
+
+    for (const IndexEntry& entry : vecEntries) {
+        const GroupRecord& record = *entry.pRecord;
+        lxw_col_t c = 0;
+        sheet.link(c++, entry.strSheet, "A1", record.strName);
+        sheet.text(c++, entry.strSheet);
+        sheet.numberOrText(c++, record.strCompanyNumber, nullptr, true);
+        sheet.text(c++, record.strCompanyName);
+        if (bParents)
+            sheet.text(c++, record.strParent);
+        sheet.text(c++, record.strLineCode);
+        sheet.text(c++, record.strLine);
+        sheet.text(c++, record.shape());
+        sheet.number(c++, record.nFirstYear);
+        for (std::size_t k = 0; k < std::size(figures); ++k, ++c)
+            sheet.numberOrText(c, record.strFigures[k], figures[k].pFormat);
+        sheet.figure(c++, entry.dPaidUltimate, formats.pAmount);
+        sheet.figure(c++, entry.dIncurredUltimate, formats.pAmount);
+        sheet.nextRow();
+    }
+    const lxw_col_t nLast = static_cast<lxw_col_t>(vecHeadings.size() - 1);
+    worksheet_autofilter(sheet.handle(), 0, 0, static_cast<lxw_row_t>(vecEntries.size()), nLast);
+    worksheet_freeze_panes(sheet.handle(), 1, 1);
+    worksheet_set_column(sheet.handle(), 0, 0, 36, nullptr);
+    worksheet_set_column(sheet.handle(), 1, nFirstFigure - 1, 14, nullptr);
+    worksheet_set_column(sheet.handle(), nFirstFigure, nLast, 12, nullptr);
+}
+
+//! The sheet of variables, a row each.
+void writeVariables(Sheet& sheet, docstore::DocumentStore& store, const std::vector<GroupRecord>& vecGroups) {
+    const char* const szHeader[] = {"group", "position", "name", "value", "band", "number"};
+    for (lxw_col_t c = 0; c < 6; ++c)
+        sheet.text(c, szHeader[c], sheet.formats().pBold);
+    sheet.nextRow();
+    for (const GroupRecord& record : vecGroups) {
+        const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(record.nID);
+        for (std::size_t k = 0; k < vecVars.size(); ++k) {
+            const std::string strValue = utf8(vecVars[k].GetText());
+            sheet.text(0, record.strName);
+            sheet.number(1, static_cast<double>(k + 1));
+            sheet.text(2, utf8(vecVars[k].GetName()));
+            sheet.text(3, strValue);
+            ambest::BandedValue banded;
+            if (ambest::splitBandedValue(strValue, banded)) {
+                sheet.text(4, banded.strBand);
+                sheet.number(5, std::stod(banded.strNumber));
+            }
+            sheet.nextRow();
+        }
     }
 }
 
@@ -160,40 +506,34 @@ ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDi
                         const std::vector<GroupRecord>& vecGroups) {
     Workbook book((boost::filesystem::path(strDir) / kXlsxFile).string());
     const std::map<int, std::string> mapTypes = triangleTypeNames(store);
+    IndustrySides industry(store);
 
-    // The variables first, a row each; in constant-memory mode a sheet is
-    // written whole before the next begins.
-    book.sheet("Variables");
-    const char* const szHeader[] = {"group", "position", "name", "value", "band", "number"};
-    for (lxw_col_t c = 0; c < 6; ++c)
-        book.text(c, szHeader[c], true);
-    book.nextRow();
-    for (const GroupRecord& record : vecGroups) {
-        const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(record.nID);
-        for (std::size_t k = 0; k < vecVars.size(); ++k) {
-            const std::string strValue = utf8(vecVars[k].GetText());
-            book.text(0, record.strName);
-            book.number(1, static_cast<double>(k + 1));
-            book.text(2, utf8(vecVars[k].GetName()));
-            book.text(3, strValue);
-            ambest::BandedValue banded;
-            if (ambest::splitBandedValue(strValue, banded)) {
-                book.text(4, banded.strBand);
-                book.number(5, std::stod(banded.strNumber));
-            }
-            book.nextRow();
-        }
-    }
+    // The index is the first sheet but is filled last, when every group's
+    // figures are known: each sheet keeps its own rows on disk.
+    Sheet index(book, book.addSheet(kIndexSheet));
+    Sheet variables(book, book.addSheet(kVariablesSheet));
+    writeVariables(variables, store, vecGroups);
+
+    std::vector<SheetSubject> vecSubjects;
+    vecSubjects.reserve(vecGroups.size());
+    for (const GroupRecord& record : vecGroups)
+        vecSubjects.push_back({record.strCompanyNumber, record.strLineCode, record.shape(), record.strName});
+    const std::vector<std::string> vecSheets = sheetNames(vecSubjects, {kIndexSheet, kVariablesSheet});
 
     ExportCounts counts;
-    for (const GroupRecord& record : vecGroups) {
-        const standin::GroupSmPtr pGroup = store.loadGroup(record.nID);
+    std::vector<IndexEntry> vecEntries;
+    for (std::size_t k = 0; k < vecGroups.size(); ++k) {
+        const standin::GroupSmPtr pGroup = store.loadGroup(vecGroups[k].nID);
         if (!pGroup)
             continue;
         ++counts.nGroups;
-        book.sheet(sheetName(record));
-        writeGroupSheet(book, *pGroup, record, mapTypes, counts);
+        Sheet sheet(book, book.addSheet(vecSheets[k]));
+        const lxw_row_t nIndexRow = static_cast<lxw_row_t>(vecEntries.size() + 1);
+        IndexEntry entry = writeGroupSheet(sheet, *pGroup, vecGroups[k], mapTypes, industry, nIndexRow, counts);
+        entry.strSheet = vecSheets[k];
+        vecEntries.push_back(std::move(entry));
     }
+    writeIndex(index, vecEntries);
     book.close();
     return counts;
 }

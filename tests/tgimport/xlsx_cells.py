@@ -11,11 +11,18 @@ triangle, type, form, the label and the multiplier), each row tagged "sheet"
 or "block".
 
 Usage: xlsx_cells.py WORKBOOK TRIANGLES VARIABLES HEADINGS
+
+As a module it gives the reading of a group sheet (group_sheet) to
+check_workbook.py.
 """
 import csv
 import sys
 
 import openpyxl
+
+# The rows of a group sheet above its first block (0-based): the group's name,
+# its company, its line, its shape, the link to the index, the legend.
+NAME_ROW, COMPANY_ROW, LINE_ROW, SHAPE_ROW, INDEX_LINK_ROW = 0, 1, 2, 3, 4
 
 
 def number(value):
@@ -27,7 +34,60 @@ def number(value):
 
 def text(cell):
     """A cell's text ("" for an empty cell)."""
-    return "" if cell.value is None else str(cell.value)
+    return "" if cell.value is None else number(cell.value)
+
+
+def value(rows, r, c):
+    """The value of row r, column c (0-based); None beyond the sheet's cells."""
+    return rows[r][c].value if r < len(rows) and c < len(rows[r]) else None
+
+
+def group_sheet(sheet):
+    """A group sheet as a dict: its heading rows ("rows"), the premiums block
+    ("premiums": name -> (multiplier, {year: value})) and its triangle blocks
+    ("blocks", in order), each a dict with the heading (name, type, form,
+    multiplier, note), the developments, the first row and column of its cells
+    ("first_row"), "cells" ({(year, development): cell}) and "rows_end" (the
+    row after its last accident year)."""
+    rows = list(sheet.iter_rows())
+    result = {"rows": rows, "premiums": {}, "blocks": []}
+    r = INDEX_LINK_ROW + 1
+    while r < len(rows):
+        heading = value(rows, r, 0)
+        if heading == "Premiums and exposures":
+            names = [value(rows, r + 1, c) for c in range(1, len(rows[r + 1]))]
+            names = names[:names.index(None)] if None in names else names
+            years = {}
+            r += 3
+            while isinstance(value(rows, r, 0), int):
+                years[value(rows, r, 0)] = [value(rows, r, c + 1) for c in range(len(names))]
+                r += 1
+            for k, name in enumerate(names):
+                result["premiums"][name] = (value(rows, r - len(years) - 1, k + 1),
+                                            {y: v[k] for y, v in years.items()})
+            continue
+        if isinstance(heading, str) and value(rows, r, 3) == "multiplier":
+            block = {"name": heading, "type": value(rows, r, 1), "form": value(rows, r, 2),
+                     "multiplier": value(rows, r, 4), "note": value(rows, r, 5), "heading_row": r}
+            developments = []
+            c = 1
+            while isinstance(value(rows, r + 1, c), int):
+                developments.append(value(rows, r + 1, c))
+                c += 1
+            block["developments"] = developments
+            block["first_row"] = r + 2
+            block["cells"] = {}
+            r += 2
+            while isinstance(value(rows, r, 0), int):
+                year = value(rows, r, 0)
+                for j, development in enumerate(developments):
+                    block["cells"][(year, development)] = rows[r][j + 1] if j + 1 < len(rows[r]) else None
+                r += 1
+            block["rows_end"] = r
+            result["blocks"].append(block)
+            continue
+        r += 1
+    return result
 
 
 def main(workbook, triangles_path, variables_path, headings_path):
@@ -35,31 +95,24 @@ def main(workbook, triangles_path, variables_path, headings_path):
     with open(triangles_path, "w", newline="") as out, open(headings_path, "w", newline="") as headings_out:
         triangles = csv.writer(out, lineterminator="\r\n")
         headings = csv.writer(headings_out, lineterminator="\r\n")
-        for sheet in book.worksheets[1:]:
-            rows = list(sheet.iter_rows())
-            group = rows[0][0].value
-            company, line = rows[1], rows[2]
+        for sheet in book.worksheets[2:]:  # after the index and the variables
+            read = group_sheet(sheet)
+            rows = read["rows"]
+            group = rows[NAME_ROW][0].value
+            company, line = rows[COMPANY_ROW], rows[LINE_ROW]
             headings.writerow(["sheet", group, text(company[0]), text(company[1]), text(company[2]),
                                text(line[0]), text(line[1]), text(line[2])])
             # The line as triangles.csv has it: its code, or its description when it has none.
             line_of_business = text(line[1]) or text(line[2])
-            r = 5  # the first block's heading: the group, company, line, legend and a blank row before it
-            while r < len(rows) and rows[r][0].value is not None:
-                name, kind, form, label, multiplier = (rows[r][c].value for c in range(5))
-                headings.writerow(["block", group, name, kind, form, label, number(multiplier)])
-                developments = [cell.value for cell in rows[r + 1][1:] if cell.value is not None]
-                r += 2
-                while r < len(rows) and isinstance(rows[r][0].value, int):
-                    year = rows[r][0].value
-                    for j, development in enumerate(developments):
-                        cell = rows[r][j + 1]
-                        if cell.value is not None:
-                            flag = "0" if cell.font.i else "1"
-                            triangles.writerow([group, name, year, development, year + development - 1,
-                                                number(cell.value), flag, text(company[1]), line_of_business,
-                                                kind, form, number(multiplier)])
-                    r += 1
-                r += 1  # the blank row between blocks
+            for block in read["blocks"]:
+                name, kind, form, multiplier = block["name"], block["type"], block["form"], block["multiplier"]
+                headings.writerow(["block", group, name, kind, form, "multiplier", number(multiplier)])
+                for (year, development), cell in block["cells"].items():
+                    if cell is not None and cell.value is not None:
+                        flag = "0" if cell.font.i else "1"
+                        triangles.writerow([group, name, year, development, year + development - 1,
+                                            number(cell.value), flag, text(company[1]), line_of_business,
+                                            kind, form, number(multiplier)])
     with open(variables_path, "w", newline="") as out:
         variables = csv.writer(out, lineterminator="\r\n")
         for row in book["Variables"].iter_rows(values_only=True):
