@@ -309,13 +309,6 @@ void writeFigureFooter(Sheet& sheet, const BlockColumns& columns, const Triangle
     }
 }
 
-//! What the cells of the triangle \p strName are, where its form reads wrongly; empty otherwise.
-std::string cellsNote(const std::string& strName) {
-    return strName == ambest::kReservesHeldTriangle
-               ? "Its cells are the reserves held at each evaluation (a balance, not an amount of the year)."
-               : std::string();
-}
-
 //! A group's sheet: its name, company, line and shape, its premiums, then its
 //! triangles as blocks, one below the other, each loss triangle with its
 //! figures beside it. Answers the index's figures of the group.
@@ -373,14 +366,16 @@ IndexEntry writeGroupSheet(Sheet& sheet, standin::Group& group, const GroupRecor
                     pLoss = &loss;
         const BlockColumns columns(nDevelopments);
 
-        // The block's heading: name, type, form, multiplier, and what its cells are where the form misleads.
+        // The block's heading: name, type, form, multiplier (and the note on a balance).
         sheet.text(0, strName, formats.pBold);
         sheet.text(1, typeName(mapTypes, pTriangle->GetTriangleType()));
-        sheet.text(2, pTriangle->IsIncremental() ? "incremental" : "cumulative");
+        // A balance triangle's cells are stored incremental but are what is held at each evaluation.
+        const std::string strForm = ambest::cellForm(strName, pTriangle->IsIncremental());
+        sheet.text(2, strForm);
         sheet.text(3, "multiplier");
         sheet.number(4, pTriangle->GetMultiplier());
-        if (const std::string strNote = cellsNote(strName); !strNote.empty())
-            sheet.text(5, strNote);
+        if (strForm == "balance")
+            sheet.text(5, ambest::kBalanceNote);
         sheet.nextRow();
         // Accident years by developments.
         sheet.text(0, "Accident year", formats.pBold);

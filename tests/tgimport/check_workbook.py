@@ -14,7 +14,8 @@ row filled blank and the others equal to triangles.csv, the premiums, and
 beside each cumulative loss triangle its chain ladder, age-to-age factors,
 their averages and the reserves by method equal to ultimates.csv,
 link_ratios.csv and reserves.csv at the workbook's 16 significant digits);
-and the note on the cells of "Reserves Held".
+and the form "balance" with its note on the triangles of balances ("Reserves
+Held", the case reserves, ...).
 Exits 1 with the problems listed when any check fails.
 """
 import csv
@@ -36,6 +37,8 @@ METHODS = {"chain-ladder": "Chain ladder", "mack": "Mack", "bf": "Bornhuetter-Fe
 INDEX_FIGURES = {"Loss ratio": "loss_ratio", "Earned premium": "earned_premium", "Reserves held": "reserves_held",
                  "Survival ratio": "survival_ratio", "% IBNR": "ibnr_share",
                  "Relative loss ratio": "relative_loss_ratio", "Relative survival ratio": "relative_survival_ratio"}
+# The triangles whose cells are the amount held at each evaluation (stored incremental).
+BALANCES = ("CRE(I)", "CRE(I)G", "Bulk & IBNR", "Bulk & IBNR G", "Reserves Held", "Reserves Held G", "NCOS")
 AVERAGES = {"Volume-weighted": "volume_weighted", "Simple average": "simple_average",
             "Volume-weighted, latest 3": "volume_weighted_3", "Volume-weighted, latest 5": "volume_weighted_5",
             "To ultimate": "to_ultimate"}
@@ -154,9 +157,13 @@ def check_group_sheet(checks, sheet, index_rows, export):
             else:
                 checks.expect(same(v, expected["value"]), "%s %s %d/%d: %r, triangles.csv %r" %
                               (where, name, year, development, v, expected["value"]))
-        if name == "Reserves Held":
-            checks.expect(block["note"] is not None and "balance" in block["note"],
-                          "%s: no note on what the cells of Reserves Held are (%r)" % (where, block["note"]))
+        if name in BALANCES:
+            checks.expect(block["form"] == "balance" and block["note"] is not None and "balance" in block["note"],
+                          "%s %s: form %r, note %r: no note that its cells are balances" %
+                          (where, name, block["form"], block["note"]))
+        else:
+            checks.expect(block["form"] in ("cumulative", "incremental") and block["note"] is None,
+                          "%s %s: form %r, note %r" % (where, name, block["form"], block["note"]))
         ultimates = export["ultimates"].get((group, name))
         if ultimates is not None:
             check_loss_figures(checks, where, rows, block, ultimates, export["links"][(group, name)],

@@ -107,12 +107,14 @@ def main(workbook, triangles_path, variables_path, headings_path):
             for block in read["blocks"]:
                 name, kind, form, multiplier = block["name"], block["type"], block["form"], block["multiplier"]
                 headings.writerow(["block", group, name, kind, form, "multiplier", number(multiplier)])
+                # A balance triangle is stored incremental, as triangles.csv says.
+                stored = "incremental" if form == "balance" else form
                 for (year, development), cell in block["cells"].items():
                     if cell is not None and cell.value is not None:
                         flag = "0" if cell.font.i else "1"
                         triangles.writerow([group, name, year, development, year + development - 1,
                                             number(cell.value), flag, text(company[1]), line_of_business,
-                                            kind, form, number(multiplier)])
+                                            kind, stored, number(multiplier)])
     with open(variables_path, "w", newline="") as out:
         variables = csv.writer(out, lineterminator="\r\n")
         for row in book["Variables"].iter_rows(values_only=True):

@@ -1,6 +1,7 @@
 // `tgimport export` end to end: the files moved into place when complete, the
 // filters, an earlier export, and the workbook against the CSV files.
 #include "reference/LinesOfBusiness.h"
+#include "reference/Vocabulary.h"
 #include "tests/tgimport/commands/CliTest.h"
 
 #include <sqlite3.h>
@@ -188,6 +189,10 @@ TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
     Sql doc(m_dir / "sample.tgdb");
     const std::string strOf86 = "(SELECT g.id FROM groups g JOIN group_variables v ON v.group_name = g.name "
                                 "WHERE v.name = 'Company Number' AND v.value = '86')";
+    // A triangle of balances (stored incremental) shows the form "balance".
+    std::string strBalances;
+    for (const char* szName : ambest::kBalanceTriangles)
+        strBalances += std::string(strBalances.empty() ? "'" : ", '") + szName + "'";
     std::vector<std::string> vecDocument;
     for (const std::string& strGroup : doc.rows("SELECT id FROM groups WHERE id IN " + strOf86 + " ORDER BY id")) {
         const std::string strWhere = " FROM group_variables WHERE group_name = (SELECT name FROM groups WHERE id = " + strGroup +
@@ -198,7 +203,8 @@ TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
                               lineOf(doc.value("SELECT value" + strWhere + "'Line of Business'")));
         for (const std::string& strBlock : doc.rows(
                  "SELECT 'block|' || g.name || '|' || t.name || '|' || ty.name || '|' || "
-                 "CASE t.incremental WHEN 0 THEN 'cumulative' ELSE 'incremental' END || '|multiplier|' || "
+                 "CASE WHEN t.incremental = 0 THEN 'cumulative' WHEN t.name IN (" + strBalances +
+                 ") THEN 'balance' ELSE 'incremental' END || '|multiplier|' || "
                  "printf('%g', t.multiplier) FROM triangles t JOIN groups g ON g.id = t.group_id "
                  "JOIN triangle_types ty ON ty.id = t.type_id WHERE t.member IS NOT NULL AND g.id = " +
                  strGroup + " ORDER BY t.member"))
