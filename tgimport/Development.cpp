@@ -62,6 +62,53 @@ std::vector<TriangleFigures> lossTriangleFigures(standin::Group& group) {
     return vecFigures;
 }
 
+const docstore::TriangleView* memberTriangle(const docstore::GroupView& group, const std::string& strName) {
+    for (const docstore::TriangleView& triangle : group.vecTriangles)
+        if (triangle.nMember != 0 && triangle.strName == strName)
+            return &triangle;
+    return nullptr;
+}
+
+const docstore::ValuesView* memberPremiums(const docstore::GroupView& group, const std::string& strName) {
+    for (const docstore::ValuesView& premiums : group.vecPremiums)
+        if (premiums.nMember != 0 && premiums.strName == strName)
+            return &premiums;
+    return nullptr;
+}
+
+development::Rows developmentRows(const docstore::TriangleView& triangle) {
+    development::Rows vecRows(static_cast<std::size_t>(triangle.originCount()));
+    std::size_t nCell = 0;
+    for (int i = 0; i < triangle.originCount(); ++i) {
+        std::vector<double>& row = vecRows[static_cast<std::size_t>(i)];
+        const int nLength = triangle.rowLength(i);
+        row.reserve(static_cast<std::size_t>(nLength));
+        for (int j = 0; j < nLength; ++j, ++nCell)
+            row.push_back(triangle.isFilled(nCell) ? triangle.vecValues[nCell] : std::nan(""));
+    }
+    return vecRows;
+}
+
+TriangleFigures triangleFigures(const docstore::TriangleView& triangle) {
+    TriangleFigures figures;
+    figures.strName = triangle.strName;
+    figures.nFirstYear = triangle.nFirstYear;
+    figures.nDevelopments = triangle.nLastDevelopment + 1;
+    figures.vecRows = developmentRows(triangle);
+    figures.figures = development::computeDevelopment(figures.vecRows, figures.nDevelopments);
+    return figures;
+}
+
+std::vector<TriangleFigures> lossTriangleFigures(const docstore::GroupView& group) {
+    std::vector<TriangleFigures> vecFigures;
+    for (const std::string& strName : lossTriangleNames()) {
+        const docstore::TriangleView* pTriangle = memberTriangle(group, strName);
+        if (pTriangle && !pTriangle->bIncremental)
+            vecFigures.push_back(triangleFigures(*pTriangle));
+    }
+    return vecFigures;
+}
+
 const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName) {
     for (const TriangleFigures& figures : vecFigures)
         if (figures.strName == strName)

@@ -4,6 +4,7 @@
 
 #include "development/DevelopmentFigures.h"
 #include "document_store/DocumentStore.h"
+#include "document_store/GroupView.h"
 
 #include <map>
 #include <string>
@@ -38,6 +39,18 @@ TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt&
 //! The figures of every cumulative loss triangle that \p group has, in the
 //! order of lossTriangleNames.
 std::vector<TriangleFigures> lossTriangleFigures(standin::Group& group);
+
+//! The member triangle named \p strName (UTF-8) of \p group; null when it has none.
+const docstore::TriangleView* memberTriangle(const docstore::GroupView& group, const std::string& strName);
+//! The member premiums named \p strName (UTF-8) of \p group; null when it has none.
+const docstore::ValuesView* memberPremiums(const docstore::GroupView& group, const std::string& strName);
+//! The cells of \p triangle row by row, as developmentRows gives those of a
+//! loaded triangle (a cell that no row filled is NaN).
+development::Rows developmentRows(const docstore::TriangleView& triangle);
+//! The figures of the triangle \p triangle of a group read as a view.
+TriangleFigures triangleFigures(const docstore::TriangleView& triangle);
+//! lossTriangleFigures of a group read as a view.
+std::vector<TriangleFigures> lossTriangleFigures(const docstore::GroupView& group);
 
 //! The figures of \p vecFigures whose triangle is named \p strName; null when none.
 const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName);

@@ -31,6 +31,7 @@
 #include <set>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -462,13 +463,12 @@ std::string methodsChart(const TriangleFigures& figures, const TriangleReserves&
 }
 
 //! The loss ratios of each accident year: held, and the chain-ladder ultimates of the loss triangles, over "EP".
-std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>& vecFigures) {
-    const zkdata::PremiumsObjectSmPtr pEarned = group.GetPremiums(L"EP");
+std::string lossRatios(const docstore::GroupView& group, const std::vector<TriangleFigures>& vecFigures) {
+    const docstore::ValuesView* pEarned = memberPremiums(group, "EP");
     if (!pEarned)
         return "<p class=\"none\">No earned premiums (EP): no loss ratios.</p>\n";
-    const std::vector<double> vecEarned = pEarned->GetValues(0);
-    const zkfoundation::DimensionSetSmPtr pDims = group.GetDimensions();
-    const int nFirstYear = pDims->GetFirstYear();
+    const std::vector<double>& vecEarned = pEarned->vecValues;
+    const int nFirstYear = group.nFirstYear;
     std::vector<Series> vecSeries;
     std::vector<std::vector<std::optional<double>>> vecColumns;
     auto ratio = [&](std::size_t i, const std::optional<double>& dLoss) -> std::optional<double> {
@@ -476,9 +476,8 @@ std::string lossRatios(standin::Group& group, const std::vector<TriangleFigures>
             return std::nullopt;
         return *dLoss / vecEarned[i] * 100;
     };
-    const zkdata::PremiumsObjectSmPtr pHeld = group.GetPremiums(ambest::kUltimateHeld);
-    if (!!pHeld) {
-        const std::vector<double> vecHeld = pHeld->GetValues(0);
+    if (const docstore::ValuesView* pHeld = memberPremiums(group, utf8(ambest::kUltimateHeld))) {
+        const std::vector<double>& vecHeld = pHeld->vecValues;
         std::vector<std::optional<double>> vec;
         for (std::size_t i = 0; i < vecEarned.size(); ++i)
             vec.push_back(ratio(i, i < vecHeld.size() ? std::optional<double>(vecHeld[i]) : std::nullopt));
@@ -552,12 +551,11 @@ const char* triangleTitle(const std::string& strName) {
     return "Incurred losses, gross";
 }
 
-//! The section of \p entry's group: \p pLoaded, else loaded from \p store.
-std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entry,
+//! The section of \p entry's group, read as \p pGroup (null: the document has lost it since its list was read).
+std::string groupSection(const docstore::GroupView* pGroup, const ReportGroup& entry,
                          const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries, IndustrySides& industry,
-                         const std::string& strNav = std::string(), standin::GroupSmPtr pLoaded = standin::GroupSmPtr()) {
+                         const std::string& strNav = std::string()) {
     const docstore::GroupSummary& summary = *entry.pSummary;
-    const standin::GroupSmPtr pGroup = !!pLoaded ? pLoaded : store.loadGroup(summary.nID);
     std::string str = "<section class=\"group\" id=\"" + anchorOf(summary.nID) + "\" data-group=\"" +
                       html(summary.strName) + "\">\n" + strNav + "<h2>" + html(summary.strName) + "</h2>\n";
     str += "<p class=\"meta\">Accident years " + std::to_string(summary.nFirstYear) + "&ndash;" +
@@ -567,7 +565,7 @@ std::string groupSection(docstore::DocumentStore& store, const ReportGroup& entr
     if (!pGroup)
         return str + "</section>\n";
     const std::vector<std::pair<TriangleFigures, TriangleReserves>> vecReserves =
-        groupReserves(*pGroup, summary.nID, industry, allMethodsOptions());
+        groupReserves(*pGroup, industry, allMethodsOptions());
     std::vector<TriangleFigures> vecFigures;
     for (const auto& entryReserves : vecReserves)
         vecFigures.push_back(entryReserves.first);
@@ -630,16 +628,15 @@ development::ReserveFigures paidReserve(docstore::DocumentStore& store, const Li
     for (const docstore::GroupSummary* pGroup : company.vecGroups)
         if (!pBest || pGroup->nOrigins < pBest->nOrigins)
             pBest = pGroup;
-    const standin::GroupSmPtr pGroup = pBest ? store.loadGroup(pBest->nID) : standin::GroupSmPtr();
-    if (!pGroup)
+    docstore::GroupView group;
+    if (!pBest || !store.loadGroupView(pBest->nID, group))
         return {};
-    const zkdata::DataTriangleSmPtr pPaid =
-        pGroup->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(ambest::kCumulativePaid));
-    if (!pPaid || pPaid->IsIncremental())
+    const docstore::TriangleView* pPaid = memberTriangle(group, ambest::kCumulativePaid);
+    if (!pPaid || pPaid->bIncremental)
         return {};
     ReserveOptions options;
     options.vecMethods = {Method::Mack};
-    return triangleReserves(triangleFigures(*pGroup, *pPaid), {}, nullptr, options).vecMethods.front().reserves.total;
+    return triangleReserves(triangleFigures(*pPaid), {}, nullptr, options).vecMethods.front().reserves.total;
 }
 
 std::string ratioCell(const std::optional<double>& d) { return "<td>" + (d ? fixed(*d, 2) : std::string("&ndash;")) + "</td>"; }
@@ -811,7 +808,8 @@ std::string lineSection(docstore::DocumentStore& store, const std::string& strCo
 //! The screen and the chain ladder's look back of a line (its 10x10 groups), the
 //! companies whose groups are in the report marked; empty when no group of
 //! the line has paid losses.
-std::string peerSections(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
+std::string peerSections(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecRecords,
+                         const std::string& strCode, const std::string& strDescription,
                          const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport,
                          const Links& links) {
     std::set<std::string> setMarked;
@@ -829,7 +827,7 @@ std::string peerSections(docstore::DocumentStore& store, const std::string& strC
     }
     LineData data;
     try {
-        data = readLine(store, strCode, "10x10", ambest::kCumulativePaid);
+        data = readLine(store, vecRecords, strCode, "10x10", ambest::kCumulativePaid);
     } catch (const LineError&) {
         return std::string();
     }
@@ -1031,6 +1029,28 @@ std::optional<double> figureOf(const std::string& str) {
     return *pEnd == '\0' && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
+//! What every page of a report reads of the document, once.
+struct ReportBasis {
+    std::vector<docstore::GroupSummary> vecAll;                     //!< every group, with all its variables
+    std::map<unsigned, const docstore::GroupSummary*> mapSummaries; //!< vecAll by ID
+    std::vector<GroupRecord> vecRecords;                            //!< every group, as `groups` lists them
+    Selection selection;
+    Links links;
+
+    //! The section of group \p nID without its group (ReportGroup).
+    ReportGroup entry(const IndustryIndex& index, unsigned nID) const {
+        ReportGroup group;
+        group.pSummary = mapSummaries.at(nID);
+        group.nIndustry = industryOf(index, mapSummaries, nID);
+        return group;
+    }
+    //! The parts of the line \p line: its companies against the industry, then against their peers.
+    std::string lineParts(docstore::DocumentStore& store, const std::pair<std::string, std::string>& line) const {
+        return lineSection(store, line.first, line.second, vecAll, selection.setIDs, links) +
+               peerSections(store, vecRecords, line.first, line.second, vecAll, selection.setIDs, links);
+    }
+};
+
 //! The most threads that write the pages of a folder report.
 constexpr std::size_t kReportThreads = 8;
 
@@ -1041,106 +1061,16 @@ void writePage(const boost::filesystem::path& path, const std::string& strText) 
     out.close();
 }
 
-//! The folder report: index.html, a page per line and a page per group.
-void writeFolder(docstore::DocumentStore& store, const ReportRequest& request, const Selection& selection,
-                 const std::vector<docstore::GroupSummary>& vecAll,
-                 const std::map<unsigned, const docstore::GroupSummary*>& mapSummaries) {
-    const boost::filesystem::path target(request.strOut);
-    if (boost::filesystem::exists(target) && !boost::filesystem::is_directory(target))
-        throw ReportError(request.strOut + " is a file, not a folder; a report of many pages is a folder "
-                                           "(one file: --out FILE.html)");
-    if (boost::filesystem::is_directory(target) && !boost::filesystem::is_empty(target) && !request.bForce)
-        throw ReportError("the folder " + request.strOut + " is not empty; --force replaces the pages of a report in it");
-    StagingFolder staging(request.strOut);
-    const boost::filesystem::path dir(staging.path());
-    Links links;
-    links.bFolder = true;
-    links.setGroups = selection.setIDs;
-    const std::string strSource = utf8(store.documentSource());
-    const std::string strDocument = "Document " + store.path() + (strSource.empty() ? "" : ", data source " + strSource);
-
-    // The index: every group with its key figures, and the lines.
-    std::size_t nTotal = 0;
-    std::map<unsigned, GroupRecord> mapRecords;
-    for (GroupRecord& record : selectGroups(store, GroupFilter(), nTotal))
-        if (selection.setIDs.count(record.nID))
-            mapRecords.emplace(record.nID, std::move(record));
-    std::vector<report::IndexRow> vecRows;
-    std::map<std::string, std::size_t> mapLineGroups;
-    for (unsigned nID : selection.vecIDs) {
-        const GroupRecord& record = mapRecords.at(nID);
-        report::IndexRow row;
-        row.strHref = links.group(nID);
-        row.strGroup = record.strName;
-        row.strCompanyNumber = record.strCompanyNumber;
-        row.strCompanyName = record.strCompanyName;
-        row.strParent = record.strParent;
-        row.strLineCode = record.strLineCode;
-        row.strLineHref = record.strLineCode.empty() ? std::string() : links.line(record.strLineCode);
-        row.strShape = record.shape();
-        for (int k = 0; k < report::kIndexFigures; ++k)
-            row.aFigures[k] = figureOf(record.strFigures[k]);
-        ++mapLineGroups[record.strLineCode];
-        vecRows.push_back(std::move(row));
-    }
-    std::vector<report::IndexLine> vecIndexLines;
-    for (const auto& line : selection.vecLines)
-        vecIndexLines.push_back(report::IndexLine{line.first, line.second, links.line(line.first), mapLineGroups[line.first]});
-    const std::string strMeta = strDocument + "; " + std::to_string(vecRows.size()) +
-                                (vecRows.size() == 1 ? " group, " : " groups, ") + std::to_string(vecIndexLines.size()) +
-                                (vecIndexLines.size() == 1 ? " line" : " lines") + ". Values in thousands.";
-    writePage(dir / "index.html", pageHead("Triangle report") +
-                                      report::indexBody("Triangle report", strMeta, vecIndexLines, vecRows) +
-                                      "</body>\n</html>\n");
-
-    // A page per line and a page per group, written by a few threads, each
-    // reading the document through a connection of its own, opened while this
-    // command's read transaction holds the document's state (in rollback-journal
-    // mode no writer can commit meanwhile; during an import, which writes
-    // through a write-ahead log, a commit within the milliseconds the threads
-    // take to open could be seen by some pages). The industry groups are loaded
-    // before, so that the threads only read them.
-    const std::string strBack = "<a href=\"index.html\">All groups</a>";
-    std::map<std::string, std::vector<unsigned>> mapCompanyLine; // "number line" -> its groups
-    for (const auto& entry : mapRecords)
-        mapCompanyLine[entry.second.strCompanyNumber + " " + entry.second.strLineCode].push_back(entry.first);
-    const IndustryIndex index(vecAll);
-    IndustrySides industry(store, vecAll);
-    for (unsigned nID : selection.vecIDs)
-        industry.find(nID, ambest::kCumulativePaid);
-    auto linePage = [&](docstore::DocumentStore& own, const std::pair<std::string, std::string>& line) {
-        writePage(dir / links.line(line.first),
-                  pageHead(line.second + " (" + line.first + ")") + "<nav class=\"crumbs\">" + strBack + "</nav>\n" +
-                      lineSection(own, line.first, line.second, vecAll, selection.setIDs, links) +
-                      peerSections(own, line.first, line.second, vecAll, selection.setIDs, links) +
-                      "</body>\n</html>\n");
-    };
-    auto groupPage = [&](docstore::DocumentStore& own, unsigned nID) {
-        const GroupRecord& record = mapRecords.at(nID);
-        ReportGroup entry;
-        entry.pSummary = mapSummaries.at(nID);
-        entry.nIndustry = industryOf(index, mapSummaries, nID);
-        std::string strNav = "<nav class=\"crumbs\">" + strBack;
-        if (!record.strLineCode.empty())
-            strNav += "<a href=\"" + links.line(record.strLineCode) + "\">" + html(record.strLine) + " (" +
-                      html(record.strLineCode) + ")</a>";
-        for (unsigned nOther : mapCompanyLine.at(record.strCompanyNumber + " " + record.strLineCode))
-            if (nOther != nID)
-                strNav += "<a class=\"other-shape\" href=\"" + links.group(nOther) + "\">" +
-                          html(mapRecords.at(nOther).shape()) + "</a>";
-        if (entry.nIndustry && selection.setIDs.count(entry.nIndustry))
-            strNav += "<a class=\"industry\" href=\"" + links.group(entry.nIndustry) + "\">Industry (" +
-                      html(mapSummaries.at(entry.nIndustry)->strName) + ")</a>";
-        strNav += "</nav>\n";
-        const standin::GroupSmPtr pGroup = own.loadGroup(nID);
-        if (!pGroup)
-            throw ReportError("the document " + store.path() + " has no group of ID " + std::to_string(nID));
-        writePage(dir / links.group(nID), pageHead(record.strName) +
-                                              groupSection(own, entry, mapSummaries, industry, strNav, pGroup) +
-                                              "</body>\n</html>\n");
-    };
-    // The pages as jobs taken in order; the first failure stops every thread and is thrown here.
-    const std::size_t nJobs = selection.vecLines.size() + selection.vecIDs.size();
+//! Runs \p fnJob for the jobs 0 .. \p nJobs - 1, taken in order by a few
+//! threads, each reading the document through a connection of its own (the
+//! calling thread through \p store). The connections are opened while this
+//! command's read transaction holds the document's state: in rollback-journal
+//! mode no writer can commit meanwhile; during an import, which writes through
+//! a write-ahead log, a commit within the milliseconds the threads take to
+//! open could be seen by some pages. The first failure stops every thread and
+//! is thrown here.
+void runJobs(docstore::DocumentStore& store, std::size_t nJobs,
+             const std::function<void(docstore::DocumentStore&, docstore::GroupView&, std::size_t)>& fnJob) {
     std::atomic<std::size_t> nNext{0};
     std::atomic<bool> bFailed{false};
     std::exception_ptr pFailure;
@@ -1153,13 +1083,9 @@ void writeFolder(docstore::DocumentStore& store, const ReportRequest& request, c
                 pOwn.reset(new docstore::DocumentStore(store.path(), docstore::kReadOnly));
                 pSnapshot.reset(new docstore::ReadSnapshot(*pOwn));
             }
-            docstore::DocumentStore& own = bMain ? store : *pOwn;
-            for (std::size_t k = nNext++; k < nJobs && !bFailed; k = nNext++) {
-                if (k < selection.vecLines.size())
-                    linePage(own, selection.vecLines[k]);
-                else
-                    groupPage(own, selection.vecIDs[k - selection.vecLines.size()]);
-            }
+            docstore::GroupView view; // one a thread, its arrays reused from group to group
+            for (std::size_t k = nNext++; k < nJobs && !bFailed; k = nNext++)
+                fnJob(bMain ? store : *pOwn, view, k);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureLock);
             if (!pFailure)
@@ -1177,87 +1103,209 @@ void writeFolder(docstore::DocumentStore& store, const ReportRequest& request, c
         thread.join();
     if (pFailure)
         std::rethrow_exception(pFailure);
+}
+
+//! The folder's index.html: every group with its key figures, and the lines.
+std::string indexPage(const ReportBasis& basis, const std::string& strDocument) {
+    std::map<unsigned, const GroupRecord*> mapRecords;
+    for (const GroupRecord& record : basis.vecRecords)
+        mapRecords.emplace(record.nID, &record);
+    std::vector<report::IndexRow> vecRows;
+    std::map<std::string, std::size_t> mapLineGroups;
+    for (unsigned nID : basis.selection.vecIDs) {
+        const GroupRecord& record = *mapRecords.at(nID);
+        report::IndexRow row;
+        row.strHref = basis.links.group(nID);
+        row.strGroup = record.strName;
+        row.strCompanyNumber = record.strCompanyNumber;
+        row.strCompanyName = record.strCompanyName;
+        row.strParent = record.strParent;
+        row.strLineCode = record.strLineCode;
+        row.strLineHref = record.strLineCode.empty() ? std::string() : basis.links.line(record.strLineCode);
+        row.strShape = record.shape();
+        for (int k = 0; k < report::kIndexFigures; ++k)
+            row.aFigures[k] = figureOf(record.strFigures[k]);
+        ++mapLineGroups[record.strLineCode];
+        vecRows.push_back(std::move(row));
+    }
+    std::vector<report::IndexLine> vecIndexLines;
+    for (const auto& line : basis.selection.vecLines)
+        vecIndexLines.push_back(
+            report::IndexLine{line.first, line.second, basis.links.line(line.first), mapLineGroups[line.first]});
+    const std::string strMeta = strDocument + "; " + std::to_string(vecRows.size()) +
+                                (vecRows.size() == 1 ? " group, " : " groups, ") + std::to_string(vecIndexLines.size()) +
+                                (vecIndexLines.size() == 1 ? " line" : " lines") + ". Values in thousands.";
+    return pageHead("Triangle report") + report::indexBody("Triangle report", strMeta, vecIndexLines, vecRows) +
+           "</body>\n</html>\n";
+}
+
+//! The pages of a folder's groups: the way from each to the index, its line,
+//! its other shape and its industry group.
+class GroupPages {
+public:
+    GroupPages(const ReportBasis& basis, IndustrySides& industry) : m_basis(basis), m_index(basis.vecAll), m_industry(industry) {
+        for (const GroupRecord& record : basis.vecRecords)
+            if (basis.selection.setIDs.count(record.nID)) {
+                m_mapRecords.emplace(record.nID, &record);
+                m_mapCompanyLine[record.strCompanyNumber + " " + record.strLineCode].push_back(record.nID);
+            }
+        // The industry groups are loaded here, so that the threads only read them.
+        for (unsigned nID : basis.selection.vecIDs)
+            industry.find(nID, ambest::kCumulativePaid);
+    }
+
+    //! The page of group \p nID, read from \p store into \p view.
+    std::string page(docstore::DocumentStore& store, docstore::GroupView& view, unsigned nID) const {
+        const GroupRecord& record = *m_mapRecords.at(nID);
+        const ReportGroup entry = m_basis.entry(m_index, nID);
+        if (!store.loadGroupView(nID, view))
+            throw ReportError("the document " + store.path() + " has no group of ID " + std::to_string(nID));
+        return pageHead(record.strName) + groupSection(&view, entry, m_basis.mapSummaries, m_industry, nav(record, entry)) +
+               "</body>\n</html>\n";
+    }
+
+private:
+    std::string nav(const GroupRecord& record, const ReportGroup& entry) const {
+        const Links& links = m_basis.links;
+        std::string strNav = "<nav class=\"crumbs\"><a href=\"index.html\">All groups</a>";
+        if (!record.strLineCode.empty())
+            strNav += "<a href=\"" + links.line(record.strLineCode) + "\">" + html(record.strLine) + " (" +
+                      html(record.strLineCode) + ")</a>";
+        for (unsigned nOther : m_mapCompanyLine.at(record.strCompanyNumber + " " + record.strLineCode))
+            if (nOther != record.nID)
+                strNav += "<a class=\"other-shape\" href=\"" + links.group(nOther) + "\">" +
+                          html(m_mapRecords.at(nOther)->shape()) + "</a>";
+        if (entry.nIndustry && m_basis.selection.setIDs.count(entry.nIndustry))
+            strNav += "<a class=\"industry\" href=\"" + links.group(entry.nIndustry) + "\">Industry (" +
+                      html(m_basis.mapSummaries.at(entry.nIndustry)->strName) + ")</a>";
+        return strNav + "</nav>\n";
+    }
+
+    const ReportBasis& m_basis;
+    const IndustryIndex m_index;
+    IndustrySides& m_industry; //!< only read once built: every group's industry is loaded
+    std::map<unsigned, const GroupRecord*> m_mapRecords;
+    std::map<std::string, std::vector<unsigned>> m_mapCompanyLine; //!< "number line" -> its groups
+};
+
+//! The folder report: index.html, a page per line and a page per group.
+void writeFolder(docstore::DocumentStore& store, const ReportRequest& request, const ReportBasis& basis) {
+    const boost::filesystem::path target(request.strOut);
+    if (boost::filesystem::exists(target) && !boost::filesystem::is_directory(target))
+        throw ReportError(request.strOut + " is a file, not a folder; a report of many pages is a folder "
+                                           "(one file: --out FILE.html)");
+    if (boost::filesystem::is_directory(target) && !boost::filesystem::is_empty(target) && !request.bForce)
+        throw ReportError("the folder " + request.strOut + " is not empty; --force replaces the pages of a report in it");
+    StagingFolder staging(request.strOut);
+    const boost::filesystem::path dir(staging.path());
+    const std::string strSource = utf8(store.documentSource());
+    writePage(dir / "index.html",
+              indexPage(basis, "Document " + store.path() + (strSource.empty() ? "" : ", data source " + strSource)));
+
+    IndustrySides industry(store, basis.vecAll);
+    const GroupPages groupPages(basis, industry);
+    const Selection& selection = basis.selection;
+    runJobs(store, selection.vecLines.size() + selection.vecIDs.size(),
+            [&](docstore::DocumentStore& own, docstore::GroupView& view, std::size_t k) {
+                if (k >= selection.vecLines.size()) {
+                    const unsigned nID = selection.vecIDs[k - selection.vecLines.size()];
+                    writePage(dir / basis.links.group(nID), groupPages.page(own, view, nID));
+                    return;
+                }
+                const auto& line = selection.vecLines[k];
+                writePage(dir / basis.links.line(line.first),
+                          pageHead(line.second + " (" + line.first + ")") +
+                              "<nav class=\"crumbs\"><a href=\"index.html\">All groups</a></nav>\n" +
+                              basis.lineParts(own, line) + "</body>\n</html>\n");
+            });
     staging.commit({});
 }
 
-} // namespace
-
-ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest& request) {
-    const std::vector<docstore::GroupSummary> vecAll = store.groupSummaries();
-    std::map<unsigned, const docstore::GroupSummary*> mapSummaries;
-    for (const docstore::GroupSummary& group : vecAll)
-        mapSummaries[group.nID] = &group;
-    const Selection selection = selectReport(store, vecAll, request);
-    if (selection.vecIDs.empty() && selection.vecLines.empty())
-        throw ReportError("no group of the document " + store.path() + " is selected; the report would be empty");
-    ReportCounts counts;
-    counts.nGroups = selection.vecIDs.size();
-    counts.nLines = selection.vecLines.size();
-    if (request.bFolder) {
-        writeFolder(store, request, selection, vecAll, mapSummaries);
-        return counts;
-    }
-    if (selection.vecIDs.size() > kReportGroupLimit && !request.bForce)
-        throw ReportError("the report would hold " + std::to_string(selection.vecIDs.size()) + " groups, more than " +
-                          std::to_string(kReportGroupLimit) + "; name fewer, write a folder (--out DIR) or add --force");
-
-    // One file, written beside its name and renamed into place (or to the standard output).
-    Links links;
-    links.setGroups = selection.setIDs;
-    const IndustryIndex index(vecAll);
-    IndustrySides industry(store, vecAll);
+//! The one file of a report: a title, a list of its contents, the lines' pages
+//! and the groups' sections, each piece given to \p out.
+void writeOneFile(docstore::DocumentStore& store, const ReportBasis& basis,
+                  const std::function<void(const std::string&)>& out) {
+    const Selection& selection = basis.selection;
     std::string strTitle;
     for (const auto& line : selection.vecLines)
         strTitle += (strTitle.empty() ? "" : ", ") + line.first;
     if (strTitle.empty())
-        strTitle = selection.vecIDs.size() == 1 ? mapSummaries.at(selection.vecIDs[0])->strName
+        strTitle = selection.vecIDs.size() == 1 ? basis.mapSummaries.at(selection.vecIDs[0])->strName
                                                 : std::to_string(selection.vecIDs.size()) + " groups";
     const std::string strSource = utf8(store.documentSource());
-    auto write = [&](auto&& out) {
-        out(pageHead("Triangle report: " + strTitle) + "<header>\n<h1>Triangle report: " + html(strTitle) +
-            "</h1>\n<p class=\"meta\">Document " + html(store.path()) +
-            (strSource.empty() ? std::string() : ", data source " + html(strSource)) + "; " +
-            std::to_string(selection.vecIDs.size()) + (selection.vecIDs.size() == 1 ? " group" : " groups") +
-            (selection.vecLines.empty() ? std::string()
-                                        : ", " + std::to_string(selection.vecLines.size()) +
-                                              (selection.vecLines.size() == 1 ? " line" : " lines")) +
-            ".</p>\n<nav><ul>\n");
-        for (const auto& line : selection.vecLines)
-            out("<li><a href=\"" + links.line(line.first) + "\">" + html(line.second) + "</a></li>\n");
-        for (unsigned nID : selection.vecIDs)
-            out("<li><a href=\"" + links.group(nID) + "\">" + html(mapSummaries.at(nID)->strName) + "</a></li>\n");
-        out("</ul></nav>\n</header>\n");
-        for (const auto& line : selection.vecLines) {
-            out(lineSection(store, line.first, line.second, vecAll, selection.setIDs, links));
-            out(peerSections(store, line.first, line.second, vecAll, selection.setIDs, links));
-        }
-        for (unsigned nID : selection.vecIDs) {
-            ReportGroup entry;
-            entry.pSummary = mapSummaries.at(nID);
-            entry.nIndustry = industryOf(index, mapSummaries, nID);
-            out(groupSection(store, entry, mapSummaries, industry));
-        }
-        out("</body>\n</html>\n");
-    };
+    out(pageHead("Triangle report: " + strTitle) + "<header>\n<h1>Triangle report: " + html(strTitle) +
+        "</h1>\n<p class=\"meta\">Document " + html(store.path()) +
+        (strSource.empty() ? std::string() : ", data source " + html(strSource)) + "; " +
+        std::to_string(selection.vecIDs.size()) + (selection.vecIDs.size() == 1 ? " group" : " groups") +
+        (selection.vecLines.empty() ? std::string()
+                                    : ", " + std::to_string(selection.vecLines.size()) +
+                                          (selection.vecLines.size() == 1 ? " line" : " lines")) +
+        ".</p>\n<nav><ul>\n");
+    for (const auto& line : selection.vecLines)
+        out("<li><a href=\"" + basis.links.line(line.first) + "\">" + html(line.second) + "</a></li>\n");
+    for (unsigned nID : selection.vecIDs)
+        out("<li><a href=\"" + basis.links.group(nID) + "\">" + html(basis.mapSummaries.at(nID)->strName) +
+            "</a></li>\n");
+    out("</ul></nav>\n</header>\n");
+    for (const auto& line : selection.vecLines)
+        out(basis.lineParts(store, line));
+    const IndustryIndex index(basis.vecAll);
+    IndustrySides industry(store, basis.vecAll);
+    docstore::GroupView view;
+    for (unsigned nID : selection.vecIDs) {
+        const bool bRead = store.loadGroupView(nID, view);
+        out(groupSection(bRead ? &view : nullptr, basis.entry(index, nID), basis.mapSummaries, industry));
+    }
+    out("</body>\n</html>\n");
+}
+
+//! writeOneFile into the file request.strOut (beside it, then renamed into place) or to the standard output.
+void writeOneFile(docstore::DocumentStore& store, const ReportRequest& request, const ReportBasis& basis) {
+    if (basis.selection.vecIDs.size() > kReportGroupLimit && !request.bForce)
+        throw ReportError("the report would hold " + std::to_string(basis.selection.vecIDs.size()) + " groups, more than " +
+                          std::to_string(kReportGroupLimit) + "; name fewer, write a folder (--out DIR) or add --force");
     if (request.strOut == "-") {
-        write([](const std::string& str) {
+        writeOneFile(store, basis, [](const std::string& str) {
             if (std::fwrite(str.data(), 1, str.size(), stdout) != str.size())
                 throw ExportError(std::string("cannot write the standard output: ") + std::strerror(errno));
         });
         if (std::fflush(stdout) != 0)
             throw ExportError(std::string("cannot write the standard output: ") + std::strerror(errno));
-        return counts;
+        return;
     }
     StagedFile staged(request.strOut, request.bForce);
     try {
         OutFile out(staged.takeFile(), staged.path().string());
-        write([&](const std::string& str) { out.write(str); });
+        writeOneFile(store, basis, [&](const std::string& str) { out.write(str); });
         out.close();
     } catch (const ExportError& e) {
         // The message names the file the user asked for, not the one beside it.
         throw ExportError(staged.inTermsOfTarget(e.what()));
     }
     staged.commit();
+}
+
+} // namespace
+
+ReportCounts writeHtmlReport(docstore::DocumentStore& store, const ReportRequest& request) {
+    ReportBasis basis;
+    basis.vecAll = store.groupSummaries();
+    for (const docstore::GroupSummary& group : basis.vecAll)
+        basis.mapSummaries[group.nID] = &group;
+    std::size_t nTotal = 0;
+    basis.vecRecords = selectGroups(store, GroupFilter(), nTotal);
+    basis.selection = selectReport(store, basis.vecAll, request);
+    if (basis.selection.vecIDs.empty() && basis.selection.vecLines.empty())
+        throw ReportError("no group of the document " + store.path() + " is selected; the report would be empty");
+    basis.links.bFolder = request.bFolder;
+    basis.links.setGroups = basis.selection.setIDs;
+    if (request.bFolder)
+        writeFolder(store, request, basis);
+    else
+        writeOneFile(store, request, basis);
+    ReportCounts counts;
+    counts.nGroups = basis.selection.vecIDs.size();
+    counts.nLines = basis.selection.vecLines.size();
     return counts;
 }
 

@@ -121,13 +121,12 @@ const IndustrySide* IndustrySides::find(unsigned nID, const std::string& strTria
     auto it = m_mapLoaded.find(itIndustry->second);
     if (it == m_mapLoaded.end()) {
         Loaded& loaded = m_mapLoaded[itIndustry->second];
-        const standin::GroupSmPtr pGroup = m_store.loadGroup(itIndustry->second);
-        if (!!pGroup) {
-            loaded.vecFigures = lossTriangleFigures(*pGroup);
-            const development::Premiums premiums = earnedPremiums(*pGroup);
-            const std::string strGroup = utf8(pGroup->GetName());
+        docstore::GroupView group;
+        if (m_store.loadGroupView(itIndustry->second, group)) {
+            loaded.vecFigures = lossTriangleFigures(group);
+            const development::Premiums premiums = earnedPremiums(group);
             for (const TriangleFigures& figures : loaded.vecFigures)
-                loaded.vecSides.push_back({&figures, premiums, strGroup});
+                loaded.vecSides.push_back({&figures, premiums, group.strName});
         }
         it = m_mapLoaded.find(itIndustry->second);
     }
@@ -144,6 +143,14 @@ development::Premiums earnedPremiums(standin::Group& group) {
         return premiums;
     for (double d : pEarned->GetValues(0))
         premiums.push_back(std::isnan(d) ? std::nullopt : std::optional<double>(d));
+    return premiums;
+}
+
+development::Premiums earnedPremiums(const docstore::GroupView& group) {
+    development::Premiums premiums;
+    if (const docstore::ValuesView* pEarned = memberPremiums(group, "EP"))
+        for (double d : pEarned->vecValues)
+            premiums.push_back(std::isnan(d) ? std::nullopt : std::optional<double>(d));
     return premiums;
 }
 
@@ -249,9 +256,13 @@ ReserveOptions allMethodsOptions() {
     return options;
 }
 
-std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(standin::Group& group, unsigned nID,
-                                                                        IndustrySides& industry,
-                                                                        const ReserveOptions& options) {
+namespace {
+
+//! groupReserves of a loaded group or of a view.
+template <class GroupType>
+std::vector<std::pair<TriangleFigures, TriangleReserves>> reservesOf(GroupType& group, unsigned nID,
+                                                                     IndustrySides& industry,
+                                                                     const ReserveOptions& options) {
     std::vector<std::pair<TriangleFigures, TriangleReserves>> vecReserves;
     const development::Premiums premiums = earnedPremiums(group);
     for (TriangleFigures& figures : lossTriangleFigures(group)) {
@@ -260,6 +271,20 @@ std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(standin:
         vecReserves.emplace_back(std::move(figures), std::move(reserves));
     }
     return vecReserves;
+}
+
+} // namespace
+
+std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(standin::Group& group, unsigned nID,
+                                                                        IndustrySides& industry,
+                                                                        const ReserveOptions& options) {
+    return reservesOf(group, nID, industry, options);
+}
+
+std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(const docstore::GroupView& group,
+                                                                        IndustrySides& industry,
+                                                                        const ReserveOptions& options) {
+    return reservesOf(group, group.nID, industry, options);
 }
 
 } // namespace tgimport

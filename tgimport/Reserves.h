@@ -100,6 +100,8 @@ private:
 
 //! The earned premiums ("EP") of \p group by accident year; empty when it has none.
 development::Premiums earnedPremiums(standin::Group& group);
+//! earnedPremiums of a group read as a view.
+development::Premiums earnedPremiums(const docstore::GroupView& group);
 
 //! The reserves of \p figures by the methods of \p options, with the premiums
 //! \p premiums of its group and the industry's side \p pIndustry (null when the
@@ -114,6 +116,10 @@ ReserveOptions allMethodsOptions();
 //! The reserves of every cumulative loss triangle of \p group (id \p nID) by
 //! \p options, in the order of lossTriangleFigures.
 std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(standin::Group& group, unsigned nID,
+                                                                        IndustrySides& industry,
+                                                                        const ReserveOptions& options);
+//! groupReserves of a group read as a view.
+std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(const docstore::GroupView& group,
                                                                         IndustrySides& industry,
                                                                         const ReserveOptions& options);
 
