@@ -403,6 +403,10 @@ auto DocumentStore::read(const char* szDoing, Read fnRead) -> decltype(fnRead(st
 
 std::vector<unsigned> DocumentStore::groupIDs() { return read("reading its groups", readGroupIDs); }
 
+std::vector<unsigned> DocumentStore::filledGroupIDs() {
+    return read("reading its groups", readFilledGroupIDs);
+}
+
 unsigned DocumentStore::findGroup(const std::string& strName) {
     return read("reading its groups", [&](Database& db) { return readGroupID(db, strName); });
 }

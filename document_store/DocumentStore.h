@@ -113,6 +113,9 @@ public:
     std::wstring documentSource();
     //! Ids of every group, in id order.
     std::vector<unsigned> groupIDs();
+    //! The ids of the groups that have a filled cell (a cell that a row of the
+    //! data filled) in a triangle, in id order.
+    std::vector<unsigned> filledGroupIDs();
     //! The member triangles named in \p vecNames of the groups \p vecGroupIDs as
     //! plain rows, read without building the groups (TriangleRows.h).
     std::vector<TriangleRows> triangleRows(const std::vector<unsigned>& vecGroupIDs,

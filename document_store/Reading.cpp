@@ -547,6 +547,17 @@ std::vector<unsigned> readGroupIDs(Database& db) {
     return vec;
 }
 
+std::vector<unsigned> readFilledGroupIDs(Database& db) {
+    std::vector<unsigned> vec;
+    // A record of filled cells all of whose bytes are 0 says that no cell was filled.
+    Statement& stmt = db.cached("SELECT DISTINCT group_id FROM triangles"
+                                " WHERE filled IS NULL OR filled <> zeroblob(length(filled)) ORDER BY group_id");
+    while (stmt.step())
+        vec.push_back(checkedID(stmt, "triangles"));
+    stmt.reset();
+    return vec;
+}
+
 unsigned readGroupID(Database& db, const std::string& strName) {
     Statement& stmt = db.cached("SELECT id FROM groups WHERE name = ?");
     stmt.bind(1, strName);

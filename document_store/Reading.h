@@ -27,6 +27,9 @@ public:
 
 //! Ids of every group, in id order.
 std::vector<unsigned> readGroupIDs(Database& db);
+//! The ids of the groups with a triangle of which a row of the data filled a
+//! cell, in id order (a triangle without a record of filled cells counts as filled).
+std::vector<unsigned> readFilledGroupIDs(Database& db);
 //! The id of the group named \p strName (UTF-8); 0 when there is none.
 unsigned readGroupID(Database& db, const std::string& strName);
 //! Group \p nID with its members, as a free group (in no manager); null when absent.

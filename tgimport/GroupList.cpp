@@ -245,8 +245,13 @@ std::vector<GroupRecord> selectGroups(docstore::DocumentStore& store, const Grou
         vecSummaries = store.groupSummaries(kRecordVariables, filter.vecCompanies.empty() ? nullptr : &companies);
         nTotal = filter.vecCompanies.empty() ? vecSummaries.size() : store.groupIDs().size();
     }
+    std::vector<unsigned> vecFilled;
+    if (filter.bNonEmpty)
+        vecFilled = store.filledGroupIDs();
     std::vector<GroupRecord> vec;
     for (const docstore::GroupSummary& summary : vecSummaries) {
+        if (filter.bNonEmpty && !std::binary_search(vecFilled.begin(), vecFilled.end(), summary.nID))
+            continue;
         GroupRecord record = makeRecord(summary, lines);
         if (matches(record, summary, filter, strNameLower))
             vec.push_back(std::move(record));

@@ -20,8 +20,10 @@ struct GroupFilter {
     std::string strLine;                 //!< line-of-business code, any case (WC)
     std::string strShape;                //!< 20x10 or 10x10
     std::vector<WhereCondition> vecWhere; //!< every one must hold
+    bool bNonEmpty = false; //!< only the groups with a cell that a row of the data filled
     bool empty() const {
-        return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty() && vecWhere.empty();
+        return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty() && vecWhere.empty() &&
+               !bNonEmpty;
     }
 };
 

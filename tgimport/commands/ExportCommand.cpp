@@ -31,8 +31,8 @@ int runExport(const Arguments& args) {
     const ExportCounts counts = format.fnWrite(store, staging.path(), vecGroups);
     // The earlier export's files go (checkExportFolder let them only with --force).
     staging.commit(earlierExportFiles(strOut));
-    std::printf("Exported %zu groups (%zu triangles, %zu cells) to %s\n", counts.nGroups, counts.nTriangles,
-                counts.nCells, strOut.c_str());
+    std::printf("Exported %zu group%s (%zu triangles, %zu cells) to %s\n", counts.nGroups,
+                counts.nGroups == 1 ? "" : "s", counts.nTriangles, counts.nCells, strOut.c_str());
     return 0;
 }
 

@@ -41,7 +41,9 @@ std::vector<Option> filterOptions() {
                         "(the Company Name or Group Name variable) holds TEXT, in any case"),
             valueOption("--line", "CODE", "the groups of this line of business (WC, PPA, CAL, ...)",
                         ValueCompletion::Lines),
-            shape, where};
+            shape, where,
+            flagOption("--nonempty", "only the groups with a cell that a row of the data filled\n"
+                                     "(leaves out groups whose every triangle cell is empty)")};
 }
 
 GroupFilter groupFilter(const Arguments& args) {
@@ -50,6 +52,7 @@ GroupFilter groupFilter(const Arguments& args) {
     filter.strName = args.value("--name");
     filter.strLine = args.value("--line");
     filter.strShape = args.value("--shape");
+    filter.bNonEmpty = args.flag("--nonempty");
     for (const std::string& strWhere : args.values("--where"))
         filter.vecWhere.push_back(parseWhere(strWhere));
     return filter;

@@ -8,7 +8,7 @@
 
 namespace tgimport {
 
-//! --company, --name, --line and --shape, in the order the help lists them.
+//! --company, --name, --line, --shape, --where and --nonempty, in the order the help lists them.
 std::vector<Option> filterOptions();
 
 //! The filter that the options of filterOptions() in \p args make.

@@ -75,7 +75,7 @@ TEST_F(CliTest, ExportIsMovedIntoPlaceWhenComplete) {
 TEST_F(ReadCommandsTest, ExportSelectsGroupsAndKeepsAnEarlierExport) {
     const Outcome r = run({"export", "--db", "sample.tgdb", "--out", "out", "--company", "655", "--shape", "10x10"});
     ASSERT_EQ(r.nStatus, 0) << r.strErr;
-    EXPECT_EQ(r.strOut, "Exported 1 groups (11 triangles, 605 cells) to out\n");
+    EXPECT_EQ(r.strOut, "Exported 1 group (11 triangles, 605 cells) to out\n");
     const std::string strTriangles = ReadAll(m_dir / "out" / "triangles.csv");
     EXPECT_EQ(std::count(strTriangles.begin(), strTriangles.end(), '\n'), 606);
     EXPECT_FALSE(contains(strTriangles, "Allstate"));

@@ -95,6 +95,28 @@ TEST_F(ReadCommandsTest, GroupsFilterSortAndWriteMachineFormats) {
 // The generated set's directory has more attributes (state, size, group of
 // companies): --name finds a company by its group, --where by any of them,
 // and `variables` lists them.
+// A group whose every cell no row of the data filled (here made so in the
+// document: an import keeps no such group) is left out by --nonempty, in
+// `groups` and in what `export` selects; a triangle without a record of
+// filled cells counts as filled.
+TEST_F(ReadCommandsTest, NonemptyLeavesOutGroupsWithoutAFilledCell) {
+    {
+        Sql sql(m_dir / "sample.tgdb");
+        sql.rows("UPDATE triangles SET filled = zeroblob((cell_count + 7) / 8) WHERE group_id IN"
+                 " (SELECT id FROM groups WHERE name = 'Allstate Ins Co Grp_86_WC_10x10')");
+        sql.rows("UPDATE triangles SET filled = NULL WHERE group_id IN"
+                 " (SELECT id FROM groups WHERE name = 'Allstate Ins Co Grp_86_WC_20x10')");
+    }
+    EXPECT_EQ(listed({"--company", "86", "--nonempty"}),
+              (std::vector<std::string>{"Allstate Ins Co Grp_86_WC_20x10", "Allstate Ins Co Grp_86_PLOcc_20x10",
+                                        "Allstate Ins Co Grp_86_PLOcc_10x10"}));
+    EXPECT_EQ(listed({"--company", "86", "--line", "WC"}).size(), 2u);
+    const Outcome exported = run({"export", "--db", "sample.tgdb", "--company", "86", "--line", "WC", "--nonempty",
+                                  "--out", "exp"});
+    EXPECT_EQ(exported.nStatus, 0) << exported.strErr;
+    EXPECT_TRUE(contains(exported.strOut, "Exported 1 group ")) << exported.strOut;
+}
+
 TEST_F(CliTest, FindsGroupsByTheDirectorysAttributes) {
     const fs::path generated = m_dir / "generated";
     ASSERT_EQ(std::system(("'" + std::string(TG_GENERATOR_PATH) + "' --size small --out '" + generated.string() +
