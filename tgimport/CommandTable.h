@@ -129,7 +129,7 @@ struct Command {
     int (*fnRun)(const Arguments& args) = nullptr;
 };
 
-//! Every command, in the order the overview lists them (commands/Commands.cpp).
+//! Every command, in the order the overview lists them (commands/CommandList.h).
 const std::vector<Command>& commandTable();
 
 //! The entry of \p strName; null when there is none.

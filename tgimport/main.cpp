@@ -1,5 +1,5 @@
 // tgimport: the command-line host of the Schedule P importer plug-in. The
-// commands are in the command table (commands/Commands.cpp).
+// commands are in the command table (commands/CommandList.h).
 #include "tgimport/CommandTable.h"
 
 #include <csignal>

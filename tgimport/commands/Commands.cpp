@@ -1,36 +1,18 @@
-// The command table: every command of tgimport, in the order the overview
-// lists them. A command is a file of this folder that defines the function
-// making its entry (name, summary, options, arguments, help, run), and one
-// line here.
+// The command table, made from the list in commands/CommandList.h.
 #include "tgimport/CommandTable.h"
 
 namespace tgimport {
 
-Command listCommand();
-Command importCommand();
-Command checkCommand();
-Command groupsCommand();
-Command variablesCommand();
-Command showCommand();
-Command exportCommand();
-Command reportCommand();
-Command screenCommand();
-Command lookBackCommand();
-Command convertCasCommand();
+// The function of each command, defined in its file.
+#define TG_COMMAND(make) Command make();
+#include "tgimport/commands/CommandList.h"
+#undef TG_COMMAND
 
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
-        listCommand(),
-        importCommand(),
-        checkCommand(),
-        groupsCommand(),
-        variablesCommand(),
-        showCommand(),
-        exportCommand(),
-        reportCommand(),
-        screenCommand(),
-        lookBackCommand(),
-        convertCasCommand(),
+#define TG_COMMAND(make) make(),
+#include "tgimport/commands/CommandList.h"
+#undef TG_COMMAND
     };
     return table;
 }
