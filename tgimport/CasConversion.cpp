@@ -303,33 +303,29 @@ void writeWhole(const std::string& strPath, const std::string& str) {
     }
 }
 
-} // namespace
-
-CasConversion convertCas(const std::vector<std::string>& vecFiles, const std::string& strOutFolder,
-                         int nStatementYear) {
-    // -- the output folder: an import reads every .csv file of it ----------------------
+//! Refuses an output folder that holds CSV files already: an import of the
+//! folder reads every .csv file of it.
+void refuseFolderWithCsv(const std::string& strOutFolder) {
     boost::system::error_code ec;
-    if (fs::exists(strOutFolder, ec)) {
-        if (!fs::is_directory(strOutFolder, ec))
-            throw ConversionError(strOutFolder + " is not a folder");
-        std::vector<std::string> vecCsv;
-        for (fs::directory_iterator it(strOutFolder, ec), end; !ec && it != end; it.increment(ec))
-            if (fs::is_regular_file(it->status()) && it->path().extension() == ".csv")
-                vecCsv.push_back(it->path().filename().string());
-        if (!vecCsv.empty()) {
-            std::sort(vecCsv.begin(), vecCsv.end());
-            throw ConversionError("the folder " + strOutFolder + " holds CSV files already (" + vecCsv.front() +
-                                  (vecCsv.size() > 1 ? ", ..." : "") +
-                                  "), which an import of it would read too; give a new or empty folder");
-        }
-    }
+    if (!fs::exists(strOutFolder, ec))
+        return;
+    if (!fs::is_directory(strOutFolder, ec))
+        throw ConversionError(strOutFolder + " is not a folder");
+    std::vector<std::string> vecCsv;
+    for (fs::directory_iterator it(strOutFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (fs::is_regular_file(it->status()) && it->path().extension() == ".csv")
+            vecCsv.push_back(it->path().filename().string());
+    if (vecCsv.empty())
+        return;
+    std::sort(vecCsv.begin(), vecCsv.end());
+    throw ConversionError("the folder " + strOutFolder + " holds CSV files already (" + vecCsv.front() +
+                          (vecCsv.size() > 1 ? ", ..." : "") +
+                          "), which an import of it would read too; give a new or empty folder");
+}
 
-    Reader reader;
-    for (const std::string& strFile : vecFiles)
-        reader.read(strFile);
-    if (reader.m_mapBlocks.empty())
-        throw ConversionError("the CAS files hold no rows");
-
+//! What \p reader read, and the years of the file set (\p nStatementYear, or
+//! the data's own when 0); the rows written are counted as they are written.
+CasConversion countsOf(const Reader& reader, int nStatementYear) {
     CasConversion result;
     result.nDataYear = reader.dataYear();
     result.nStatementYear = nStatementYear != 0 ? nStatementYear : result.nDataYear;
@@ -339,57 +335,72 @@ CasConversion convertCas(const std::vector<std::string>& vecFiles, const std::st
     result.nUnreadableFigures = reader.m_nUnreadable;
     result.nCompanies = reader.m_mapCompanies.size();
     result.nBlocks = reader.m_mapBlocks.size();
-    const int nShift = result.nStatementYear - result.nDataYear;
+    return result;
+}
 
-    // -- the industry aggregate: the companies' sums per line ---------------------------
+//! The industry aggregate by line ordinal: the sums of the companies' cells
+//! up to the statement year \p nDataYear, and of their net earned premiums.
+std::map<int, Block> industryAggregate(const Reader& reader, int nDataYear) {
     std::map<int, Block> mapIndustry;
     for (const auto& entry : reader.m_mapBlocks) {
         Block& total = mapIndustry[entry.first.second];
         for (const auto& cell : entry.second.mapCells) {
-            if (cell.first.second > result.nDataYear)
+            if (cell.first.second > nDataYear)
                 continue;
             CellFigures& sum = total.mapCells[cell.first];
             for (std::size_t n = 0; n < kTriangles; ++n)
                 if (cell.second[n])
                     sum[n] = sum[n].value_or(0.0) + *cell.second[n];
         }
-        for (const auto& premium : entry.second.premiumsAt(result.nDataYear))
-            total.mapPremiums[premium.first][result.nDataYear] += premium.second;
+        for (const auto& premium : entry.second.premiumsAt(nDataYear))
+            total.mapPremiums[premium.first][nDataYear] += premium.second;
     }
-    result.nLines = mapIndustry.size();
+    return mapIndustry;
+}
 
-    // -- the data file: the blocks in the directory's order, the aggregate's last ---------
-    std::string strData = "Company Number,Line,Accident Year,Evaluation Year,Type,Value\n";
-    auto writeBlock = [&](const std::string& strCompany, int nOrdinal, const Block& block) {
-        const std::string strKey = strCompany + "," + std::to_string(nOrdinal) + ",";
-        for (std::size_t n = 0; n < kTriangles; ++n) {
-            for (const auto& cell : block.mapCells) {
-                if (cell.first.second > result.nDataYear) {
-                    if (n == 0)
-                        ++result.nRowsAfterStatement;
-                    continue;
-                }
-                if (!cell.second[n])
-                    continue;
-                strData += strKey + std::to_string(cell.first.first + nShift) + "," +
-                           std::to_string(cell.first.second + nShift) + "," +
-                           std::to_string(kTriangleMeasures[n].nTypeCode) + "," + valueText(*cell.second[n]) + "\n";
-                ++result.nRowsWritten;
+//! Appends the rows of \p block (company \p strCompany, line \p nOrdinal) to
+//! \p strData: each triangle's cells up to the statement year, then the net
+//! earned premiums, the years moved to the file set's; counts the rows
+//! written and those after the statement year in \p result.
+void appendBlock(std::string& strData, const std::string& strCompany, int nOrdinal, const Block& block,
+                 CasConversion& result) {
+    const int nShift = result.nStatementYear - result.nDataYear;
+    const std::string strKey = strCompany + "," + std::to_string(nOrdinal) + ",";
+    for (std::size_t n = 0; n < kTriangles; ++n) {
+        for (const auto& cell : block.mapCells) {
+            if (cell.first.second > result.nDataYear) {
+                if (n == 0)
+                    ++result.nRowsAfterStatement;
+                continue;
             }
-        }
-        for (const auto& premium : block.premiumsAt(result.nDataYear)) {
-            strData += strKey + std::to_string(premium.first + nShift) + ",," +
-                       std::to_string(kPremiumMeasure.nTypeCode) + "," + valueText(premium.second) + "\n";
+            if (!cell.second[n])
+                continue;
+            strData += strKey + std::to_string(cell.first.first + nShift) + "," +
+                       std::to_string(cell.first.second + nShift) + "," +
+                       std::to_string(kTriangleMeasures[n].nTypeCode) + "," + valueText(*cell.second[n]) + "\n";
             ++result.nRowsWritten;
         }
-    };
+    }
+    for (const auto& premium : block.premiumsAt(result.nDataYear)) {
+        strData += strKey + std::to_string(premium.first + nShift) + ",," +
+                   std::to_string(kPremiumMeasure.nTypeCode) + "," + valueText(premium.second) + "\n";
+        ++result.nRowsWritten;
+    }
+}
+
+//! The data file: the blocks in the directory's order, the aggregate's last.
+std::string dataFile(const Reader& reader, const std::map<int, Block>& mapIndustry, CasConversion& result) {
+    std::string strData = "Company Number,Line,Accident Year,Evaluation Year,Type,Value\n";
     for (const auto& entry : reader.m_mapBlocks)
-        writeBlock(std::to_string(entry.first.first), entry.first.second, entry.second);
+        appendBlock(strData, std::to_string(entry.first.first), entry.first.second, entry.second, result);
     // (The aggregate's sums hold no cell after the statement year.)
     for (const auto& entry : mapIndustry)
-        writeBlock(ambest::kIndustryCompany, entry.first, entry.second);
+        appendBlock(strData, ambest::kIndustryCompany, entry.first, entry.second, result);
+    return strData;
+}
 
-    // -- the company directory -------------------------------------------------------
+//! The company directory: every company, then the industry aggregate of \p nLines lines.
+std::string companyDirectory(const Reader& reader, std::size_t nLines, const CasConversion& result) {
     std::string strDirectory = "\"Company Number\",\"Company Name\",\"Single Entity\",\"Lines in Data Set\","
                                "\"Data Source\",\"Original Accident Years\"";
     for (int n = 7; n <= ambest::kDirectoryColumns; ++n)
@@ -402,10 +413,28 @@ CasConversion convertCas(const std::vector<std::string>& vecFiles, const std::st
         strDirectory += std::to_string(entry.first) + "," + directoryText(entry.second.strName) + "," +
                         directoryText(entry.second.strSingle) + ",\"" + std::to_string(entry.second.setLines.size()) +
                         "\",\"CAS Loss Reserving Database\",\"" + strYears + "\"" + strEmpty + "\n";
-    strDirectory += std::string(ambest::kIndustryCompany) + ",\"Industry Aggregate\",,\"" +
-                    std::to_string(mapIndustry.size()) + "\",\"CAS Loss Reserving Database\",\"" + strYears + "\"" +
-                    strEmpty + "\n";
+    strDirectory += std::string(ambest::kIndustryCompany) + ",\"Industry Aggregate\",,\"" + std::to_string(nLines) +
+                    "\",\"CAS Loss Reserving Database\",\"" + strYears + "\"" + strEmpty + "\n";
+    return strDirectory;
+}
 
+} // namespace
+
+CasConversion convertCas(const std::vector<std::string>& vecFiles, const std::string& strOutFolder,
+                         int nStatementYear) {
+    refuseFolderWithCsv(strOutFolder);
+    Reader reader;
+    for (const std::string& strFile : vecFiles)
+        reader.read(strFile);
+    if (reader.m_mapBlocks.empty())
+        throw ConversionError("the CAS files hold no rows");
+    CasConversion result = countsOf(reader, nStatementYear);
+    const std::map<int, Block> mapIndustry = industryAggregate(reader, result.nDataYear);
+    result.nLines = mapIndustry.size();
+    const std::string strData = dataFile(reader, mapIndustry, result);
+    const std::string strDirectory = companyDirectory(reader, mapIndustry.size(), result);
+
+    boost::system::error_code ec;
     fs::create_directories(strOutFolder, ec);
     if (ec)
         throw ConversionError("cannot make the folder " + strOutFolder + ": " + ec.message());
