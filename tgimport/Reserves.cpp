@@ -61,6 +61,102 @@ void carryPremiums(development::Reserves& reserves, const development::Premiums&
     reserves.total.dPremium = development::sumOf(reserves.vecYears).dPremium;
 }
 
+//! The factors that develop the triangle: its own, or the industry's; none
+//! (and a note in \p vecNotes) when the document has no industry side of its shape.
+std::optional<std::vector<double>> developmentFactors(const TriangleFigures& figures, const IndustrySide* pIndustry,
+                                                      const ReserveOptions& options,
+                                                      std::vector<std::string>& vecNotes) {
+    const development::Averages eAverages = averagesOf(options.eFactors);
+    const TriangleFigures* pIndustryFigures = pIndustry ? pIndustry->pFigures : nullptr;
+    if (options.eFactors != FactorChoice::Industry)
+        return development::selectedFactors(figures.figures.vecLinkRatios, eAverages);
+    if (pIndustryFigures && pIndustryFigures->nDevelopments == figures.nDevelopments)
+        return development::selectedFactors(pIndustryFigures->figures.vecLinkRatios, eAverages);
+    vecNotes.push_back("The document has no industry aggregate (99200) of this line and shape: no industry factors.");
+    return std::nullopt;
+}
+
+//! The expected loss ratio of Bornhuetter-Ferguson and Benktander: the one
+//! given, else the industry's chain-ladder loss ratio, else the Cape Cod
+//! ratio; \p strSource says which ("given", "industry", "Cape Cod"; empty
+//! when there is none).
+std::optional<double> expectedLossRatio(const TriangleFigures& figures, const development::Premiums& premiums,
+                                        const IndustrySide* pIndustry, const ReserveOptions& options,
+                                        const std::vector<double>& vecToUltimate, std::string& strSource) {
+    const TriangleFigures* pIndustryFigures = pIndustry ? pIndustry->pFigures : nullptr;
+    std::optional<double> dLossRatio = options.dExpectedLossRatio;
+    strSource = "given";
+    if (!dLossRatio && pIndustryFigures && !pIndustry->premiums.empty()) {
+        const development::Averages eAverages = averagesOf(options.eFactors);
+        const std::vector<double> vecIndustryFactors =
+            development::selectedFactors(pIndustryFigures->figures.vecLinkRatios, eAverages);
+        const std::optional<double> dIndustryTail = development::tailFactor(options.tail, vecIndustryFactors);
+        if (dIndustryTail)
+            dLossRatio = development::chainLadderLossRatio(development::chainLadderReserves(
+                pIndustryFigures->vecRows, development::factorsToUltimate(vecIndustryFactors, *dIndustryTail),
+                &pIndustry->premiums));
+        strSource = "industry";
+    }
+    if (!dLossRatio && !premiums.empty()) {
+        const std::vector<std::optional<double>> vecRatios =
+            development::capeCodRatios(figures.vecRows, vecToUltimate, premiums);
+        if (!vecRatios.empty())
+            dLossRatio = vecRatios.front();
+        strSource = "Cape Cod";
+    }
+    if (!dLossRatio)
+        strSource.clear();
+    return dLossRatio;
+}
+
+//! What every method of a triangle develops from.
+struct MethodInputs {
+    const TriangleFigures& figures;
+    const development::Premiums& premiums;
+    const ReserveOptions& options;
+    double dTail;
+    const std::vector<double>& vecToUltimate;
+    std::optional<double> dLossRatio;
+};
+
+//! What the methods could not do, for the notes below the tables.
+struct MethodShortfalls {
+    bool bNoPremiums = false;     //!< a premium method without earned premiums
+    bool bMackOnIndustry = false; //!< Mack with the industry's factors: no errors of its own
+    bool bMackUnfitted = false;   //!< Mack's model not fitted to every year
+};
+
+//! The reserves of \p eMethod; what it could not do in \p shortfalls.
+development::Reserves methodReserves(Method eMethod, const MethodInputs& in, MethodShortfalls& shortfalls) {
+    const development::Rows& vecRows = in.figures.vecRows;
+    const bool bIndustryFactors = in.options.eFactors == FactorChoice::Industry;
+    if (isPremiumMethod(eMethod) && in.premiums.empty()) {
+        shortfalls.bNoPremiums = true;
+        return undeveloped(vecRows, in.premiums);
+    }
+    if (eMethod == Method::ChainLadder || (eMethod == Method::Mack && bIndustryFactors)) {
+        shortfalls.bMackOnIndustry = shortfalls.bMackOnIndustry || eMethod == Method::Mack;
+        return development::chainLadderReserves(vecRows, in.vecToUltimate, &in.premiums);
+    }
+    if (eMethod == Method::Mack) {
+        development::MackOptions mack;
+        mack.eAverages = averagesOf(in.options.eFactors);
+        mack.dTail = in.dTail;
+        mack.bTailInErrors = in.dTail != 1.0;
+        development::Reserves reserves = development::fitMack(vecRows, in.figures.nDevelopments, mack).reserves;
+        carryPremiums(reserves, in.premiums);
+        shortfalls.bMackUnfitted = reserves.total.dLatest && !reserves.total.dStdError;
+        return reserves;
+    }
+    if (eMethod == Method::CapeCod)
+        return development::capeCod(vecRows, in.vecToUltimate, in.premiums);
+    if (!in.dLossRatio)
+        return undeveloped(vecRows, in.premiums);
+    if (eMethod == Method::BornhuetterFerguson)
+        return development::bornhuetterFerguson(vecRows, in.vecToUltimate, in.premiums, *in.dLossRatio);
+    return development::benktander(vecRows, in.vecToUltimate, in.premiums, *in.dLossRatio);
+}
+
 } // namespace
 
 const std::vector<Method>& allMethods() {
@@ -154,23 +250,15 @@ development::Premiums earnedPremiums(const docstore::GroupView& group) {
     return premiums;
 }
 
+bool isPremiumMethod(Method eMethod) {
+    return eMethod == Method::BornhuetterFerguson || eMethod == Method::CapeCod || eMethod == Method::Benktander;
+}
+
 TriangleReserves triangleReserves(const TriangleFigures& figures, const development::Premiums& premiums,
                                   const IndustrySide* pIndustry, const ReserveOptions& options) {
     TriangleReserves result;
-    const development::Rows& vecRows = figures.vecRows;
-    const development::Averages eAverages = averagesOf(options.eFactors);
-    const bool bIndustryFactors = options.eFactors == FactorChoice::Industry;
-    const TriangleFigures* pIndustryFigures = pIndustry ? pIndustry->pFigures : nullptr;
-
-    // The factors and the tail.
-    std::optional<std::vector<double>> vecFactors;
-    if (!bIndustryFactors)
-        vecFactors = development::selectedFactors(figures.figures.vecLinkRatios, eAverages);
-    else if (pIndustryFigures && pIndustryFigures->nDevelopments == figures.nDevelopments)
-        vecFactors = development::selectedFactors(pIndustryFigures->figures.vecLinkRatios, eAverages);
-    else
-        result.vecNotes.push_back("The document has no industry aggregate (99200) of this line and shape: no "
-                                  "industry factors.");
+    const std::optional<std::vector<double>> vecFactors =
+        developmentFactors(figures, pIndustry, options, result.vecNotes);
     if (vecFactors) {
         result.dTail = development::tailFactor(options.tail, *vecFactors);
         if (!result.dTail)
@@ -179,72 +267,24 @@ TriangleReserves triangleReserves(const TriangleFigures& figures, const developm
     }
     if (!result.dTail) {
         for (Method eMethod : options.vecMethods)
-            result.vecMethods.push_back({eMethod, undeveloped(vecRows, premiums)});
+            result.vecMethods.push_back({eMethod, undeveloped(figures.vecRows, premiums)});
         return result;
     }
     const std::vector<double> vecToUltimate = development::factorsToUltimate(*vecFactors, *result.dTail);
-
-    // The expected loss ratio of Bornhuetter-Ferguson and Benktander.
-    std::optional<double> dLossRatio = options.dExpectedLossRatio;
-    result.strLossRatioSource = "given";
-    if (!dLossRatio && pIndustryFigures && !pIndustry->premiums.empty()) {
-        const std::vector<double> vecIndustryFactors =
-            development::selectedFactors(pIndustryFigures->figures.vecLinkRatios, eAverages);
-        const std::optional<double> dIndustryTail = development::tailFactor(options.tail, vecIndustryFactors);
-        if (dIndustryTail)
-            dLossRatio = development::chainLadderLossRatio(development::chainLadderReserves(
-                pIndustryFigures->vecRows, development::factorsToUltimate(vecIndustryFactors, *dIndustryTail),
-                &pIndustry->premiums));
-        result.strLossRatioSource = "industry";
-    }
-    if (!dLossRatio && !premiums.empty()) {
-        const std::vector<std::optional<double>> vecRatios = development::capeCodRatios(vecRows, vecToUltimate, premiums);
-        if (!vecRatios.empty())
-            dLossRatio = vecRatios.front();
-        result.strLossRatioSource = "Cape Cod";
-    }
-    if (!dLossRatio)
-        result.strLossRatioSource.clear();
-
-    // Each method.
-    bool bPremiumNote = false, bMackNote = false, bMackUnfitted = false;
-    for (Method eMethod : options.vecMethods) {
-        MethodReserves method{eMethod, {}};
-        const bool bPremiumMethod = eMethod == Method::BornhuetterFerguson || eMethod == Method::CapeCod ||
-                                    eMethod == Method::Benktander;
-        if (bPremiumMethod && premiums.empty()) {
-            method.reserves = undeveloped(vecRows, premiums);
-            bPremiumNote = true;
-        } else if (eMethod == Method::ChainLadder || (eMethod == Method::Mack && bIndustryFactors)) {
-            method.reserves = development::chainLadderReserves(vecRows, vecToUltimate, &premiums);
-            bMackNote = bMackNote || eMethod == Method::Mack;
-        } else if (eMethod == Method::Mack) {
-            development::MackOptions mack;
-            mack.eAverages = eAverages;
-            mack.dTail = *result.dTail;
-            mack.bTailInErrors = *result.dTail != 1.0;
-            method.reserves = development::fitMack(vecRows, figures.nDevelopments, mack).reserves;
-            carryPremiums(method.reserves, premiums);
-            bMackUnfitted = method.reserves.total.dLatest && !method.reserves.total.dStdError;
-        } else if (eMethod == Method::CapeCod) {
-            method.reserves = development::capeCod(vecRows, vecToUltimate, premiums);
-        } else if (!dLossRatio) {
-            method.reserves = undeveloped(vecRows, premiums);
-        } else if (eMethod == Method::BornhuetterFerguson) {
-            method.reserves = development::bornhuetterFerguson(vecRows, vecToUltimate, premiums, *dLossRatio);
-        } else {
-            method.reserves = development::benktander(vecRows, vecToUltimate, premiums, *dLossRatio);
-        }
-        result.vecMethods.push_back(std::move(method));
-    }
-    if (bPremiumNote)
+    const std::optional<double> dLossRatio =
+        expectedLossRatio(figures, premiums, pIndustry, options, vecToUltimate, result.strLossRatioSource);
+    const MethodInputs in{figures, premiums, options, *result.dTail, vecToUltimate, dLossRatio};
+    MethodShortfalls shortfalls;
+    for (Method eMethod : options.vecMethods)
+        result.vecMethods.push_back({eMethod, methodReserves(eMethod, in, shortfalls)});
+    if (shortfalls.bNoPremiums)
         result.vecNotes.push_back("The group has no earned premiums (EP): no Bornhuetter-Ferguson, Cape Cod or "
                                   "Benktander figures.");
-    if (bMackUnfitted)
+    if (shortfalls.bMackUnfitted)
         result.vecNotes.push_back("Mack's model cannot be fitted to every accident year (an age with fewer than two "
                                   "factors, a sigma that cannot be extrapolated, or a latest figure of 0 that still "
                                   "develops): those standard errors and the total's are left empty.");
-    if (bMackNote)
+    if (shortfalls.bMackOnIndustry)
         result.vecNotes.push_back("Mack's standard errors are those of the triangle's own factors: none with the "
                                   "industry's.");
     return result;

@@ -25,6 +25,8 @@ const std::vector<Method>& allMethods();
 const char* methodName(Method eMethod);
 //! The heading tables show: "Chain ladder", "Mack", "Bornhuetter-Ferguson", "Cape Cod", "Benktander".
 const char* methodTitle(Method eMethod);
+//! True for the methods that need earned premiums: Bornhuetter-Ferguson, Cape Cod, Benktander.
+bool isPremiumMethod(Method eMethod);
 //! The method named \p strName; empty when no method has that name.
 std::optional<Method> methodNamed(const std::string& strName);
 
