@@ -143,12 +143,6 @@ bool numberOf(const std::string& str, double& d) {
     return *pEnd == '\0';
 }
 
-std::string tsvField(std::string str) {
-    str = formulaGuard(str);
-    std::replace_if(str.begin(), str.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return str;
-}
-
 std::string formatJson(const std::vector<GroupRecord>& vecGroups) {
     std::string strOut = "[";
     for (std::size_t k = 0; k < vecGroups.size(); ++k) {

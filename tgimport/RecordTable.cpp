@@ -124,10 +124,8 @@ std::string RecordTable::format(const std::string& strFormat, std::size_t nWidth
         auto line = [&](auto fieldOf) {
             std::string str;
             for (std::size_t c = 0; c < m_vecColumns.size(); ++c) {
-                std::string strField = fieldOf(c);
-                if (!bCsv)
-                    std::replace_if(strField.begin(), strField.end(), [](char ch) { return ch == '\t' || ch == '\n' || ch == '\r'; }, ' ');
-                str += (c ? (bCsv ? "," : "\t") : "") + (bCsv ? csvField(strField) : strField);
+                const std::string strField = fieldOf(c);
+                str += (c ? (bCsv ? "," : "\t") : "") + (bCsv ? csvField(strField) : tsvField(strField));
             }
             return str + (bCsv ? "\r\n" : "\n");
         };

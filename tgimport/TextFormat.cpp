@@ -3,6 +3,7 @@
 
 #include "host/ZkStringUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,12 @@ std::string csvField(std::string_view input) {
         strOut += c;
     }
     return strOut + '"';
+}
+
+std::string tsvField(std::string_view input) {
+    std::string str = formulaGuard(input);
+    std::replace_if(str.begin(), str.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return str;
 }
 
 std::string jsonString(std::string_view str) {

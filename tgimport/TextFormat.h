@@ -22,6 +22,10 @@ std::string csvField(std::string_view str);
 //! instead of running it as a formula.
 std::string formulaGuard(std::string_view str);
 
+//! \p str as one TSV field: formulaGuard's apostrophe where it needs one, and
+//! a blank for each tab, CR and LF (which would end the field or the record).
+std::string tsvField(std::string_view str);
+
 //! \p str as a JSON string literal, quotes included.
 std::string jsonString(std::string_view str);
 

@@ -225,4 +225,17 @@ TEST(RecordTableTest, SortPinFormats) {
     EXPECT_EQ(wide.format("table", 16), "  Key  Xxxxxxxx\n  one         1\n\n  Key  Yyyyyyyy\n  one         2\n");
 }
 
+//! A company name that a spreadsheet would run gets an apostrophe in the CSV
+//! and the TSV of screen and lookback (a tab in it becomes a blank in the
+//! TSV); a negative figure stays a number, and JSON keeps the text as it is.
+TEST(RecordTableTest, MachineFormatsCannotRunFormulas) {
+    tgimport::RecordTable table({{"name", "Name", false}, {"figure", "Figure", true}});
+    table.add({tgimport::textField("=1+2\tx"), tgimport::numberField(-0.5, 1)});
+    table.add({tgimport::textField("@SUM(A1)"), tgimport::numberField(2.0, 1)});
+    EXPECT_EQ(table.format("csv"), "name,figure\r\n'=1+2\tx,-0.5\r\n'@SUM(A1),2\r\n");
+    EXPECT_EQ(table.format("tsv"), "name\tfigure\n'=1+2 x\t-0.5\n'@SUM(A1)\t2\n");
+    EXPECT_EQ(table.format("json"), "[\n  {\"name\": \"=1+2\\tx\", \"figure\": -0.5},\n"
+                                    "  {\"name\": \"@SUM(A1)\", \"figure\": 2}\n]\n");
+}
+
 } // namespace

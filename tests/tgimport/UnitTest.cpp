@@ -75,6 +75,24 @@ TEST(ExportFormats, FieldsAndNumbers) {
         EXPECT_EQ(csvField(c.szIn), c.szCsv) << c.szIn;
         EXPECT_EQ(jsonString(c.szIn), c.szJson) << c.szIn;
     }
+    // Texts that a spreadsheet would run as a formula, in a CSV and a TSV field;
+    // numbers, with a sign too, stay numbers.
+    const char* const aFormulas[][3] = {
+        // text               CSV field             TSV field
+        {"=1+2", "'=1+2", "'=1+2"},
+        {"+A1", "'+A1", "'+A1"},
+        {"-2+3", "'-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1", "' =1"},
+        {"=a,b", "\"'=a,b\"", "'=a,b"},
+        {"-12.5", "-12.5", "-12.5"},
+        {"+3", "+3", "+3"},
+        {"a\tb\nc", "\"a\tb\nc\"", "a b c"},
+    };
+    for (const auto& c : aFormulas) {
+        EXPECT_EQ(csvField(c[0]), c[1]) << c[0];
+        EXPECT_EQ(tsvField(c[0]), c[2]) << c[0];
+    }
     EXPECT_EQ(formatNumber(72450.0), "72450");
     EXPECT_EQ(formatNumber(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(formatNumber(-2.5), "-2.5");
