@@ -68,7 +68,9 @@ ExportCounts exportJson(docstore::DocumentStore& store, const std::string& strDi
 ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDir,
                         const std::vector<GroupRecord>& vecGroups);
 
-//! Refuses a workbook of more than kXlsxMaxGroups groups unless \p bForce.
+//! Refuses a workbook of more than kXlsxMaxGroups groups unless \p bForce;
+//! raises the process's soft limit of open files to what the workbook's
+//! sheets need, and refuses when its hard limit is lower.
 //! \warning throws ExportError.
 void checkWorkbookSize(std::size_t nGroups, bool bForce);
 

@@ -13,6 +13,8 @@
 #include <boost/filesystem.hpp>
 #include <xlsxwriter.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -27,6 +29,10 @@ template <class Handle>
 std::string nameOf(const Handle& p) {
     return !p || !p->GetDataObject() ? std::string() : utf8(p->GetDataObject()->GetName());
 }
+
+//! The files a workbook's export may have open besides its sheets' (the
+//! document, its journal, the standard streams, libxlsxwriter's while it assembles).
+constexpr std::size_t kXlsxSpareFiles = 32;
 
 //! The first sheet: a row per group with its key figures and a link to its sheet.
 constexpr const char* kIndexSheet = "Index";
@@ -495,6 +501,21 @@ void checkWorkbookSize(std::size_t nGroups, bool bForce) {
         throw ExportError("a workbook of " + std::to_string(nGroups) + " groups (a sheet each) is more than " +
                           std::to_string(kXlsxMaxGroups) +
                           "; select fewer with --company, --name, --line or --shape, or add --force");
+    // In constant-memory mode every sheet keeps a temporary file open until
+    // the workbook is closed: more sheets than the soft limit of open files
+    // (often 1024) would fail half-way. The limit is raised for them, as far
+    // as the hard limit allows.
+    const rlim_t nNeeded = static_cast<rlim_t>(nGroups + 2 + kXlsxSpareFiles);
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= nNeeded)
+        return;
+    const rlim_t nHard = limit.rlim_max;
+    limit.rlim_cur = nHard == RLIM_INFINITY || nHard >= nNeeded ? nNeeded : nHard;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (nHard != RLIM_INFINITY && nHard < nNeeded)
+        throw ExportError("a workbook of " + std::to_string(nGroups) + " groups keeps a file open for each sheet while "
+                          "it is written, " + std::to_string(nNeeded) + " open files in all, and this process may open " +
+                          std::to_string(nHard) + " (ulimit -Hn); select fewer groups or raise the limit");
 }
 
 ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDir,

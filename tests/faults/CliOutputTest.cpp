@@ -191,6 +191,35 @@ TEST_F(CliOutputTest, AFileSizeLimitIsAFailedWriteNotASilentDeath) {
         EXPECT_FALSE(fs::exists(at(std::string("new.tgdb") + szSuffix))) << szSuffix;
 }
 
+// Every sheet of a workbook keeps a file open while it is written: a soft
+// limit of open files below what the sheets need is raised (up to the hard
+// limit), and a hard limit below it refuses the export before it writes.
+TEST_F(CliOutputTest, AWorkbookNeedsAnOpenFileForEachSheet) {
+    // 4 groups: 4 sheets, the index and the variables, 38 files with the spare ones; the export of a
+    // soft limit of 12 files fails without the raise.
+    importSet("Alpha Insurance");
+    struct Case {
+        rlim_t nSoft, nHard;
+        int nStatus;
+    };
+    for (const Case& c : {Case{12, 4096, 0}, Case{12, 30, 1}}) {
+        SCOPED_TRACE(c.nHard);
+        fs::remove_all(at("xlsx"));
+        const Outcome outcome = run({"export", "--out", "xlsx", "--format", "xlsx"}, [c] {
+            const struct rlimit files = {c.nSoft, c.nHard};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+        EXPECT_EQ(c.nStatus, outcome.nStatus) << outcome.strErr;
+        EXPECT_EQ(c.nStatus == 0, fs::exists(at("xlsx") / "triangles.xlsx"));
+        if (c.nStatus != 0) {
+            EXPECT_EQ("tgimport: a workbook of 4 groups keeps a file open for each sheet while it is written, 38 "
+                      "open files in all, and this process may open 30 (ulimit -Hn); select fewer groups or raise "
+                      "the limit\n",
+                      outcome.strErr);
+        }
+    }
+}
+
 // The same folder given twice is read once: the import succeeds with the
 // groups and relative ratios of one reading.
 TEST_F(CliOutputTest, AFileGivenTwiceIsReadOnce) {
