@@ -315,16 +315,10 @@ void writeFigureFooter(Sheet& sheet, const BlockColumns& columns, const Triangle
     }
 }
 
-//! A group's sheet: its name, company, line and shape, its premiums, then its
-//! triangles as blocks, one below the other, each loss triangle with its
-//! figures beside it. Answers the index's figures of the group.
-IndexEntry writeGroupSheet(Sheet& sheet, standin::Group& group, const GroupRecord& record,
-                           const std::map<int, std::string>& mapTypes, IndustrySides& industry, lxw_row_t nIndexRow,
-                           ExportCounts& counts) {
-    const Formats& formats = sheet.formats();
-    IndexEntry entry;
-    entry.pRecord = &record;
-    sheet.text(0, utf8(group.GetName()), formats.pBold);
+//! The rows above a group's blocks: its name, company, line and shape, the
+//! link back to its row \p nIndexRow (from 0) of the index, the legend.
+void writeSheetHeading(Sheet& sheet, const std::string& strGroup, const GroupRecord& record, lxw_row_t nIndexRow) {
+    sheet.text(0, strGroup, sheet.formats().pBold);
     sheet.nextRow();
     sheet.text(0, "Company");
     sheet.numberOrText(1, record.strCompanyNumber, nullptr, true);
@@ -346,69 +340,90 @@ IndexEntry writeGroupSheet(Sheet& sheet, standin::Group& group, const GroupRecor
                   "each cumulative loss triangle: the earned premiums, the chain ladder on its volume-weighted "
                   "factors (no tail), the age-to-age factors with their averages, and the reserves by method.");
     sheet.nextRow(2);
+}
 
-    const development::Premiums premiums = earnedPremiums(group);
-    std::vector<std::pair<TriangleFigures, TriangleReserves>> vecLoss =
-        groupReserves(group, record.nID, industry, allMethodsOptions());
-    for (const auto& [figures, reserves] : vecLoss) {
-        if (figures.strName == ambest::kCumulativePaid)
-            entry.dPaidUltimate = figures.figures.chainLadder.dTotalUltimate;
-        if (figures.strName == ambest::kCumulativeIncurred)
-            entry.dIncurredUltimate = figures.figures.chainLadder.dTotalUltimate;
-    }
-    writePremiums(sheet, group, group.GetDimensions()->GetFirstYear());
+//! A loss triangle's development figures and reserves.
+using LossFigures = std::pair<TriangleFigures, TriangleReserves>;
 
-    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles()) {
-        ++counts.nTriangles;
-        const zkdata::DoubleTriangle& data = pTriangle->GetData();
-        const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
-        const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
-        const std::string strName = nameOf(pTriangle);
-        const int nDevelopments = pDims->GetLastDevelopment() + 1;
-        const std::pair<TriangleFigures, TriangleReserves>* pLoss = nullptr;
-        if (!pTriangle->IsIncremental())
-            for (const auto& loss : vecLoss)
-                if (loss.first.strName == strName)
-                    pLoss = &loss;
-        const BlockColumns columns(nDevelopments);
+//! The block of \p triangle: its heading, its cells by accident year and,
+//! for a cumulative loss triangle (\p pLoss not null), its figures beside and below.
+void writeTriangleBlock(Sheet& sheet, standin::Group& group, zkdata::DataTriangleProt& triangle,
+                        const std::map<int, std::string>& mapTypes, const LossFigures* pLoss,
+                        const development::Premiums& premiums, ExportCounts& counts) {
+    const Formats& formats = sheet.formats();
+    const zkdata::DoubleTriangle& data = triangle.GetData();
+    const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
+    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
+    const std::string strName = nameOf(&triangle);
+    const int nDevelopments = pDims->GetLastDevelopment() + 1;
+    const BlockColumns columns(nDevelopments);
 
-        // The block's heading: name, type, form, multiplier (and the note on a balance).
-        sheet.text(0, strName, formats.pBold);
-        sheet.text(1, typeName(mapTypes, pTriangle->GetTriangleType()));
-        // A balance triangle's cells are stored incremental but are what is held at each evaluation.
-        const std::string strForm = ambest::cellForm(strName, pTriangle->IsIncremental());
-        sheet.text(2, strForm);
-        sheet.text(3, "multiplier");
-        sheet.number(4, pTriangle->GetMultiplier());
-        if (strForm == "balance")
-            sheet.text(5, ambest::kBalanceNote);
-        sheet.nextRow();
-        // Accident years by developments.
-        sheet.text(0, "Accident year", formats.pBold);
-        for (int j = 0; j < nDevelopments; ++j)
-            sheet.number(static_cast<lxw_col_t>(j + 1), j + 1, formats.pBold);
-        if (pLoss)
-            writeFigureHeadings(sheet, columns, nDevelopments);
-        sheet.nextRow();
-        // A cell that no row filled stays blank.
-        const standin::FilledCells& filled = filledCellsOf(*pTriangle);
-        std::size_t nCell = 0;
-        for (int i = 0; i < data.GetOriginCount(); ++i) {
-            const auto& row = data.Row(i);
-            sheet.number(0, pDims->GetFirstYear() + i);
-            for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
-                if (filled.IsFilled(nCell))
-                    sheet.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(),
-                                 row[j].GetFlag() ? nullptr : formats.pItalic);
-                ++counts.nCells;
-            }
-            if (pLoss)
-                writeYearFigures(sheet, columns, pLoss->first, premiums, static_cast<std::size_t>(i));
-            sheet.nextRow();
+    // The heading: name, type, form, multiplier; a balance triangle's cells
+    // are stored incremental but are what is held at each evaluation: a note says so.
+    sheet.text(0, strName, formats.pBold);
+    sheet.text(1, typeName(mapTypes, triangle.GetTriangleType()));
+    const std::string strForm = ambest::cellForm(strName, triangle.IsIncremental());
+    sheet.text(2, strForm);
+    sheet.text(3, "multiplier");
+    sheet.number(4, triangle.GetMultiplier());
+    if (strForm == "balance")
+        sheet.text(5, ambest::kBalanceNote);
+    sheet.nextRow();
+    // Accident years by developments.
+    sheet.text(0, "Accident year", formats.pBold);
+    for (int j = 0; j < nDevelopments; ++j)
+        sheet.number(static_cast<lxw_col_t>(j + 1), j + 1, formats.pBold);
+    if (pLoss)
+        writeFigureHeadings(sheet, columns, nDevelopments);
+    sheet.nextRow();
+    // A cell that no row filled stays blank.
+    const standin::FilledCells& filled = filledCellsOf(triangle);
+    std::size_t nCell = 0;
+    for (int i = 0; i < data.GetOriginCount(); ++i) {
+        const auto& row = data.Row(i);
+        sheet.number(0, pDims->GetFirstYear() + i);
+        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
+            if (filled.IsFilled(nCell))
+                sheet.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(), row[j].GetFlag() ? nullptr : formats.pItalic);
+            ++counts.nCells;
         }
         if (pLoss)
-            writeFigureFooter(sheet, columns, pLoss->first, pLoss->second);
+            writeYearFigures(sheet, columns, pLoss->first, premiums, static_cast<std::size_t>(i));
         sheet.nextRow();
+    }
+    if (pLoss)
+        writeFigureFooter(sheet, columns, pLoss->first, pLoss->second);
+    sheet.nextRow();
+}
+
+//! A group's sheet: its heading, its premiums, then its triangles as blocks,
+//! one below the other, each cumulative loss triangle with its figures beside
+//! it. Answers the index's figures of the group.
+IndexEntry writeGroupSheet(Sheet& sheet, standin::Group& group, const GroupRecord& record,
+                           const std::map<int, std::string>& mapTypes, IndustrySides& industry, lxw_row_t nIndexRow,
+                           ExportCounts& counts) {
+    writeSheetHeading(sheet, utf8(group.GetName()), record, nIndexRow);
+    writePremiums(sheet, group, group.GetDimensions()->GetFirstYear());
+
+    // The figures of the export's development files, by the same functions.
+    IndexEntry entry;
+    entry.pRecord = &record;
+    const development::Premiums premiums = earnedPremiums(group);
+    const std::vector<LossFigures> vecLoss = groupReserves(group, record.nID, industry, allMethodsOptions());
+    for (const LossFigures& loss : vecLoss) {
+        if (loss.first.strName == ambest::kCumulativePaid)
+            entry.dPaidUltimate = loss.first.figures.chainLadder.dTotalUltimate;
+        if (loss.first.strName == ambest::kCumulativeIncurred)
+            entry.dIncurredUltimate = loss.first.figures.chainLadder.dTotalUltimate;
+    }
+    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles()) {
+        ++counts.nTriangles;
+        const LossFigures* pLoss = nullptr;
+        if (!pTriangle->IsIncremental())
+            for (const LossFigures& loss : vecLoss)
+                if (loss.first.strName == nameOf(pTriangle))
+                    pLoss = &loss;
+        writeTriangleBlock(sheet, group, *pTriangle, mapTypes, pLoss, premiums, counts);
     }
     worksheet_set_column(sheet.handle(), 0, 0, 16, nullptr);
     return entry;
