@@ -195,7 +195,7 @@ void GroupBuilder::computeVariables(GroupBuild& build, std::vector<std::wstring>
         appendBanded(kVarIBNRShare, BandKind::IBNRShare, dShare, 2);
     }
 
-    append(kVarDimensions, build.input.b20x10 ? "20x10" : "10x10");
+    append(kVarDimensions, build.input.b20x10 ? kShape20x10 : kShape10x10);
     append(kVarType, build.bGrossData ? "G&N" : "N");
 }
 

@@ -110,6 +110,9 @@ constexpr const char* kCumulativePaidGross = "PL(C)G";
 constexpr const char* kCumulativeIncurredGross = "IL(C)G";
 //! The triangle of the reserves held (case reserves and IBNR) by accident year and age.
 constexpr const char* kReservesHeldTriangle = "Reserves Held";
+//! The premiums object of the net earned premiums, which the premium methods
+//! and the loss ratios of the readers take.
+constexpr const char* kEarnedPremiums = "EP";
 //! The premiums object of the held ultimate losses.
 constexpr const wchar_t* kUltimateHeld = L"Ultimate Held";
 
@@ -146,6 +149,10 @@ constexpr const char* kReservesHeldNote =
     "Reserves Held: the case reserves and bulk & IBNR held at the latest evaluation, summed over the "
     "accident years (the latest diagonal of the triangle of that name, whose cells are balances)";
 
+//! The shapes of a group, as its variable "Dimensions", --shape and the end
+//! of its name (after a '_') give them.
+constexpr const char* kShape20x10 = "20x10";
+constexpr const char* kShape10x10 = "10x10";
 //! How a group name ends, by shape: "COMPANY_NUMBER_CODE_20x10".
 constexpr const char* kSuffix20x10 = "_20x10";
 constexpr const char* kSuffix10x10 = "_10x10";

@@ -52,7 +52,7 @@ void readMembers(docstore::DocumentStore& store, std::vector<LineGroup*>& vecGro
             group.data.vecHeldRows = std::move(rows.vecRows);
         }
     }
-    const std::map<unsigned, std::vector<double>> mapPremiums = store.premiumValues(vecIDs, "EP");
+    const std::map<unsigned, std::vector<double>> mapPremiums = store.premiumValues(vecIDs, ambest::kEarnedPremiums);
     for (LineGroup* pGroup : vecGroups) {
         const auto it = mapPremiums.find(pGroup->nID);
         if (it != mapPremiums.end())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "development/LookBack.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/LineData.h"
 #include "tgimport/RecordTable.h"
 
@@ -26,8 +27,8 @@ const std::vector<LookBackMethodName>& lookBackMethods();
 struct LookBackRequest {
     std::string strLine;
     std::string strGroup;
-    std::string strShape = "10x10";
-    std::string strTriangle = "PL(C)";
+    std::string strShape = ambest::kShape10x10;
+    std::string strTriangle = ambest::kCumulativePaid;
     std::vector<std::string> vecMethods = {"chain-ladder"};
     std::optional<int> nYearsBack;     //!< empty: half the accident years (5 for 10x10, 10 for 20x10)
 };

@@ -3,6 +3,8 @@
 
 #include "development/ExpectedLoss.h"
 #include "development/Mack.h"
+#include "host/ZkStringUtil.h"
+#include "reference/Vocabulary.h"
 #include "tgimport/TextFormat.h"
 
 #include <charconv>
@@ -234,7 +236,7 @@ const IndustrySide* IndustrySides::find(unsigned nID, const std::string& strTria
 
 development::Premiums earnedPremiums(standin::Group& group) {
     development::Premiums premiums;
-    const zkdata::PremiumsObjectSmPtr pEarned = group.GetPremiums(L"EP");
+    const zkdata::PremiumsObjectSmPtr pEarned = group.GetPremiums(zksysbase::ZkStringUtil::ConvertStringToWString(ambest::kEarnedPremiums));
     if (!pEarned)
         return premiums;
     for (double d : pEarned->GetValues(0))
@@ -244,7 +246,7 @@ development::Premiums earnedPremiums(standin::Group& group) {
 
 development::Premiums earnedPremiums(const docstore::GroupView& group) {
     development::Premiums premiums;
-    if (const docstore::ValuesView* pEarned = memberPremiums(group, "EP"))
+    if (const docstore::ValuesView* pEarned = memberPremiums(group, ambest::kEarnedPremiums))
         for (double d : pEarned->vecValues)
             premiums.push_back(std::isnan(d) ? std::nullopt : std::optional<double>(d));
     return premiums;

@@ -2,6 +2,7 @@
 // (RecordTable) with the lines that head it.
 #pragma once
 
+#include "reference/Vocabulary.h"
 #include "tgimport/LineData.h"
 #include "tgimport/RecordTable.h"
 
@@ -15,8 +16,8 @@ namespace tgimport {
 //! What a screen is asked for.
 struct ScreenRequest {
     std::string strLine;                 //!< the line's code
-    std::string strShape = "10x10";
-    std::string strTriangle = "PL(C)";
+    std::string strShape = ambest::kShape10x10;
+    std::string strTriangle = ambest::kCumulativePaid;
     double dThreshold = 3.0;             //!< |robust z| above this is flagged
     std::vector<double> vecBandLimits;   //!< the size bands' limits; empty: the line's quartiles
 };

@@ -1,6 +1,8 @@
 // The options that select groups of the document.
 #include "tgimport/commands/FilterOptions.h"
 
+#include "reference/Vocabulary.h"
+
 namespace tgimport {
 
 namespace {
@@ -34,7 +36,7 @@ std::vector<Option> filterOptions() {
                                "'tgimport variables' lists the names",
                                ValueCompletion::None);
     where.fnCheck = checkWhere;
-    shape.vecChoices = {"20x10", "10x10"};
+    shape.vecChoices = {ambest::kShape20x10, ambest::kShape10x10};
     return {company,
             valueOption("--name", "TEXT",
                         "the groups of companies whose name or group of companies\n"

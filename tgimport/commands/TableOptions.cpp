@@ -45,8 +45,7 @@ Option lossTriangleOption() {
 
 Option lineShapeOption(const std::string& strHelp) {
     Option shape = valueOption("--shape", "SHAPE", strHelp, ValueCompletion::Choices);
-    // The shapes without the '_' that joins them to a group name.
-    shape.vecChoices = {ambest::kSuffix10x10 + 1, ambest::kSuffix20x10 + 1};
+    shape.vecChoices = {ambest::kShape10x10, ambest::kShape20x10};
     shape.strDefault = shape.vecChoices.front();
     return shape;
 }
