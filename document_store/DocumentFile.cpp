@@ -163,7 +163,10 @@ void DocumentFile::openSchema() {
         if (m_mode == Mode::Create)
             execWaitingForWriter("PRAGMA journal_mode=WAL");
         m_pDb->exec("PRAGMA synchronous=NORMAL");
-        m_pDb->exec("PRAGMA cache_size=-65536");
+        // A reader reads most pages once (and several readers may read at
+        // once, a connection each): a small cache of its own; the writer
+        // keeps more of the pages it changes.
+        m_pDb->exec(m_mode == Mode::ReadOnly ? "PRAGMA cache_size=-8192" : "PRAGMA cache_size=-65536");
         // The savepoint around each saved group journals the pages it
         // changes; in memory, not in a temporary file.
         m_pDb->exec("PRAGMA temp_store=MEMORY");

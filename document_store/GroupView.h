@@ -30,6 +30,8 @@ struct TriangleView {
     //! Which cells a row of the data filled (bit k % 8 of byte k / 8); empty: every cell.
     std::vector<unsigned char> vecFilled;
 
+    //! A member with a name: what the host lists as the group's triangles.
+    bool isNamedMember() const { return nMember != 0 && !strName.empty(); }
     int originCount() const { return nLastOrigin + 1; }
     //! The cells of accident year \p nOrigin (from 0).
     int rowLength(int nOrigin) const {
@@ -47,6 +49,8 @@ struct ValuesView {
     std::string strName;
     double dMultiplier = 1.0;
     std::vector<double> vecValues;
+
+    bool isNamedMember() const { return nMember != 0 && !strName.empty(); }
 };
 
 //! A modelling set; each reference an index into its group's list, -1 for none.
@@ -57,6 +61,8 @@ struct SetView {
     int nLinkedTriangle = -1;
     int nExposure = -1;
     int nPremiums = -1;
+
+    bool isNamedMember() const { return nMember != 0 && !strName.empty(); }
 };
 
 struct VariableView {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace docstore {
 
@@ -321,6 +323,7 @@ public:
         readValueRows(true);
         readValueRows(false);
         readModellingSets();
+        checkNames();
         Statement& stmt = m_db.cached("SELECT list FROM variables WHERE group_id = ?");
         stmt.bind(1, m_nID);
         if (stmt.step()) {
@@ -525,6 +528,32 @@ private:
         std::stable_sort(m_view.vecSets.begin(), m_view.vecSets.end(), [](const SetView& a, const SetView& b) {
             return (a.nMember ? a.nMember : ~0u) < (b.nMember ? b.nMember : ~0u);
         });
+    }
+
+    //! Refuses two members of one kind with one name, as the loading of a
+    //! group does when the second would join (in the order they joined).
+    void checkNames() const {
+        struct Joining {
+            unsigned nMember;
+            int nKind;
+            const std::string* pName;
+        };
+        std::vector<Joining> vecJoining;
+        auto note = [&](int nKind, const auto& vecList) {
+            for (const auto& item : vecList)
+                if (item.isNamedMember())
+                    vecJoining.push_back({item.nMember, nKind, &item.strName});
+        };
+        note(0, m_view.vecTriangles);
+        note(1, m_view.vecPremiums);
+        note(2, m_view.vecExposures);
+        note(3, m_view.vecSets);
+        std::stable_sort(vecJoining.begin(), vecJoining.end(),
+                         [](const Joining& a, const Joining& b) { return a.nMember < b.nMember; });
+        std::set<std::pair<int, std::string_view>> setNames;
+        for (const Joining& joining : vecJoining)
+            if (!setNames.emplace(joining.nKind, *joining.pName).second)
+                damage("the member " + *joining.pName + " cannot join");
     }
 
     Database& m_db;

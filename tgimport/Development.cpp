@@ -4,6 +4,7 @@
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tgimport {
@@ -107,6 +108,11 @@ std::vector<TriangleFigures> lossTriangleFigures(const docstore::GroupView& grou
             vecFigures.push_back(triangleFigures(*pTriangle));
     }
     return vecFigures;
+}
+
+bool isLossTriangle(const docstore::TriangleView& triangle) {
+    const std::vector<std::string>& vecNames = lossTriangleNames();
+    return !triangle.bIncremental && std::find(vecNames.begin(), vecNames.end(), triangle.strName) != vecNames.end();
 }
 
 const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName) {

@@ -51,6 +51,8 @@ development::Rows developmentRows(const docstore::TriangleView& triangle);
 TriangleFigures triangleFigures(const docstore::TriangleView& triangle);
 //! lossTriangleFigures of a group read as a view.
 std::vector<TriangleFigures> lossTriangleFigures(const docstore::GroupView& group);
+//! True when \p triangle is one of the cumulative loss triangles that get development figures.
+bool isLossTriangle(const docstore::TriangleView& triangle);
 
 //! The figures of \p vecFigures whose triangle is named \p strName; null when none.
 const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName);

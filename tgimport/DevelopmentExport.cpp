@@ -1,7 +1,6 @@
 // link_ratios.csv, ultimates.csv and their JSON twins.
 #include "tgimport/DevelopmentExport.h"
 
-#include "host/ZkStringUtil.h"
 #include "tgimport/Development.h"
 #include "tgimport/TextFormat.h"
 
@@ -12,15 +11,20 @@ namespace tgimport {
 
 namespace {
 
-std::string csvFigure(const std::optional<double>& d) { return d ? formatNumber(*d) : std::string(); }
+//! Appends \p vecFigures to a CSV row, separated by commas; empty where undefined.
+void appendFigures(std::string& str, std::initializer_list<std::optional<double>> vecFigures) {
+    bool bFirst = true;
+    for (const std::optional<double>& d : vecFigures) {
+        if (!bFirst)
+            str += ',';
+        bFirst = false;
+        if (d)
+            appendNumber(str, *d);
+    }
+}
 
 std::string jsonFigure(const std::optional<double>& d) {
     return d && std::isfinite(*d) ? formatNumber(*d) : std::string("null");
-}
-
-bool isLossTriangle(zkdata::DataTriangleProt& triangle, const std::string& strName) {
-    const std::vector<std::string>& vecNames = lossTriangleNames();
-    return !triangle.IsIncremental() && std::find(vecNames.begin(), vecNames.end(), strName) != vecNames.end();
 }
 
 //! One row of reserves.csv or of a triangle's "reserves" in the JSON.
@@ -47,50 +51,58 @@ std::vector<ReserveRow> reserveRows(const TriangleFigures& figures, const Triang
 
 const char* const kDevelopmentCsvFiles[3] = {"link_ratios.csv", "ultimates.csv", "reserves.csv"};
 
-DevelopmentCsv::DevelopmentCsv(const boost::filesystem::path& dir, IndustrySides& industry)
-    : m_linkRatios(dir / kDevelopmentCsvFiles[0]), m_ultimates(dir / kDevelopmentCsvFiles[1]),
-      m_reserves(dir / kDevelopmentCsvFiles[2]), m_industry(industry) {
-    m_linkRatios.csvRow({"group", "triangle", "development", "volume_weighted", "simple_average", "volume_weighted_3",
-                         "volume_weighted_5", "to_ultimate"});
-    m_ultimates.csvRow({"group", "triangle", "accident_year", "latest", "to_ultimate", "ultimate", "reserve"});
-    m_reserves.csvRow({"group", "triangle", "accident_year", "method", "latest", "ultimate", "reserve", "std_error", "cv",
-                       "premium", "expected_loss_ratio"});
-}
+const char* const kDevelopmentCsvHeaders[3] = {
+    "group,triangle,development,volume_weighted,simple_average,volume_weighted_3,volume_weighted_5,to_ultimate\r\n",
+    "group,triangle,accident_year,latest,to_ultimate,ultimate,reserve\r\n",
+    "group,triangle,accident_year,method,latest,ultimate,reserve,std_error,cv,premium,expected_loss_ratio\r\n"};
 
-void DevelopmentCsv::writeGroup(standin::Group& group, unsigned nID) {
-    const std::string strGroup = zksysbase::ZkStringUtil::ConvertWStringToString(group.GetName());
-    for (const auto& [figures, reserves] : groupReserves(group, nID, m_industry, allMethodsOptions())) {
-        for (const development::LinkRatio& link : figures.figures.vecLinkRatios)
-            m_linkRatios.csvRow({strGroup, figures.strName, std::to_string(link.nDevelopment),
-                                 csvFigure(link.dVolumeWeighted), csvFigure(link.dSimpleAverage),
-                                 csvFigure(link.dVolumeWeighted3), csvFigure(link.dVolumeWeighted5),
-                                 formatNumber(link.dToUltimate)});
+void appendDevelopmentCsv(const docstore::GroupView& group, IndustrySides& industry, std::string* strTexts) {
+    std::string& strLinks = strTexts[0];
+    std::string& strUltimates = strTexts[1];
+    std::string& strReserves = strTexts[2];
+    for (const auto& [figures, reserves] : groupReserves(group, industry, allMethodsOptions())) {
+        // The group and the triangle begin every row.
+        std::string strStart;
+        appendCsvField(strStart, group.strName);
+        strStart += ',';
+        appendCsvField(strStart, figures.strName);
+        strStart += ',';
+        for (const development::LinkRatio& link : figures.figures.vecLinkRatios) {
+            strLinks += strStart;
+            appendInteger(strLinks, link.nDevelopment);
+            strLinks += ',';
+            appendFigures(strLinks, {link.dVolumeWeighted, link.dSimpleAverage, link.dVolumeWeighted3,
+                                     link.dVolumeWeighted5, link.dToUltimate});
+            strLinks += "\r\n";
+        }
         const std::vector<development::AccidentYear>& vecYears = figures.figures.chainLadder.vecYears;
-        for (std::size_t i = 0; i < vecYears.size(); ++i)
-            m_ultimates.csvRow({strGroup, figures.strName, std::to_string(figures.nFirstYear + static_cast<int>(i)),
-                                csvFigure(vecYears[i].dLatest), csvFigure(vecYears[i].dToUltimate),
-                                csvFigure(vecYears[i].dUltimate), csvFigure(vecYears[i].dReserve)});
+        for (std::size_t i = 0; i < vecYears.size(); ++i) {
+            strUltimates += strStart;
+            appendInteger(strUltimates, figures.nFirstYear + static_cast<int>(i));
+            strUltimates += ',';
+            appendFigures(strUltimates,
+                          {vecYears[i].dLatest, vecYears[i].dToUltimate, vecYears[i].dUltimate, vecYears[i].dReserve});
+            strUltimates += "\r\n";
+        }
         for (const ReserveRow& row : reserveRows(figures, reserves)) {
             const development::ReserveFigures& f = *row.pFigures;
-            m_reserves.csvRow({strGroup, figures.strName, row.strYear, row.szMethod, csvFigure(f.dLatest),
-                               csvFigure(f.dUltimate), csvFigure(f.dReserve), csvFigure(f.dStdError), csvFigure(f.dCv),
-                               csvFigure(f.dPremium), csvFigure(f.dExpectedLossRatio)});
+            strReserves += strStart;
+            strReserves += row.strYear;
+            strReserves += ',';
+            strReserves += row.szMethod;
+            strReserves += ',';
+            appendFigures(strReserves,
+                          {f.dLatest, f.dUltimate, f.dReserve, f.dStdError, f.dCv, f.dPremium, f.dExpectedLossRatio});
+            strReserves += "\r\n";
         }
     }
 }
 
-void DevelopmentCsv::close() {
-    m_linkRatios.close();
-    m_ultimates.close();
-    m_reserves.close();
-}
-
-std::string developmentJson(standin::Group& group, unsigned nID, zkdata::DataTriangleProt& triangle,
+std::string developmentJson(const docstore::GroupView& group, const docstore::TriangleView& triangle,
                             IndustrySides& industry) {
-    zkdata::DataObjectProt* pObject = triangle.GetDataObject();
-    if (!pObject || !isLossTriangle(triangle, zksysbase::ZkStringUtil::ConvertWStringToString(pObject->GetName())))
+    if (!isLossTriangle(triangle))
         return std::string();
-    const TriangleFigures figures = triangleFigures(group, triangle);
+    const TriangleFigures figures = triangleFigures(triangle);
     std::string str = ",\n         \"link_ratios\": [";
     const std::vector<development::LinkRatio>& vecLinks = figures.figures.vecLinkRatios;
     for (std::size_t k = 0; k < vecLinks.size(); ++k) {
@@ -113,7 +125,7 @@ std::string developmentJson(standin::Group& group, unsigned nID, zkdata::DataTri
     }
     str += "],\n         \"reserves\": [";
     const TriangleReserves reserves = triangleReserves(figures, earnedPremiums(group),
-                                                       industry.find(nID, figures.strName), allMethodsOptions());
+                                                       industry.find(group.nID, figures.strName), allMethodsOptions());
     const std::vector<ReserveRow> vecRows = reserveRows(figures, reserves);
     for (std::size_t k = 0; k < vecRows.size(); ++k) {
         const development::ReserveFigures& f = *vecRows[k].pFigures;

@@ -3,44 +3,30 @@
 // the JSON.
 #pragma once
 
-#include "tgimport/OutFile.h"
+#include "document_store/GroupView.h"
 #include "tgimport/Reserves.h"
-
-#include "standin_host/StandIn.h"
-
-#include <boost/filesystem/path.hpp>
 
 #include <string>
 
 namespace tgimport {
 
-//! The files DevelopmentCsv writes beside those of kCsvFiles.
+//! The files of appendDevelopmentCsv, beside those of kCsvFiles.
 extern const char* const kDevelopmentCsvFiles[3];
 
-//! The development files of a CSV export, written one group at a time.
-class DevelopmentCsv {
-public:
-    //! Creates link_ratios.csv, ultimates.csv and reserves.csv in \p dir with
-    //! their headers; the reserves take the industry's figures from \p industry.
-    //! \warning throws ExportError.
-    DevelopmentCsv(const boost::filesystem::path& dir, IndustrySides& industry);
-    //! The rows of every cumulative loss triangle of \p group (id \p nID).
-    void writeGroup(standin::Group& group, unsigned nID);
-    //! \warning throws ExportError when a file cannot be completed.
-    void close();
+//! The header lines of the files of kDevelopmentCsvFiles, in that order.
+extern const char* const kDevelopmentCsvHeaders[3];
 
-private:
-    OutFile m_linkRatios;
-    OutFile m_ultimates;
-    OutFile m_reserves;
-    IndustrySides& m_industry;
-};
+//! Appends the rows of every cumulative loss triangle of \p group to the
+//! texts of link_ratios.csv, ultimates.csv and reserves.csv (\p strTexts, in
+//! the order of kDevelopmentCsvFiles); the reserves take the industry's
+//! figures from \p industry.
+void appendDevelopmentCsv(const docstore::GroupView& group, IndustrySides& industry, std::string* strTexts);
 
-//! The development figures of \p triangle of \p group (id \p nID) as further
-//! members of its JSON object (",\n ... \"link_ratios\": [...], \"ultimates\":
-//! [...], \"reserves\": [...]"); empty unless it is one of the group's
-//! cumulative loss triangles.
-std::string developmentJson(standin::Group& group, unsigned nID, zkdata::DataTriangleProt& triangle,
+//! The development figures of \p triangle of \p group as further members of
+//! its JSON object (",\n ... \"link_ratios\": [...], \"ultimates\": [...],
+//! \"reserves\": [...]"); empty unless it is one of the group's cumulative
+//! loss triangles.
+std::string developmentJson(const docstore::GroupView& group, const docstore::TriangleView& triangle,
                             IndustrySides& industry);
 
 } // namespace tgimport

@@ -6,7 +6,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <exception>
 #include <iterator>
+#include <thread>
 
 namespace tgimport {
 
@@ -15,11 +17,29 @@ const std::vector<ExportFormat>& exportFormats() {
         std::vector<std::string> vecCsv(std::begin(kCsvFiles), std::end(kCsvFiles));
         vecCsv.insert(vecCsv.end(), std::begin(kDevelopmentCsvFiles), std::end(kDevelopmentCsvFiles));
         vecCsv.insert(vecCsv.end(), std::begin(kPeerCsvFiles), std::end(kPeerCsvFiles));
-        // The CSV files of the groups, then each group against its line's peers.
+        // The CSV files of the groups and, on a thread of its own, each group against its line's peers.
         auto csvWithPeers = [](docstore::DocumentStore& store, const std::string& strDir,
                                const std::vector<GroupRecord>& vecGroups) {
-            const ExportCounts counts = exportCsv(store, strDir, vecGroups);
-            exportPeerFigures(store, strDir, vecGroups);
+            std::exception_ptr pPeerFailure;
+            std::thread peers([&] {
+                try {
+                    docstore::DocumentStore own(store.path(), docstore::kReadOnly);
+                    const docstore::ReadSnapshot snapshot(own);
+                    exportPeerFigures(own, strDir, vecGroups);
+                } catch (...) {
+                    pPeerFailure = std::current_exception();
+                }
+            });
+            ExportCounts counts;
+            try {
+                counts = exportCsv(store, strDir, vecGroups);
+            } catch (...) {
+                peers.join();
+                throw;
+            }
+            peers.join();
+            if (pPeerFailure)
+                std::rethrow_exception(pPeerFailure);
             return counts;
         };
         return std::vector<ExportFormat>{

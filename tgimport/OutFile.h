@@ -56,17 +56,7 @@ public:
     //! One CSV record, ended by CRLF as RFC 4180 has it.
     void csvRow(std::initializer_list<std::string_view> vecFields) {
         m_strRow.clear();
-        bool bFirst = true;
-        for (std::string_view field : vecFields) {
-            if (!bFirst)
-                m_strRow += ',';
-            bFirst = false;
-            if (isPlainField(field))
-                m_strRow.append(field.data(), field.size());
-            else
-                m_strRow += csvField(field);
-        }
-        m_strRow += "\r\n";
+        appendCsvRow(m_strRow, vecFields);
         write(m_strRow);
     }
     void close() {
@@ -78,21 +68,6 @@ public:
     }
 
 private:
-    //! True when csvField would give \p field as it is (no formula guard, no
-    //! quotes): most fields, appended without a copy of their own.
-    static bool isPlainField(std::string_view field) {
-        if (field.empty())
-            return true;
-        const char cFirst = field.front();
-        if (cFirst == '=' || cFirst == '+' || cFirst == '-' || cFirst == '@' || cFirst == '\t' || cFirst == '\r' ||
-            cFirst == ' ' || field.back() == ' ')
-            return false;
-        for (const char c : field)
-            if (c == ',' || c == '"' || c == '\r' || c == '\n')
-                return false;
-        return true;
-    }
-
     void adopt(int nFile) {
         m_pFile = nFile < 0 ? nullptr : ::fdopen(nFile, "wb");
         if (!m_pFile) {

@@ -17,6 +17,54 @@ std::string formatNumber(double d) {
     return std::string(szBuffer, result.ptr);
 }
 
+void appendNumber(std::string& str, double d) {
+    char szBuffer[64];
+    const std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, d);
+    str.append(szBuffer, result.ptr);
+}
+
+void appendInteger(std::string& str, long long n) {
+    char szBuffer[24];
+    const std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, n);
+    str.append(szBuffer, result.ptr);
+}
+
+namespace {
+
+//! True when csvField gives \p field as it is (no formula guard, no quotes).
+bool isPlainField(std::string_view field) {
+    if (field.empty())
+        return true;
+    const char cFirst = field.front();
+    if (cFirst == '=' || cFirst == '+' || cFirst == '-' || cFirst == '@' || cFirst == '\t' || cFirst == '\r' ||
+        cFirst == ' ' || field.back() == ' ')
+        return false;
+    for (const char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void appendCsvField(std::string& str, std::string_view field) {
+    if (isPlainField(field))
+        str.append(field.data(), field.size());
+    else
+        str += csvField(field);
+}
+
+void appendCsvRow(std::string& str, std::initializer_list<std::string_view> vecFields) {
+    bool bFirst = true;
+    for (std::string_view field : vecFields) {
+        if (!bFirst)
+            str += ',';
+        bFirst = false;
+        appendCsvField(str, field);
+    }
+    str += "\r\n";
+}
+
 std::string formulaGuard(std::string_view str) {
     if (str.empty() || std::string_view("=+-@\t\r").find(str.front()) == std::string_view::npos)
         return std::string(str);

@@ -844,6 +844,9 @@ TEST_F(StoreTest, DamagedDocumentsAreRefusedNamingTheField) {
          "premiums row " + strPremiums + ", field vals: 16 bytes where 3 accident years take 24"},
         {"UPDATE exposures SET vals = x''", "exposures row " + strExposures + ", field vals: 0 bytes where 3 accident years take 24"},
         {"UPDATE triangles SET filled = x'0000'", strTriangleRow + "filled: 2 bytes where 6 cells take 1"},
+        {"INSERT INTO premiums (id, group_id, member, name, multiplier, vals) "
+         "SELECT id + 100, group_id, member + 10, name, multiplier, vals FROM premiums",
+         "the member EP cannot join of the group G"},
         {"UPDATE groups SET modelling_sets = json_replace(modelling_sets, '$[0][5]', 1000)",
          "a broken reference in the modelling set PL(C)_EP of the group G"},
         {"UPDATE groups SET modelling_sets = json_replace(modelling_sets, '$[0][4]', 'one')",

@@ -5,6 +5,7 @@
 #include "tests/support/Files.h"
 #include "tgimport/ConsoleAborter.h"
 #include "tgimport/Export.h"
+#include "tgimport/ExportPipeline.h"
 #include "tgimport/Failure.h"
 #include "tgimport/GroupList.h"
 #include "tgimport/InputPaths.h"
@@ -19,8 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -35,6 +38,76 @@ TEST(ExportFormats, AWorkbookOfManyGroupsNeedsForce) {
     } catch (const ExportError& e) {
         EXPECT_STREQ(e.what(), "a workbook of 2092 groups (a sheet each) is more than 500; select fewer with "
                                "--company, --name, --line or --shape, or add --force");
+    }
+}
+
+//! Formats group k as "k;" into text 0 and "k" as many times as k % 7 into text 1,
+//! failing at group nFailAt; counts the threads that formatted.
+class NumberFormatter : public GroupFormatter {
+public:
+    NumberFormatter(std::size_t nFailAt, std::atomic<int>& nFormatters) : m_nFailAt(nFailAt) { ++nFormatters; }
+    void format(std::size_t nGroup, std::vector<std::string>& vecTexts) override {
+        if (nGroup == m_nFailAt)
+            throw std::runtime_error("group " + std::to_string(nGroup) + " fails");
+        vecTexts[0] += std::to_string(nGroup) + ";";
+        for (std::size_t k = 0; k < nGroup % 7; ++k)
+            vecTexts[1] += std::to_string(nGroup);
+    }
+
+private:
+    std::size_t m_nFailAt;
+};
+
+TEST(ExportPipeline, TextsReachTheWriterInTheOrderOfTheGroupsAndTheFirstFailureStopsIt) {
+    testsupport::TempFolder folder;
+    docstore::DocumentStore store(folder.file("doc.tgdb"), true);
+    const docstore::ReadSnapshot snapshot(store);
+    struct Case {
+        std::size_t nGroups; // a few on the calling thread, many on threads of their own
+        std::size_t nFailAt; // a group, or none (nGroups)
+        std::size_t nFailWriteAt; // the writer's call that fails, or none
+    };
+    for (const Case& c : {Case{5, 5, 99}, Case{3000, 3000, 99999}, Case{3000, 1777, 99999}, Case{3000, 3000, 40},
+                          Case{20, 11, 99}}) {
+        std::atomic<int> nFormatters{0};
+        std::string strExpected[2], strWritten[2];
+        for (std::size_t k = 0; k < std::min(c.nGroups, c.nFailAt); ++k) {
+            strExpected[0] += std::to_string(k) + ";";
+            for (std::size_t n = 0; n < k % 7; ++n)
+                strExpected[1] += std::to_string(k);
+        }
+        std::size_t nWrites = 0;
+        auto run = [&] {
+            formatGroupsInOrder(
+                store, c.nGroups, 2,
+                [&](docstore::DocumentStore&) { return std::make_unique<NumberFormatter>(c.nFailAt, nFormatters); },
+                [&](const std::vector<std::string>& vecTexts) {
+                    if (nWrites++ == c.nFailWriteAt)
+                        throw ExportError("the writer fails");
+                    strWritten[0] += vecTexts[0];
+                    strWritten[1] += vecTexts[1];
+                });
+        };
+        if (c.nFailAt < c.nGroups) {
+            EXPECT_THROW(
+                try { run(); } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), ("group " + std::to_string(c.nFailAt) + " fails").c_str());
+                    throw;
+                },
+                std::runtime_error);
+            // What was written is the start of the texts, in order.
+            EXPECT_EQ(strExpected[0].compare(0, strWritten[0].size(), strWritten[0]), 0);
+            EXPECT_EQ(strExpected[1].compare(0, strWritten[1].size(), strWritten[1]), 0);
+        } else if (c.nFailWriteAt < c.nGroups) {
+            EXPECT_THROW(run(), ExportError);
+        } else {
+            run();
+            EXPECT_EQ(strWritten[0], strExpected[0]) << c.nGroups;
+            EXPECT_EQ(strWritten[1], strExpected[1]) << c.nGroups;
+        }
+        if (c.nGroups < 64) {
+            EXPECT_EQ(nFormatters, 1) << "few groups are formatted on the calling thread";
+        }
     }
 }
 
