@@ -24,12 +24,6 @@ namespace tgimport {
 
 namespace {
 
-//! The name of a member (UTF-8); empty when it has none.
-template <class Handle>
-std::string nameOf(const Handle& p) {
-    return !p || !p->GetDataObject() ? std::string() : utf8(p->GetDataObject()->GetName());
-}
-
 //! The files a workbook's export may have open besides its sheets' (the
 //! document, its journal, the standard streams, libxlsxwriter's while it assembles).
 constexpr std::size_t kXlsxSpareFiles = 32;
@@ -184,21 +178,21 @@ struct BlockColumns {
 };
 
 //! The premiums and exposures of \p group, a column each, by accident year.
-void writePremiums(Sheet& sheet, standin::Group& group, int nFirstYear) {
-    const auto vecPremiums = group.PremiumsList();
-    const auto vecExposures = group.Exposures();
-    if (vecPremiums.empty() && vecExposures.empty())
-        return;
+void writePremiums(Sheet& sheet, const docstore::GroupView& group) {
     struct Column {
         std::string strName;
         double dMultiplier;
-        std::vector<double> vecValues;
+        const std::vector<double>* pValues;
     };
     std::vector<Column> vecColumns;
-    for (const zkdata::PremiumsObjectSmPtr& pPremiums : vecPremiums)
-        vecColumns.push_back({nameOf(pPremiums), pPremiums->GetMultiplier(), pPremiums->GetValues(0)});
-    for (const zkdata::ExposureObjectSmPtr& pExposure : vecExposures)
-        vecColumns.push_back({nameOf(pExposure), 1.0, pExposure->GetValues(0)});
+    for (const docstore::ValuesView& premiums : group.vecPremiums)
+        if (premiums.nMember != 0)
+            vecColumns.push_back({premiums.strName, premiums.dMultiplier, &premiums.vecValues});
+    for (const docstore::ValuesView& exposure : group.vecExposures)
+        if (exposure.nMember != 0)
+            vecColumns.push_back({exposure.strName, 1.0, &exposure.vecValues});
+    if (vecColumns.empty())
+        return;
 
     sheet.text(0, "Premiums and exposures", sheet.formats().pBold);
     sheet.nextRow();
@@ -206,7 +200,7 @@ void writePremiums(Sheet& sheet, standin::Group& group, int nFirstYear) {
     std::size_t nYears = 0;
     for (std::size_t k = 0; k < vecColumns.size(); ++k) {
         sheet.text(static_cast<lxw_col_t>(k + 1), vecColumns[k].strName, sheet.formats().pBold);
-        nYears = std::max(nYears, vecColumns[k].vecValues.size());
+        nYears = std::max(nYears, vecColumns[k].pValues->size());
     }
     sheet.nextRow();
     sheet.text(0, "multiplier");
@@ -214,11 +208,13 @@ void writePremiums(Sheet& sheet, standin::Group& group, int nFirstYear) {
         sheet.number(static_cast<lxw_col_t>(k + 1), vecColumns[k].dMultiplier);
     sheet.nextRow();
     for (std::size_t i = 0; i < nYears; ++i) {
-        sheet.number(0, nFirstYear + static_cast<int>(i));
+        sheet.number(0, group.nFirstYear + static_cast<int>(i));
         // A year without a value (NaN) stays blank.
-        for (std::size_t k = 0; k < vecColumns.size(); ++k)
-            if (i < vecColumns[k].vecValues.size() && !std::isnan(vecColumns[k].vecValues[i]))
-                sheet.number(static_cast<lxw_col_t>(k + 1), vecColumns[k].vecValues[i]);
+        for (std::size_t k = 0; k < vecColumns.size(); ++k) {
+            const std::vector<double>& vecValues = *vecColumns[k].pValues;
+            if (i < vecValues.size() && !std::isnan(vecValues[i]))
+                sheet.number(static_cast<lxw_col_t>(k + 1), vecValues[i]);
+        }
         sheet.nextRow();
     }
     sheet.nextRow();
@@ -347,25 +343,20 @@ using LossFigures = std::pair<TriangleFigures, TriangleReserves>;
 
 //! The block of \p triangle: its heading, its cells by accident year and,
 //! for a cumulative loss triangle (\p pLoss not null), its figures beside and below.
-void writeTriangleBlock(Sheet& sheet, standin::Group& group, zkdata::DataTriangleProt& triangle,
-                        const std::map<int, std::string>& mapTypes, const LossFigures* pLoss,
-                        const development::Premiums& premiums, ExportCounts& counts) {
+void writeTriangleBlock(Sheet& sheet, const docstore::TriangleView& triangle, const std::map<int, std::string>& mapTypes,
+                        const LossFigures* pLoss, const development::Premiums& premiums, ExportCounts& counts) {
     const Formats& formats = sheet.formats();
-    const zkdata::DoubleTriangle& data = triangle.GetData();
-    const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
-    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
-    const std::string strName = nameOf(&triangle);
-    const int nDevelopments = pDims->GetLastDevelopment() + 1;
+    const int nDevelopments = triangle.nLastDevelopment + 1;
     const BlockColumns columns(nDevelopments);
 
     // The heading: name, type, form, multiplier; a balance triangle's cells
     // are stored incremental but are what is held at each evaluation: a note says so.
-    sheet.text(0, strName, formats.pBold);
-    sheet.text(1, typeName(mapTypes, triangle.GetTriangleType()));
-    const std::string strForm = ambest::cellForm(strName, triangle.IsIncremental());
+    sheet.text(0, triangle.strName, formats.pBold);
+    sheet.text(1, typeName(mapTypes, triangle.nType));
+    const std::string strForm = ambest::cellForm(triangle.strName, triangle.bIncremental);
     sheet.text(2, strForm);
     sheet.text(3, "multiplier");
-    sheet.number(4, triangle.GetMultiplier());
+    sheet.number(4, triangle.dMultiplier);
     if (strForm == "balance")
         sheet.text(5, ambest::kBalanceNote);
     sheet.nextRow();
@@ -377,14 +368,13 @@ void writeTriangleBlock(Sheet& sheet, standin::Group& group, zkdata::DataTriangl
         writeFigureHeadings(sheet, columns, nDevelopments);
     sheet.nextRow();
     // A cell that no row filled stays blank.
-    const standin::FilledCells& filled = filledCellsOf(triangle);
     std::size_t nCell = 0;
-    for (int i = 0; i < data.GetOriginCount(); ++i) {
-        const auto& row = data.Row(i);
-        sheet.number(0, pDims->GetFirstYear() + i);
-        for (long j = row.lowerBound(); j < row.upperEnd(); ++j, ++nCell) {
-            if (filled.IsFilled(nCell))
-                sheet.number(static_cast<lxw_col_t>(j + 1), row[j].GetValue(), row[j].GetFlag() ? nullptr : formats.pItalic);
+    for (int i = 0; i < triangle.originCount(); ++i) {
+        sheet.number(0, triangle.nFirstYear + i);
+        for (int j = 0; j < triangle.rowLength(i); ++j, ++nCell) {
+            if (triangle.isFilled(nCell))
+                sheet.number(static_cast<lxw_col_t>(j + 1), triangle.vecValues[nCell],
+                             triangle.vecFlags[nCell] ? nullptr : formats.pItalic);
             ++counts.nCells;
         }
         if (pLoss)
@@ -396,34 +386,36 @@ void writeTriangleBlock(Sheet& sheet, standin::Group& group, zkdata::DataTriangl
     sheet.nextRow();
 }
 
-//! A group's sheet: its heading, its premiums, then its triangles as blocks,
-//! one below the other, each cumulative loss triangle with its figures beside
-//! it. Answers the index's figures of the group.
-IndexEntry writeGroupSheet(Sheet& sheet, standin::Group& group, const GroupRecord& record,
+//! A group's sheet: its heading, its premiums, then its member triangles as
+//! blocks, one below the other, each cumulative loss triangle with its figures
+//! beside it. Answers the index's figures of the group.
+IndexEntry writeGroupSheet(Sheet& sheet, const docstore::GroupView& group, const GroupRecord& record,
                            const std::map<int, std::string>& mapTypes, IndustrySides& industry, lxw_row_t nIndexRow,
                            ExportCounts& counts) {
-    writeSheetHeading(sheet, utf8(group.GetName()), record, nIndexRow);
-    writePremiums(sheet, group, group.GetDimensions()->GetFirstYear());
+    writeSheetHeading(sheet, group.strName, record, nIndexRow);
+    writePremiums(sheet, group);
 
     // The figures of the export's development files, by the same functions.
     IndexEntry entry;
     entry.pRecord = &record;
     const development::Premiums premiums = earnedPremiums(group);
-    const std::vector<LossFigures> vecLoss = groupReserves(group, record.nID, industry, allMethodsOptions());
+    const std::vector<LossFigures> vecLoss = groupReserves(group, industry, allMethodsOptions());
     for (const LossFigures& loss : vecLoss) {
         if (loss.first.strName == ambest::kCumulativePaid)
             entry.dPaidUltimate = loss.first.figures.chainLadder.dTotalUltimate;
         if (loss.first.strName == ambest::kCumulativeIncurred)
             entry.dIncurredUltimate = loss.first.figures.chainLadder.dTotalUltimate;
     }
-    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles()) {
+    for (const docstore::TriangleView& triangle : group.vecTriangles) {
+        if (triangle.nMember == 0)
+            continue; // a modelling set's triangle, no member of the group
         ++counts.nTriangles;
         const LossFigures* pLoss = nullptr;
-        if (!pTriangle->IsIncremental())
+        if (!triangle.bIncremental)
             for (const LossFigures& loss : vecLoss)
-                if (loss.first.strName == nameOf(pTriangle))
+                if (loss.first.strName == triangle.strName)
                     pLoss = &loss;
-        writeTriangleBlock(sheet, group, *pTriangle, mapTypes, pLoss, premiums, counts);
+        writeTriangleBlock(sheet, triangle, mapTypes, pLoss, premiums, counts);
     }
     worksheet_set_column(sheet.handle(), 0, 0, 16, nullptr);
     return entry;
@@ -553,14 +545,14 @@ ExportCounts exportXlsx(docstore::DocumentStore& store, const std::string& strDi
 
     ExportCounts counts;
     std::vector<IndexEntry> vecEntries;
+    docstore::GroupView view;
     for (std::size_t k = 0; k < vecGroups.size(); ++k) {
-        const standin::GroupSmPtr pGroup = store.loadGroup(vecGroups[k].nID);
-        if (!pGroup)
+        if (!store.loadGroupView(vecGroups[k].nID, view))
             continue;
         ++counts.nGroups;
         Sheet sheet(book, book.addSheet(vecSheets[k]));
         const lxw_row_t nIndexRow = static_cast<lxw_row_t>(vecEntries.size() + 1);
-        IndexEntry entry = writeGroupSheet(sheet, *pGroup, vecGroups[k], mapTypes, industry, nIndexRow, counts);
+        IndexEntry entry = writeGroupSheet(sheet, view, vecGroups[k], mapTypes, industry, nIndexRow, counts);
         entry.strSheet = vecSheets[k];
         vecEntries.push_back(std::move(entry));
     }

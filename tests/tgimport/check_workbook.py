@@ -4,7 +4,9 @@ a spreadsheet program would, and checks it against the CSV export of the same
 document.
 
 Usage: check_workbook.py TGIMPORT SAMPLE_DIR WORK_DIR
-Imports SAMPLE_DIR into a new document in WORK_DIR, exports it as a workbook
+Imports SAMPLE_DIR into a new document in WORK_DIR (and one group again under
+another name, so that two groups have the same company, line and shape),
+exports it as a workbook
 and as CSV files, and checks: the sheet names (unique without letter case, at
 most 31 characters, "NUMBER LINE SHAPE" for a group); the index (a row per
 group sheet, each link leading to its group's sheet, every figure a number and
@@ -87,6 +89,7 @@ def check_names(checks, book):
     checks.expect(len(set(folded)) == len(folded), "sheet names repeat: %r" % names)
     for name in names:
         checks.expect(len(name) <= 31, "sheet name %r is longer than 31 characters" % name)
+    checks.expect("86 WC 10x10 (2)" in names, "no sheet '86 WC 10x10 (2)' for the copy of 86 WC 10x10: %r" % names)
     for name in names[2:]:
         checks.expect(re.fullmatch(r"[0-9]+ [A-Za-z]+ (10x10|20x10)( \([0-9]+\))?", name) is not None,
                       "group sheet %r is not NUMBER LINE SHAPE" % name)
@@ -218,7 +221,10 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     document = os.path.join(work, "sample.tgdb")
-    for args in (["import", samples, "--db", document], ["export", "--db", document, "--out", os.path.join(work, "csv")],
+    # A copy of one group under another name: its sheet's short name is taken and gets " (2)".
+    copy = ["--select", "Allstate Ins Co Grp_86_WC_10x10=Allstate Copy_86_WC_10x10"]
+    for args in (["import", samples, "--db", document], ["import", samples, "--db", document] + copy,
+                 ["export", "--db", document, "--out", os.path.join(work, "csv")],
                  ["export", "--db", document, "--out", os.path.join(work, "xlsx"), "--format", "xlsx"]):
         subprocess.run([tgimport] + args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     listed = subprocess.run([tgimport, "groups", "--db", document, "--format", "csv"], check=True,
