@@ -301,8 +301,14 @@ void writeFigureFooter(Sheet& sheet, const BlockColumns& columns, const Triangle
         sheet.nextRow();
     }
     if (!reserves.strLossRatioSource.empty()) {
-        sheet.text(columns.nBeside, "The expected loss ratio of Bornhuetter-Ferguson and Benktander: " +
-                                        reserves.strLossRatioSource + ".");
+        const std::string& strSource = reserves.strLossRatioSource;
+        sheet.text(columns.nBeside,
+                   "The expected loss ratio of Bornhuetter-Ferguson and Benktander is " +
+                       (strSource == "industry"   ? std::string("the industry's chain-ladder loss ratio")
+                        : strSource == "Cape Cod" ? std::string("the Cape Cod ratio (the document has no industry "
+                                                                "loss ratio for this line and shape)")
+                                                  : "the " + strSource + " one") +
+                       ".");
         sheet.nextRow();
     }
     for (const std::string& strNote : reserves.vecNotes) {
