@@ -48,13 +48,7 @@ int runGroups(const Arguments& args) {
     return 0;
 }
 
-std::string checkSort(const std::string& strValue) {
-    const std::string strColumn = strValue[0] == '-' ? strValue.substr(1) : strValue;
-    if (std::find(sortColumns().begin(), sortColumns().end(), strColumn) != sortColumns().end())
-        return std::string();
-    return "--sort must be one of " + choiceList(sortColumns()) + " (with '-' before it for descending order), not '" +
-           strValue + "'";
-}
+std::string checkSort(const std::string& strValue) { return checkSortColumn(strValue, sortColumns()); }
 
 } // namespace
 

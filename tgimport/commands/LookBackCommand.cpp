@@ -4,7 +4,6 @@
 #include "tgimport/LookBackTable.h"
 #include "tgimport/commands/TableOptions.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace tgimport {
@@ -18,14 +17,7 @@ std::string checkYearsBack(const std::string& strValue) {
                : "--years-back needs a count of years above 0, not '" + strValue + "'";
 }
 
-std::string checkSort(const std::string& strValue) {
-    const std::vector<std::string> vecColumns = lookBackColumns();
-    const std::string strColumn = strValue[0] == '-' ? strValue.substr(1) : strValue;
-    if (std::find(vecColumns.begin(), vecColumns.end(), strColumn) != vecColumns.end())
-        return std::string();
-    return "--sort must be one of " + choiceList(vecColumns) + " (with '-' before it for descending order), not '" +
-           strValue + "'";
-}
+std::string checkSort(const std::string& strValue) { return checkSortColumn(strValue, lookBackColumns()); }
 
 int runLookBack(const Arguments& args) {
     docstore::DocumentStore store(args.document(), docstore::kReadOnly);

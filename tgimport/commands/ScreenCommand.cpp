@@ -49,9 +49,7 @@ std::string checkBands(const std::string& strValue) {
 }
 
 std::string checkSort(const std::string& strValue) {
-    const std::vector<std::string> vecColumns = screenColumns(10);
-    const std::string strColumn = strValue[0] == '-' ? strValue.substr(1) : strValue;
-    if (std::find(vecColumns.begin(), vecColumns.end(), strColumn) != vecColumns.end())
+    if (isSortColumn(strValue, screenColumns(10)))
         return std::string();
     return "--sort must be a column of the screen's csv or json (such as max_abs_z, z_1_2, held_vs_cl_se, "
            "company_name), with '-' before it for descending order, not '" + strValue + "'";

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tgimport {
@@ -48,6 +49,18 @@ Option lineShapeOption(const std::string& strHelp) {
     shape.vecChoices = {ambest::kShape10x10, ambest::kShape20x10};
     shape.strDefault = shape.vecChoices.front();
     return shape;
+}
+
+bool isSortColumn(const std::string& strValue, const std::vector<std::string>& vecColumns) {
+    const std::string strColumn = strValue[0] == '-' ? strValue.substr(1) : strValue;
+    return std::find(vecColumns.begin(), vecColumns.end(), strColumn) != vecColumns.end();
+}
+
+std::string checkSortColumn(const std::string& strValue, const std::vector<std::string>& vecColumns) {
+    return isSortColumn(strValue, vecColumns) ? std::string()
+                                              : "--sort must be one of " + choiceList(vecColumns) +
+                                                    " (with '-' before it for descending order), not '" + strValue +
+                                                    "'";
 }
 
 int outputWidth() {

@@ -1,11 +1,13 @@
 // What the commands that print a table of records share (groups, screen,
-// lookback): their --format, --top, the --triangle and --shape of a line's
-// companies, and the width of the terminal that the table is fitted to.
+// lookback): their --format, --top, the check of --sort, the --triangle and
+// --shape of a line's companies, and the width of the terminal that the table
+// is fitted to.
 #pragma once
 
 #include "tgimport/CommandTable.h"
 
 #include <string>
+#include <vector>
 
 namespace tgimport {
 
@@ -21,6 +23,13 @@ Option lossTriangleOption();
 
 //! --shape SHAPE of a line's groups, 10x10 (the default) or 20x10; \p strHelp says so.
 Option lineShapeOption(const std::string& strHelp);
+
+//! Whether \p strValue of --sort, without the '-' of a descending order, is one of \p vecColumns.
+bool isSortColumn(const std::string& strValue, const std::vector<std::string>& vecColumns);
+
+//! The usage error of --sort \p strValue when it is none of \p vecColumns
+//! (the message lists them); empty when it is one.
+std::string checkSortColumn(const std::string& strValue, const std::vector<std::string>& vecColumns);
 
 //! The columns of the terminal that standard output goes to; 0 when it goes
 //! to a file or a pipe (the table is then not fitted).
