@@ -47,16 +47,28 @@ std::vector<std::vector<ListValue>> checkedList(const Statement& stmt, int nColu
     return vecEntries;
 }
 
+//! The entries of the list in column \p nColumn of a `variables` row (NULL:
+//! none), each checked to be a variable: [name, text] or [name, null] (no values).
+std::vector<std::vector<ListValue>> checkedVariableEntries(const Statement& stmt, int nColumn, const Row& row) {
+    std::vector<std::vector<ListValue>> vecEntries = checkedList(stmt, nColumn, "list", row, "variables");
+    for (const std::vector<ListValue>& entry : vecEntries)
+        if (entry.size() != 2 || entry[0].kind != ListValue::Text || entry[1].kind == ListValue::Int)
+            damagedField(row, "list", "not a list of variables");
+    return vecEntries;
+}
+
+//! The variable of a checked entry of a variable list.
+zkfoundation::TGVariable variableOf(const std::vector<ListValue>& entry) {
+    const std::wstring strName = wide(entry[0].str);
+    return entry[1].kind == ListValue::Null ? zkfoundation::TGVariable(strName, std::vector<std::wstring>())
+                                            : zkfoundation::TGVariable(strName, wide(entry[1].str));
+}
+
 //! The variables of the list in column \p nColumn of a `variables` row (NULL: none).
 std::vector<zkfoundation::TGVariable> checkedVariables(const Statement& stmt, int nColumn, const Row& row) {
     std::vector<zkfoundation::TGVariable> vec;
-    for (const std::vector<ListValue>& entry : checkedList(stmt, nColumn, "list", row, "variables")) {
-        if (entry.size() != 2 || entry[0].kind != ListValue::Text || entry[1].kind == ListValue::Int)
-            damagedField(row, "list", "not a list of variables");
-        const std::wstring strName = wide(entry[0].str);
-        vec.push_back(entry[1].kind == ListValue::Null ? zkfoundation::TGVariable(strName, std::vector<std::wstring>())
-                                                       : zkfoundation::TGVariable(strName, wide(entry[1].str)));
-    }
+    for (const std::vector<ListValue>& entry : checkedVariableEntries(stmt, nColumn, row))
+        vec.push_back(variableOf(entry));
     return vec;
 }
 
@@ -645,18 +657,19 @@ std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std
     Statement stmt(db.handle(), "SELECT g.id, g.name, g.first_year, g.sampling_period, g.last_origin, "
                                 "g.last_development, g.last_calendar, v.list FROM groups g "
                                 "LEFT JOIN variables v ON v.group_id = g.id ORDER BY g.id");
-    const std::wstring strMatchName = pMatch ? wide(pMatch->strName) : std::wstring();
     while (stmt.step()) {
         GroupSummary summary;
         summary.nID = checkedID(stmt, "groups");
         const zkfoundation::DimensionSetSmPtr pDims = readDimensions(stmt, 2, Row{"groups", summary.nID});
         if (!pDims)
             throw Damage("groups row " + std::to_string(summary.nID) + ", field first_year: empty");
-        std::vector<zkfoundation::TGVariable> vecVars = checkedVariables(stmt, 7, Row{"variables", summary.nID});
+        // The entries compared and picked in UTF-8; only those kept become variables.
+        const std::vector<std::vector<ListValue>> vecEntries =
+            checkedVariableEntries(stmt, 7, Row{"variables", summary.nID});
         // The groups pMatch matches: a variable of its name whose text is one of its values.
-        if (pMatch && std::none_of(vecVars.begin(), vecVars.end(), [&](const zkfoundation::TGVariable& var) {
-                return var.GetName() == strMatchName && !var.GetValues().empty() &&
-                       std::find(pMatch->vecValues.begin(), pMatch->vecValues.end(), utf8(var.GetText())) !=
+        if (pMatch && std::none_of(vecEntries.begin(), vecEntries.end(), [&](const std::vector<ListValue>& entry) {
+                return entry[0].str == pMatch->strName && entry[1].kind == ListValue::Text &&
+                       std::find(pMatch->vecValues.begin(), pMatch->vecValues.end(), entry[1].str) !=
                            pMatch->vecValues.end();
             }))
             continue;
@@ -665,13 +678,11 @@ std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std
         summary.nOrigins = pDims->GetLastOrigin() + 1;
         summary.nDevelopments = pDims->GetLastDevelopment() + 1;
         // Only the variables pVariableNames names.
-        if (pVariableNames)
-            vecVars.erase(std::remove_if(vecVars.begin(), vecVars.end(),
-                                         [&](const zkfoundation::TGVariable& var) {
-                                             return std::find(pVariableNames->begin(), pVariableNames->end(),
-                                                              utf8(var.GetName())) == pVariableNames->end();
-                                         }),
-                          vecVars.end());
+        std::vector<zkfoundation::TGVariable> vecVars;
+        for (const std::vector<ListValue>& entry : vecEntries)
+            if (!pVariableNames ||
+                std::find(pVariableNames->begin(), pVariableNames->end(), entry[0].str) != pVariableNames->end())
+                vecVars.push_back(variableOf(entry));
         summary.vecVariables = std::move(vecVars);
         vec.push_back(std::move(summary));
     }

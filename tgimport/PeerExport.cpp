@@ -6,8 +6,16 @@
 #include "tgimport/ScreenTable.h"
 #include "tgimport/TextFormat.h"
 
+#include "tgimport/ExportPipeline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace tgimport {
@@ -33,6 +41,88 @@ std::string rowsOf(const RecordTable& table, const std::string& strPrefix, bool 
     return strOut;
 }
 
+//! The rows of the exported groups of one line and shape in the screen and the look back.
+struct LineRows {
+    //! Both empty when no group of the line has the triangle: nothing to set against.
+    std::optional<RecordTable> screen;
+    std::optional<RecordTable> lookback;
+};
+
+//! The screen and the look back of the line \p strLine and shape \p strShape
+//! (every group of \p vecAll of them a peer), the rows of \p setIDs.
+LineRows lineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecAll, const std::string& strLine,
+                  const std::string& strShape, const std::set<unsigned>& setIDs) {
+    LineRows rows;
+    ScreenRequest request;
+    request.strLine = strLine;
+    request.strShape = strShape;
+    LineData data;
+    try {
+        data = readLine(store, vecAll, strLine, strShape, request.strTriangle);
+    } catch (const LineError&) {
+        return rows;
+    }
+    rows.screen = screenRecords(screenOf(data, request), &setIDs);
+    LookBackRequest back;
+    back.strLine = strLine;
+    back.strShape = strShape;
+    back.vecMethods.clear();
+    for (const LookBackMethodName& method : lookBackMethods())
+        back.vecMethods.push_back(method.szName);
+    rows.lookback = lookBackRecords(lookBackOf(std::move(data), back), &setIDs);
+    return rows;
+}
+
+//! lineRows of every line and shape of \p vecKeys, in their order: a few at a
+//! time on threads of their own, each reading through a read-only connection
+//! of its own (opened while \p store's read transaction holds the document's
+//! state, as ExportPipeline.h says).
+std::vector<LineRows> everyLineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecAll,
+                                    const std::vector<std::pair<std::pair<std::string, std::string>, std::set<unsigned>>>& vecKeys) {
+    std::vector<LineRows> vecRows(vecKeys.size());
+    std::atomic<std::size_t> nNext{0};
+    std::mutex mutexFailure;
+    std::exception_ptr pFailure;
+    auto work = [&](docstore::DocumentStore& own) {
+        for (std::size_t k = nNext++; k < vecKeys.size(); k = nNext++) {
+            {
+                const std::lock_guard<std::mutex> lock(mutexFailure);
+                if (pFailure)
+                    return;
+            }
+            try {
+                vecRows[k] = lineRows(own, vecAll, vecKeys[k].first.first, vecKeys[k].first.second, vecKeys[k].second);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutexFailure);
+                if (!pFailure)
+                    pFailure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> vecThreads;
+    // Half the export's threads: the groups' files are formatted meanwhile.
+    const std::size_t nThreads = std::min<std::size_t>(
+        {kExportThreads / 2, std::max(1u, std::thread::hardware_concurrency()), vecKeys.size()});
+    for (std::size_t k = 1; k < nThreads; ++k)
+        vecThreads.emplace_back([&] {
+            try {
+                docstore::DocumentStore own(store.path(), docstore::kReadOnly);
+                const docstore::ReadSnapshot snapshot(own);
+                work(own);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutexFailure);
+                if (!pFailure)
+                    pFailure = std::current_exception();
+            }
+        });
+    work(store);
+    for (std::thread& thread : vecThreads)
+        thread.join();
+    if (pFailure)
+        std::rethrow_exception(pFailure);
+    return vecRows;
+}
+
 } // namespace
 
 void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir,
@@ -47,33 +137,19 @@ void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir
     std::size_t nTotal = 0;
     const std::vector<GroupRecord> vecAll = mapLines.empty() ? std::vector<GroupRecord>()
                                                              : selectGroups(store, GroupFilter(), nTotal);
+    const std::vector<std::pair<std::pair<std::string, std::string>, std::set<unsigned>>> vecKeys(mapLines.begin(),
+                                                                                               mapLines.end());
+    const std::vector<LineRows> vecRows = everyLineRows(store, vecAll, vecKeys);
     const boost::filesystem::path dir(strDir);
     OutFile screen(dir / kPeerCsvFiles[0]);
     OutFile lookback(dir / kPeerCsvFiles[1]);
     bool bFirst = true;
-    for (const auto& [key, setIDs] : mapLines) {
-        const std::string strPrefix = csvField(key.first) + "," + csvField(key.second) + ",";
-        ScreenRequest request;
-        request.strLine = key.first;
-        request.strShape = key.second;
-        LineData data;
-        try {
-            data = readLine(store, vecAll, key.first, key.second, request.strTriangle);
-        } catch (const LineError&) {
-            continue;  // no group of this line has the triangle: nothing to set against
-        }
-        const ScreenResult result = screenOf(data, request);
-        RecordTable screenTable = screenRecords(result, &setIDs);
-        screen.write(rowsOf(screenTable, strPrefix, bFirst));
-
-        LookBackRequest back;
-        back.strLine = key.first;
-        back.strShape = key.second;
-        back.vecMethods.clear();
-        for (const LookBackMethodName& method : lookBackMethods())
-            back.vecMethods.push_back(method.szName);
-        RecordTable lookTable = lookBackRecords(lookBackOf(std::move(data), back), &setIDs);
-        lookback.write(rowsOf(lookTable, strPrefix, bFirst));
+    for (std::size_t k = 0; k < vecKeys.size(); ++k) {
+        if (!vecRows[k].screen)
+            continue;
+        const std::string strPrefix = csvField(vecKeys[k].first.first) + "," + csvField(vecKeys[k].first.second) + ",";
+        screen.write(rowsOf(*vecRows[k].screen, strPrefix, bFirst));
+        lookback.write(rowsOf(*vecRows[k].lookback, strPrefix, bFirst));
         bFirst = false;
     }
     if (bFirst) {
