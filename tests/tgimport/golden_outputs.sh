@@ -23,6 +23,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tgimport-golden-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/samples"
 cp -r "$sample" "$work/samples/small"
+# The CAS extracts of the tests, for convert-cas.
+cp -r "$(dirname "$0")/../fixtures/cas" "$work/cas"
 cd "$work"
 unset LC_ALL LC_CTYPE LC_NUMERIC LC_MESSAGES LANG LANGUAGE
 
@@ -69,7 +71,7 @@ run help-short -h
 run help-word help
 run version --version
 run version-short -V
-for command in list import check groups show export report; do
+for command in list import check groups variables show export report screen lookback convert-cas; do
     run "help-$command" "$command" --help
     run "help-word-$command" help "$command"
 done
@@ -197,6 +199,34 @@ run report-unknown-group report nobody --db doc.tgdb --out x.html
 run report-unknown-line report --line XX --db doc.tgdb --out x.html
 run report-into-folder report "$G" --db doc.tgdb --out exp-csv
 
+# variables, screen, lookback
+run variables variables --db doc.tgdb
+run screen-line screen --line WC --db doc.tgdb
+run screen-csv screen --line WC --format csv --db doc.tgdb
+run screen-tsv screen --line PPA --shape 20x10 --format tsv --db doc.tgdb
+run screen-json screen --line WC --triangle "IL(C)" --format json --sort company_name --top 2 --threshold 2 \
+    --bands 1000,10000 --db doc.tgdb
+run screen-no-line screen --db doc.tgdb
+run screen-bad-sort screen --line WC --sort bogus --db doc.tgdb
+run screen-bad-top screen --line WC --top 0 --db doc.tgdb
+run screen-unknown-line screen --line XX --db doc.tgdb
+run lookback-line lookback --line WC --db doc.tgdb
+run lookback-group lookback "$G" --method chain-ladder --method bf --method cape-cod --db doc.tgdb
+run lookback-json lookback --line WC --years-back 3 --format json --sort -distance --top 2 --db doc.tgdb
+run lookback-csv lookback "$G" --format csv --triangle "IL(C)" --db doc.tgdb
+run lookback-group-and-line lookback "$G" --line WC --db doc.tgdb
+run lookback-group-top lookback "$G" --top 2 --db doc.tgdb
+run lookback-bad-sort lookback --line WC --sort bogus --db doc.tgdb
+
+# convert-cas
+run convert-cas convert-cas cas/clrd-part.csv --out cas-part
+keep convert-cas cas-part
+run convert-cas-line convert-cas cas/wkcomp_pos-part.csv --out cas-2013 --statement-year 2013
+keep convert-cas-line cas-2013
+run convert-cas-into-csv convert-cas cas/clrd-part.csv --out samples/small
+run convert-cas-no-out convert-cas cas/clrd-part.csv
+run convert-cas-missing convert-cas cas/missing.csv --out cas-missing
+
 # Everything else the commands left in the work folder, by name.
-(find . -path ./samples -prune -o -print | sort) | normalize >"$out/files/listing"
+(find . \( -path ./samples -o -path ./cas \) -prune -o -print | sort) | normalize >"$out/files/listing"
 echo "golden_outputs: $n commands into $out"
