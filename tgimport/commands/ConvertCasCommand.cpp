@@ -1,33 +1,44 @@
 // `tgimport convert-cas`: the public CAS Loss Reserving Database as a file set to import.
+#include "reference/Vocabulary.h"
 #include "tgimport/CasConversion.h"
 #include "tgimport/CommandTable.h"
 #include "tgimport/commands/FileSetRun.h"
 
 #include <cstdio>
+#include <string>
 
 namespace tgimport {
 
 namespace {
 
+//! "1 company", "2 companies".
+std::string counted(long long n, const char* szOne, const char* szMany) {
+    return std::to_string(n) + " " + (n == 1 ? szOne : szMany);
+}
+
 int runConvertCas(const Arguments& args) {
     const std::string strYear = args.value("--statement-year");
     const CasConversion done = convertCas(args.positional(), args.value("--out"), strYear.empty() ? 0 : std::stoi(strYear));
-    std::printf("Read %lld rows of %zu companies in %zu line%s (%zu blocks), accident years %d-%d as at %d\n",
-                done.nRowsRead, done.nCompanies, done.nLines, done.nLines == 1 ? "" : "s", done.nBlocks,
-                done.nFirstAccidentYear, done.nLastAccidentYear, done.nDataYear);
+    const std::string strCompanies = counted(static_cast<long long>(done.nCompanies), "company", "companies");
+    std::printf("Read %s of %s in %s (%s), accident years %d-%d as at %d\n",
+                counted(done.nRowsRead, "row", "rows").c_str(), strCompanies.c_str(),
+                counted(static_cast<long long>(done.nLines), "line", "lines").c_str(),
+                counted(static_cast<long long>(done.nBlocks), "block", "blocks").c_str(), done.nFirstAccidentYear,
+                done.nLastAccidentYear, done.nDataYear);
     if (done.nRowsAfterStatement != 0)
-        std::printf("Left out %lld rows evaluated after %d (the lower triangle, from later statements)\n",
-                    done.nRowsAfterStatement, done.nDataYear);
+        std::printf("Left out %s evaluated after %d (the lower triangle, from later statements)\n",
+                    counted(done.nRowsAfterStatement, "row", "rows").c_str(), done.nDataYear);
     if (done.nUnreadableFigures != 0)
-        std::printf("Left out %lld figures that are no numbers (their cells stay empty)\n", done.nUnreadableFigures);
+        std::printf("Left out %s (their cells stay empty)\n",
+                    counted(done.nUnreadableFigures, "figure that is no number", "figures that are no numbers").c_str());
     if (done.nStatementYear != done.nDataYear)
         std::printf("Every year moved by %+d to the statement year %d\n", done.nStatementYear - done.nDataYear,
                     done.nStatementYear);
-    std::printf("Wrote %s (%zu companies and the industry aggregate 99200, the sum of the companies per line)\n"
-                "  and %s (%lld rows)\n"
+    std::printf("Wrote %s (%s and the industry aggregate %s, the sum of the companies per line)\n"
+                "  and %s (%s)\n"
                 "Import them with: tgimport import %s\n",
-                done.strDirectoryPath.c_str(), done.nCompanies, done.strDataPath.c_str(), done.nRowsWritten,
-                args.value("--out").c_str());
+                done.strDirectoryPath.c_str(), strCompanies.c_str(), ambest::kIndustryCompany,
+                done.strDataPath.c_str(), counted(done.nRowsWritten, "row", "rows").c_str(), args.value("--out").c_str());
     return 0;
 }
 

@@ -120,6 +120,10 @@ TEST_F(CliTest, ConvertCasOfOneLineAndItsRefusals) {
     const std::string strCas = std::string(TG_FIXTURES_DIR) + "/cas/wkcomp_pos-part.csv";
     const Outcome converted = run({"convert-cas", strCas, "--out", "one", "--statement-year", "2023"});
     ASSERT_EQ(converted.nStatus, 0) << converted.strErr;
+    // One company, one block: in the singular.
+    EXPECT_TRUE(contains(converted.strOut, "Read 57 rows of 1 company in 1 line (1 block), accident years 1988-1997"))
+        << converted.strOut;
+    EXPECT_TRUE(contains(converted.strOut, "(1 company and the industry aggregate 99200,")) << converted.strOut;
     EXPECT_TRUE(contains(converted.strOut, "Left out 2 rows evaluated after 1997 (the lower triangle, from later "
                                            "statements)\nEvery year moved by +26 to the statement year 2023\n"))
         << converted.strOut;
