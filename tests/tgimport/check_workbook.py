@@ -95,8 +95,9 @@ def check_names(checks, book):
                       "group sheet %r is not NUMBER LINE SHAPE" % name)
 
 
-def check_index(checks, book, groups):
-    """The index against the list of groups; answers group name -> its index row (1-based)."""
+def check_index(checks, book, groups, reserves):
+    """The index against the list of groups and the chain ladder's totals of
+    reserves.csv; answers group name -> its index row (1-based)."""
     rows = list(book["Index"].iter_rows())
     heading = [c.value for c in rows[0]]
     column = {h: k for k, h in enumerate(heading)}
@@ -128,6 +129,10 @@ def check_index(checks, book, groups):
             v = row[column[name]].value
             checks.expect(v is None or is_number(v), "index row %d: %s %r is not a number" % (r, name, v))
             checks.expect(same(v, listed[field]), "index row %d: %s %r, groups says %r" % (r, name, v, listed[field]))
+        for name, triangle in (("Paid ultimate (chain ladder)", "PL(C)"), ("Incurred ultimate (chain ladder)", "IL(C)")):
+            v = row[column[name]].value
+            total = reserves.get((group, triangle), {}).get("chain-ladder", {"ultimate": ""})["ultimate"]
+            checks.expect(same(v, total), "index row %d: %s %r, reserves.csv %r" % (r, name, v, total))
     return index_rows, column
 
 
@@ -249,7 +254,7 @@ def main():
     book = openpyxl.load_workbook(os.path.join(work, "xlsx", "triangles.xlsx"))
     checks = Checks()
     check_names(checks, book)
-    index_rows, _ = check_index(checks, book, groups)
+    index_rows, _ = check_index(checks, book, groups, export["reserves"])
     for name in book.sheetnames[2:]:
         check_group_sheet(checks, book[name], index_rows, export)
     checks.expect(len(book.sheetnames) - 2 == len(groups), "%d group sheets for %d groups" %
