@@ -143,7 +143,7 @@ inline const char* cellForm(const std::string& strTriangle, bool bIncremental) {
 
 //! The note beside a table that shows the form "balance".
 constexpr const char* kBalanceNote =
-    "balance: the amount held at each evaluation, not an amount of the year (stored as incremental)";
+    "balance: the amount held at each evaluation, not an amount of the year";
 //! The note beside the variable "Reserves Held".
 constexpr const char* kReservesHeldNote =
     "Reserves Held: the case reserves and bulk & IBNR held at the latest evaluation, summed over the "

@@ -324,7 +324,17 @@ std::string formatGroups(const std::vector<GroupRecord>& vecGroups, const std::s
         }
         table.add(vecRow);
     }
-    return table.str("  ", nWidth, 1);
+    // Fitted: the group names shortened (their line and shape have columns), every figure kept.
+    TableFit fit;
+    fit.nWidth = nWidth;
+    FitRule rule;
+    rule.nShrink = 1;
+    rule.nMinShrink = 8;
+    rule.bGroupNames = true;
+    rule.nLabels = 2;
+    const std::string strTable = table.str("  ", fit, rule);
+    const std::string strNote = fit.note("--format tsv gives them in full");
+    return strTable + (strNote.empty() ? std::string() : "  " + strNote);
 }
 
 } // namespace tgimport

@@ -87,8 +87,9 @@ const std::vector<std::string>& sortColumns();
 //! numbers by value, groups without one last; ties keep their order.
 void sortGroups(std::vector<GroupRecord>& vecGroups, const std::string& strSort);
 
-//! The list as text: "table" (cut to \p nWidth characters a line, 0: no
-//! limit), "csv" (RFC 4180), "tsv" or "json", every column in full in the last three.
+//! The list as text: "table" (fitted to lines of \p nWidth characters, 0: no
+//! limit, by shortening the group names, with a line that says so), "csv"
+//! (RFC 4180), "tsv" or "json", every column in full in the last three.
 std::string formatGroups(const std::vector<GroupRecord>& vecGroups, const std::string& strFormat, std::size_t nWidth);
 
 } // namespace tgimport

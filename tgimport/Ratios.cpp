@@ -56,7 +56,8 @@ std::string displayFactor(const std::optional<double>& d) {
     return szBuffer;
 }
 
-std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strGiven) {
+std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strGiven,
+                         TableFit& fit) {
     const LoadedGroup loaded = loadByName(store, strGroup);
     // The industry's triangle is looked up by the name as the group has it.
     const zkdata::DataTriangleSmPtr pOwn = findTriangle(loaded, strGiven);
@@ -64,7 +65,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
         pOwn->GetDataObject() ? zksysbase::ZkStringUtil::ConvertWStringToString(pOwn->GetDataObject()->GetName()) : strGiven;
     const TriangleFigures figures = figuresOf(loaded, strTriangle);
     const development::DevelopmentFigures& dev = figures.figures;
-    std::string strOut = triangleReport(store, loaded.nID, strTriangle);
+    std::string strOut = triangleReport(store, loaded.nID, strTriangle, fit);
 
     // The industry's figures of the same triangle, when the document has them.
     const std::pair<unsigned, std::string> industry = industryOf(store, loaded.nID);
@@ -92,7 +93,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
             vecRow.push_back(displayFactor(factor));
         factors.add(vecRow);
     }
-    strOut += factors.str("");
+    strOut += factors.str("", fit);
 
     // The averages, the industry's under the company's.
     vecHeader[0] = "Average";
@@ -129,7 +130,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
     } else {
         industryFigures.reset();
     }
-    strOut += "\n" + averages.str("");
+    strOut += "\n" + averages.str("", fit);
 
     // The chain ladder, and the same latest figures developed with the industry's factors.
     strOut += "\nChain ladder (volume-weighted factors, no tail)\n\n";
@@ -160,7 +161,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
         vecTotal.insert(vecTotal.end(),
                         {"", displayNumber(industryLadder.dTotalUltimate), displayNumber(industryLadder.dTotalReserve)});
     ladder.add(vecTotal);
-    strOut += ladder.str("");
+    strOut += ladder.str("", fit);
     return strOut;
 }
 

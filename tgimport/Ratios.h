@@ -27,9 +27,10 @@ std::string displayFactor(const std::optional<double>& d);
 
 //! The triangle \p strTriangle of \p strGroup, then its age-to-age factors,
 //! their averages (beside the industry's of the same line and shape, when the
-//! document has that group) and the chain-ladder table.
+//! document has that group) and the chain-ladder table, fitted to \p fit.
 //! \warning throws NotFoundError, RatiosError.
-std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle);
+std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle,
+                         TableFit& fit);
 
 //! The triangle as CSV (accident years by developments), or with \p bRatios its
 //! age-to-age factors; LF line ends, undefined and absent cells empty.

@@ -244,7 +244,7 @@ std::string displayNumber(double d) {
     return szBuffer;
 }
 
-std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
+std::string groupReport(docstore::DocumentStore& store, unsigned nID, TableFit& fit) {
     const standin::GroupSmPtr pGroup = loadGroup(store, nID);
     const standin::Group& group = *pGroup;
     const zkfoundation::DimensionSetSmPtr pDims = group.GetDimensions();
@@ -271,7 +271,9 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
             table.add({memberName(pTriangle), typeName(mapTypes, pTriangle->GetTriangleType()), strForm,
                        displayNumber(pTriangle->GetMultiplier()), std::to_string(nCells)});
         }
-        oss << table.str();
+        FitRule rule;
+        rule.nShrink = 1; // the type's name
+        oss << table.str("  ", fit, rule);
         if (bAnyBalance)
             oss << "\n  " << ambest::kBalanceNote << "\n";
     }
@@ -285,7 +287,9 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
             table.add({memberName(pPremiums), displayNumber(pPremiums->GetMultiplier()), displayNumber(dTotal),
                        strValues});
         }
-        oss << table.str();
+        FitRule rule;
+        rule.nWrap = 3;
+        oss << table.str("  ", fit, rule);
     }
     const auto vecExposures = group.Exposures();
     oss << "\nExposures (" << vecExposures.size() << "):\n";
@@ -296,7 +300,9 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
             const std::string strValues = valueRow(pExposure->GetValues(0), dTotal);
             table.add({memberName(pExposure), displayNumber(dTotal), strValues});
         }
-        oss << table.str();
+        FitRule rule;
+        rule.nWrap = 2;
+        oss << table.str("  ", fit, rule);
     }
     const auto vecSets = group.ModellingSets();
     oss << "\nModelling sets (" << vecSets.size() << "):\n";
@@ -305,7 +311,7 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
         for (const zkdata::ModellingSetSmPtr& pSet : vecSets)
             table.add({memberName(pSet), memberName(pSet->GetTriangle()), memberName(pSet->GetLinkedTriangle()),
                        memberName(pSet->GetExposure()), memberName(pSet->GetPremiums())});
-        oss << table.str();
+        oss << table.str("  ", fit);
     }
     const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
     oss << "\nVariables (" << vecVars.size() << "):\n";
@@ -313,12 +319,12 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID) {
         TextTable table({"#", "Name", "Value"}, {true, false, false});
         for (std::size_t k = 0; k < vecVars.size(); ++k)
             table.add({std::to_string(k + 1), utf8(vecVars[k].GetName()), utf8(vecVars[k].GetText())});
-        oss << table.str();
+        oss << table.str("  ", fit);
     }
     return oss.str();
 }
 
-std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle) {
+std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle, TableFit& fit) {
     const LoadedGroup loaded{loadGroup(store, nID), nID};
     const standin::GroupSmPtr& pGroup = loaded.pGroup;
     const std::string strGroup = utf8(pGroup->GetName());
@@ -364,7 +370,7 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
         }
         table.add(vecRow);
     }
-    oss << table.str("");
+    oss << table.str("", fit);
     if (bAnyEmpty)
         oss << "\n. cell that no row of the data filled (empty, not 0)\n";
     if (bAnyClear)
@@ -374,7 +380,7 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
     return oss.str();
 }
 
-std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums) {
+std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums, TableFit& fit) {
     const standin::GroupSmPtr pGroup = loadGroup(store, nID);
     const zkfoundation::DimensionSetSmPtr pDims = pGroup->GetDimensions();
     std::vector<std::string> vecHeader{"Accident year"};
@@ -415,7 +421,7 @@ std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPre
     for (double d : vecTotals)
         vecTotalRow.push_back(displayNumber(d));
     table.add(vecTotalRow);
-    oss << "\n" << table.str("");
+    oss << "\n" << table.str("", fit);
     return oss.str();
 }
 

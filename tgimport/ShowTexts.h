@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document_store/DocumentStore.h"
+#include "tgimport/TableLayout.h"
 
 #include <stdexcept>
 #include <string>
@@ -48,15 +49,15 @@ std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::stri
 //! \warning throws NotFoundError when none or several fit (a company's groups listed).
 unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery);
 
-//! The members and variables of group \p nID.
-std::string groupReport(docstore::DocumentStore& store, unsigned nID);
+//! The members and variables of group \p nID, the tables fitted to \p fit.
+std::string groupReport(docstore::DocumentStore& store, unsigned nID, TableFit& fit);
 
 //! The triangle \p strTriangle of group \p nID as a table of accident years by
-//! development years. \warning throws NotFoundError.
-std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle);
+//! development years, fitted to \p fit. \warning throws NotFoundError.
+std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle, TableFit& fit);
 
 //! The premiums (\p bPremiums) or the exposures of group \p nID, a column
-//! each, by accident year.
-std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums);
+//! each, by accident year, fitted to \p fit.
+std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums, TableFit& fit);
 
 } // namespace tgimport

@@ -1,6 +1,7 @@
 // The widths and blocks of a text table that fits its terminal.
 #include "tgimport/TableLayout.h"
 
+#include "reference/Vocabulary.h"
 #include "tgimport/TextTable.h"
 
 #include <algorithm>
@@ -24,30 +25,33 @@ ColumnWidths fitColumnWidths(std::vector<std::size_t> vecNatural, std::size_t nF
     return fit;
 }
 
-std::string shortenName(const std::string& strName, std::size_t nColumns) {
+std::string shortenName(const std::string& strName, std::size_t nColumns, NameTail eTail) {
     if (columns(strName) <= nColumns)
         return strName;
     if (nColumns == 0)
         return std::string();
-    // The tail "_NUMBER_LINE_SHAPE": the three last underscores, a shape "AxB" after the last.
-    std::size_t nTail = std::string::npos, nAt = strName.size();
-    for (int k = 0; k < 3; ++k) {
-        nAt = nAt == 0 ? std::string::npos : strName.rfind('_', nAt - 1);
-        if (nAt == std::string::npos || nAt == 0)
-            break;
-        if (k == 2)
-            nTail = nAt;
-    }
-    const std::string strShape = strName.substr(strName.rfind('_') + 1);
-    const bool bShape = strShape.find('x') != std::string::npos &&
-                        strShape.find_first_not_of("0123456789x") == std::string::npos;
-    if (nTail != std::string::npos && bShape) {
-        const std::string strTail = strName.substr(nTail);
+    // The tail: "_NUMBER_LINE_SHAPE" or "_NUMBER", after at least a character of the company and the '~'.
+    ambest::GroupNameParts parts;
+    if (ambest::splitGroupName(strName, parts) && parts.bNumber && !parts.strCompany.empty()) {
+        std::string strTail = "_" + parts.strNumber;
+        if (eTail == NameTail::NumberLineShape)
+            strTail += "_" + parts.strLineCode + "_" + parts.strShape;
         const std::size_t nTailColumns = columns(strTail);
-        if (nColumns >= nTailColumns + 2) // at least a character of the company and the '~'
-            return fitColumns(strName.substr(0, nTail), nColumns - nTailColumns - 1) + "~" + strTail;
+        if (nColumns >= nTailColumns + 2)
+            return fitColumns(parts.strCompany, nColumns - nTailColumns - 1) + "~" + strTail;
     }
     return fitColumns(strName, nColumns - 1) + "~";
+}
+
+std::string TableFit::note(const std::string& strWhole) const {
+    if (!bShortened && !bSplit)
+        return std::string();
+    std::string str = "(fitted to " + std::to_string(nWidth) + " columns: ";
+    if (bShortened)
+        str += "names shortened";
+    if (bSplit)
+        str += std::string(bShortened ? ", " : "") + "tables in blocks of columns";
+    return str + (strWhole.empty() ? std::string() : "; " + strWhole) + ")\n";
 }
 
 std::vector<std::vector<std::size_t>> columnBlocks(const std::vector<std::size_t>& vecWidths, std::size_t nKeep,

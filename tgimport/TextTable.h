@@ -1,6 +1,8 @@
 // A table of text cells laid out in aligned columns for the terminal.
 #pragma once
 
+#include "tgimport/TableLayout.h"
+
 #include <string>
 #include <vector>
 
@@ -19,12 +21,18 @@ public:
     explicit TextTable(std::vector<std::string> vecHeader, std::vector<bool> vecRight = {});
     void add(std::vector<std::string> vecRow);
     //! The table, each line starting with \p strIndent, columns two blanks apart.
-    //! With \p nWidth (0: no limit) the lines fit that many characters: column
-    //! \p nShrink is cut first (to no fewer than 16 characters, cut texts
-    //! ending in '~'), then columns are left out from the right.
-    std::string str(const std::string& strIndent = "  ", std::size_t nWidth = 0, std::size_t nShrink = 0) const;
+    std::string str(const std::string& strIndent = "  ") const;
+    //! The table fitted to \p fit's width as \p rule says, when it is wider;
+    //! what the fitting did is added to \p fit.
+    std::string str(const std::string& strIndent, TableFit& fit, const FitRule& rule = FitRule()) const;
 
 private:
+    //! The lines of the columns \p vecColumns (every one when empty) in widths
+    //! \p vecWidths, the header's on several lines when \p bFitted, the texts of
+    //! \p rule's columns wrapped and shortened to their width.
+    std::string lines(const std::string& strIndent, const std::vector<std::size_t>& vecWidths, bool bFitted,
+                      const std::vector<std::size_t>& vecColumns, const FitRule& rule) const;
+
     std::vector<std::vector<std::string>> m_vecRows;
     std::vector<bool> m_vecRight;
 };

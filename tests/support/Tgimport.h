@@ -52,7 +52,7 @@ struct Outcome {
 typedef std::function<void()> ChildSetup;
 
 //! tgimport started in \p dir with \p vecArgs. TMPDIR (the log's folder) is
-//! \p dir unless \p vecEnv names it; the locale variables are cleared, then
+//! \p dir unless \p vecEnv names it; the locale variables and COLUMNS are cleared, then
 //! \p vecEnv applied. Standard output and error go to files in \p dir.
 class Tgimport {
 public:
@@ -75,7 +75,7 @@ public:
         ::dup2(nOut, STDOUT_FILENO);
         ::dup2(nErr, STDERR_FILENO);
         ::setenv("TMPDIR", dir.c_str(), 1);
-        for (const char* szVar : {"LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES", "LANG", "LANGUAGE"})
+        for (const char* szVar : {"LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES", "LANG", "LANGUAGE", "COLUMNS"})
             ::unsetenv(szVar);
         for (const auto& var : vecEnv)
             ::setenv(var.first.c_str(), var.second.c_str(), 1);

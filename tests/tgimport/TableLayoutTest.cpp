@@ -48,12 +48,17 @@ TEST(TableLayout, ShortensGroupNamesKeepingNumberLineAndShape) {
         {"Société Générale_4_CAL_20x10", 20, "Société~_4_CAL_20x10"}, // characters, not bytes: 7 + 1 + 12
         {"A name without the form of a group", 12, "A name with~"},
         {"Under_scores_but_no_shape", 12, "Under_score~"},
+        {"A_1_WC_5x5", 6, "A_1_W~"}, // not a shape of the importer
     };
     for (const Case& c : aCases) {
         const std::string strShown = shortenName(c.szName, c.nColumns);
         EXPECT_EQ(strShown, c.szShown) << c.szName << " in " << c.nColumns;
         EXPECT_LE(columns(strShown), c.nColumns) << c.szName;
     }
+    // Where columns of their own show the line and shape, the name keeps its company number only.
+    EXPECT_EQ(shortenName("State Farm Mut Grp_1767_WC_10x10", 19, NameTail::Number), "State Farm Mu~_1767");
+    EXPECT_EQ(shortenName("A_b_1_PLOcc_20x10", 7, NameTail::Number), "A_b~_1"); // the company whole, its line and shape cut
+    EXPECT_EQ(shortenName("State Farm Mut Grp_1767_WC_10x10", 6, NameTail::Number), "State~");
 }
 
 TEST(TableLayout, SplitsWideTablesIntoBlocksThatRepeatTheLabels) {

@@ -16,6 +16,8 @@
 #include <boost/token_functions.hpp>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,21 +113,90 @@ TEST(ExportPipeline, TextsReachTheWriterInTheOrderOfTheGroupsAndTheFirstFailureS
     }
 }
 
-TEST(TextTable, FitsAWidthByCuttingOneColumnThenLeavingColumnsOut) {
+TEST(TextTable, FitsAWidthByHeadingsOnTwoLinesThenShorterNamesThenBlocks) {
     TextTable table({"ID", "Group", "Loss ratio", "% IBNR"}, {true, false, true, true});
     table.add({"1", "Allstate Ins Co Grp_86_WC_20x10", "77.16", "41.70"});
     table.add({"12", "FM Global_655_WC_10x10", "0.13", "-"});
-    EXPECT_EQ(table.str("  "), "  ID  Group                            Loss ratio  % IBNR\n"
-                               "   1  Allstate Ins Co Grp_86_WC_20x10       77.16   41.70\n"
-                               "  12  FM Global_655_WC_10x10                 0.13       -\n");
-    // 57 characters; 50 cut the group to 24.
-    EXPECT_EQ(table.str("  ", 50, 1), "  ID  Group                     Loss ratio  % IBNR\n"
-                                      "   1  Allstate Ins Co Grp_86_~       77.16   41.70\n"
-                                      "  12  FM Global_655_WC_10x10          0.13       -\n");
-    // Cut to 16 characters the group is not enough: the last column goes.
-    EXPECT_EQ(table.str("  ", 36, 1), "  ID  Group             Loss ratio\n"
-                                      "   1  Allstate Ins Co~       77.16\n"
-                                      "  12  FM Global_655_W~        0.13\n");
+    FitRule names;
+    names.nShrink = 1;
+    names.nMinShrink = 8;
+    names.bGroupNames = true;
+    names.nLabels = 2;
+    struct Case {
+        std::size_t nWidth;
+        const char* szTable;
+        bool bShortened, bSplit;
+    };
+    const Case aCases[] = {
+        // No width, or wide enough: one line a row as it is (57 characters).
+        {0,
+         "  ID  Group                            Loss ratio  % IBNR\n"
+         "   1  Allstate Ins Co Grp_86_WC_20x10       77.16   41.70\n"
+         "  12  FM Global_655_WC_10x10                 0.13       -\n",
+         false, false},
+        {57,
+         "  ID  Group                            Loss ratio  % IBNR\n"
+         "   1  Allstate Ins Co Grp_86_WC_20x10       77.16   41.70\n"
+         "  12  FM Global_655_WC_10x10                 0.13       -\n",
+         false, false},
+        // The headings on two lines lose nothing: no name is cut.
+        {52,
+         "                                        Loss      %\n"
+         "  ID  Group                            ratio   IBNR\n"
+         "   1  Allstate Ins Co Grp_86_WC_20x10  77.16  41.70\n"
+         "  12  FM Global_655_WC_10x10            0.13      -\n",
+         false, false},
+        // Then the names, keeping their company number; every figure stays.
+        {40,
+         "                             Loss      %\n"
+         "  ID  Group                 ratio   IBNR\n"
+         "   1  Allstate Ins Co ~_86  77.16  41.70\n"
+         "  12  FM Global~_655         0.13      -\n",
+         true, false},
+        // Names no shorter than 8: the figures go into blocks beside ID and group.
+        {24,
+         "                 Loss\n"
+         "  ID  Group     ratio\n"
+         "   1  Alls~_86  77.16\n"
+         "  12  FM ~_655   0.13\n"
+         "\n"
+         "                    %\n"
+         "  ID  Group      IBNR\n"
+         "   1  Alls~_86  41.70\n"
+         "  12  FM ~_655      -\n",
+         true, true},
+    };
+    for (const Case& c : aCases) {
+        TableFit fit;
+        fit.nWidth = c.nWidth;
+        const std::string strTable = table.str("  ", fit, names);
+        EXPECT_EQ(strTable, c.szTable) << c.nWidth;
+        EXPECT_EQ(fit.bShortened, c.bShortened) << c.nWidth;
+        EXPECT_EQ(fit.bSplit, c.bSplit) << c.nWidth;
+        std::istringstream lines(strTable);
+        for (std::string strLine; std::getline(lines, strLine);)
+            EXPECT_LE(columns(strLine), c.nWidth ? c.nWidth : 57u) << strLine;
+    }
+}
+
+TEST(TextTable, WrapsAListOfFiguresAndLetsACaptionReachAcross) {
+    TextTable table({"Name", "Total", "Values by accident year"}, {false, true, false});
+    table.add({"EP", "2905415", "177104 201118 246010 286019 340183 418755"});
+    table.add({"Industry (Total_99200_WC_10x10)"});
+    FitRule wrap;
+    wrap.nWrap = 2;
+    wrap.nMinWrap = 12;
+    TableFit fit;
+    fit.nWidth = 40;
+    EXPECT_EQ(table.str("  ", fit, wrap), "  Name    Total  Values by accident year\n"
+                                          "  EP    2905415  177104 201118 246010\n"
+                                          "                 286019 340183 418755\n"
+                                          "  Industry (Total_99200_WC_10x10)\n");
+    EXPECT_FALSE(fit.bShortened || fit.bSplit);
+    EXPECT_EQ(fit.note("x"), "");
+    fit.bSplit = true;
+    EXPECT_EQ(fit.note("piped, the lines are whole"),
+              "(fitted to 40 columns: tables in blocks of columns; piped, the lines are whole)\n");
 }
 
 TEST(ExportFormats, FieldsAndNumbers) {

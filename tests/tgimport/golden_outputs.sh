@@ -26,7 +26,7 @@ cp -r "$sample" "$work/samples/small"
 # The CAS extracts of the tests, for convert-cas.
 cp -r "$(dirname "$0")/../fixtures/cas" "$work/cas"
 cd "$work"
-unset LC_ALL LC_CTYPE LC_NUMERIC LC_MESSAGES LANG LANGUAGE
+unset LC_ALL LC_CTYPE LC_NUMERIC LC_MESSAGES LANG LANGUAGE COLUMNS
 
 normalize() { sed -e "s|$work|\$WORK|g" -e 's/imported on [0-9]\{8\}/imported on YYYYMMDD/g'; }
 

@@ -5,6 +5,7 @@
 #include "tgimport/Ratios.h"
 #include "tgimport/ReservesReport.h"
 #include "tgimport/ShowTexts.h"
+#include "tgimport/commands/TableOptions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,22 +73,26 @@ int runShow(const Arguments& args) {
         writeOut(triangleCsv(store, strGroup, strTriangle, args.flag("--ratios")));
         return 0;
     }
+    // The tables fitted to the terminal, with a line that says so.
+    TableFit fit;
+    fit.nWidth = static_cast<std::size_t>(outputWidth());
+    auto fitted = [&](const std::string& strText) { return strText + fit.note("piped, the lines are whole"); };
     if (args.flag("--ratios") || args.flag("--tests")) {
         // --tests: the triangle (or its development figures) and then Mack's tests.
-        std::string strOut = args.flag("--ratios") ? ratiosReport(store, strGroup, strTriangle)
-                                                   : triangleReport(store, resolveGroup(store, strGroup), strTriangle);
+        std::string strOut = args.flag("--ratios") ? ratiosReport(store, strGroup, strTriangle, fit)
+                                                   : triangleReport(store, resolveGroup(store, strGroup), strTriangle, fit);
         if (args.flag("--tests"))
             strOut += "\n" + modelTestsReport(store, strGroup, strTriangle);
-        writeText(strOut);
+        writeText(fitted(strOut));
         return 0;
     }
     const unsigned nID = resolveGroup(store, strGroup);
     if (args.flag("--premiums") || args.flag("--exposures"))
-        writeText(valuesReport(store, nID, args.flag("--premiums")));
+        writeText(fitted(valuesReport(store, nID, args.flag("--premiums"), fit)));
     else if (strTriangle.empty())
-        writeText(groupReport(store, nID));
+        writeText(fitted(groupReport(store, nID, fit)));
     else
-        writeText(triangleReport(store, nID, strTriangle));
+        writeText(fitted(triangleReport(store, nID, strTriangle, fit)));
     return 0;
 }
 

@@ -65,7 +65,15 @@ std::string checkSortColumn(const std::string& strValue, const std::vector<std::
 
 int outputWidth() {
     struct winsize size;
-    return ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    // Else a width the user set (COLUMNS=100 tgimport groups | less); a pipe without it gets whole lines.
+    const char* szColumns = std::getenv("COLUMNS");
+    if (!szColumns || !*szColumns)
+        return 0;
+    char* pEnd = nullptr;
+    const long nColumns = std::strtol(szColumns, &pEnd, 10);
+    return *pEnd == '\0' && nColumns > 0 && nColumns <= 10000 ? static_cast<int>(nColumns) : 0;
 }
 
 } // namespace tgimport

@@ -31,8 +31,9 @@ bool isSortColumn(const std::string& strValue, const std::vector<std::string>& v
 //! (the message lists them); empty when it is one.
 std::string checkSortColumn(const std::string& strValue, const std::vector<std::string>& vecColumns);
 
-//! The columns of the terminal that standard output goes to; 0 when it goes
-//! to a file or a pipe (the table is then not fitted).
+//! The width that the tables of the standard output are fitted to: the
+//! terminal's columns when it goes to one; else COLUMNS when that is set to
+//! a number; else 0, a file or a pipe, whose tables are not fitted.
 int outputWidth();
 
 } // namespace tgimport

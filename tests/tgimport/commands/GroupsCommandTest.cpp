@@ -1,8 +1,10 @@
-// `tgimport groups` end to end: filters, sorting and the machine formats.
+// `tgimport groups` end to end: filters, sorting, the machine formats, and tables fitted to a width.
 #include "tests/tgimport/commands/CliTest.h"
+#include "tgimport/TextTable.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace clitest {
@@ -158,6 +160,62 @@ TEST_F(CliTest, FindsGroupsByTheDirectorysAttributes) {
     EXPECT_EQ(variables.nStatus, 0);
     EXPECT_TRUE(contains(variables.strOut, "\n  State of Domicile ")) << variables.strOut;
     EXPECT_TRUE(contains(variables.strOut, "  Loss Ratio                         142  number       ")) << variables.strOut;
+}
+
+TEST_F(ReadCommandsTest, TablesFitTheWidthThatColumnsGivesAndSaySo) {
+    // Lines of the output: none wider than the width; the figures of every
+    // group kept whole, the names shortened; one line says so.
+    auto lines = [](const std::string& str) {
+        std::vector<std::string> vec;
+        std::istringstream iss(str);
+        for (std::string strLine; std::getline(iss, strLine);)
+            vec.push_back(strLine);
+        return vec;
+    };
+    const Outcome whole = run({"groups", "--db", "sample.tgdb"});
+    const Outcome fitted = run({"groups", "--db", "sample.tgdb"}, {{"COLUMNS", "80"}});
+    ASSERT_EQ(fitted.nStatus, 0) << fitted.strErr;
+    const std::vector<std::string> vecWhole = lines(whole.strOut), vecFitted = lines(fitted.strOut);
+    ASSERT_EQ(vecFitted.size(), vecWhole.size() + 2) << fitted.strOut; // headings on two lines, the note
+    for (const std::string& strLine : vecFitted)
+        EXPECT_LE(tgimport::columns(strLine), 80u) << strLine;
+    EXPECT_EQ(vecFitted.back(), "  (fitted to 80 columns: names shortened; --format tsv gives them in full)");
+    // Allstate's row: the company number stays in the name, the line, shape and five figures as they were.
+    const auto itRow = std::find_if(vecFitted.begin(), vecFitted.end(),
+                                    [](const std::string& str) { return contains(str, "   2  Allstate Ins~_86  WC "); });
+    ASSERT_NE(itRow, vecFitted.end()) << fitted.strOut;
+    std::istringstream fields(itRow->substr(itRow->find("10x10") + 5));
+    std::vector<std::string> vecFigures{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    EXPECT_EQ(vecFigures, (std::vector<std::string>{"77.16", "2238741", "161490", "5.40", "41.70"}));
+    // Wide enough, or piped without COLUMNS, or a machine format: the lines whole.
+    EXPECT_EQ(run({"groups", "--db", "sample.tgdb"}, {{"COLUMNS", "200"}}).strOut, whole.strOut);
+    EXPECT_EQ(run({"groups", "--db", "sample.tgdb"}, {{"COLUMNS", "wide"}}).strOut, whole.strOut);
+    EXPECT_EQ(run({"groups", "--db", "sample.tgdb", "--format", "tsv"}, {{"COLUMNS", "40"}}).strOut,
+              run({"groups", "--db", "sample.tgdb", "--format", "tsv"}).strOut);
+
+    // show --ratios in 80 columns: the tables in blocks of columns, each
+    // repeating the accident years; every factor of the whole table is there.
+    const std::vector<std::string> vecArgs = {"show", "Allstate Ins Co Grp_86_WC_10x10", "PL(C)", "--ratios",
+                                              "--db", "sample.tgdb"};
+    const Outcome ratios = run(vecArgs, {{"COLUMNS", "80"}});
+    ASSERT_EQ(ratios.nStatus, 0) << ratios.strErr;
+    // (The title, "GROUP / TRIANGLE (...)", is no table and stays whole.)
+    std::size_t nFactors = 0, nFactorsWhole = 0;
+    const std::vector<std::string> vecRatios = lines(ratios.strOut);
+    for (std::size_t k = 1; k < vecRatios.size(); ++k) {
+        EXPECT_LE(tgimport::columns(vecRatios[k]), 80u) << vecRatios[k];
+        nFactors += std::count(vecRatios[k].begin(), vecRatios[k].end(), '.');
+    }
+    const Outcome ratiosWhole = run(vecArgs);
+    for (const std::string& strLine : lines(ratiosWhole.strOut))
+        nFactorsWhole += std::count(strLine.begin(), strLine.end(), '.');
+    EXPECT_EQ(nFactors, nFactorsWhole);
+    EXPECT_EQ(vecRatios.back(), "(fitted to 80 columns: tables in blocks of columns; piped, the lines are whole)");
+    // 100 columns hold every table of the sample whole.
+    const Outcome hundred = run(vecArgs, {{"COLUMNS", "100"}});
+    for (const std::string& strLine : lines(hundred.strOut))
+        EXPECT_LE(tgimport::columns(strLine), 100u) << strLine;
+    EXPECT_FALSE(contains(hundred.strOut, "(fitted")) << hundred.strOut;
 }
 
 } // namespace

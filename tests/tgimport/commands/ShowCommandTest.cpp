@@ -95,8 +95,8 @@ TEST_F(ReadCommandsTest, ShowSaysThatReservesHeldAreBalancesNotIncrements) {
                               "  PL(I)          Paid losses                        incremental ",
                               "  PL(C)          Paid losses                        cumulative "})
         EXPECT_TRUE(contains(group.strOut, szRow)) << szRow << "\n" << group.strOut;
-    EXPECT_TRUE(contains(group.strOut, "\n\n  balance: the amount held at each evaluation, not an amount of the year "
-                                       "(stored as incremental)\n\nPremiums"))
+    EXPECT_TRUE(contains(group.strOut, "\n\n  balance: the amount held at each evaluation, not an amount of the year\n\n"
+                                       "Premiums"))
         << group.strOut;
 
     const Outcome held = run({"show", strGroup, "reserves held", "--db", "sample.tgdb"});
