@@ -77,6 +77,17 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
          "--where needs NAME OP VALUE with OP one of =, !=, <, <=, >, >= (as in \"Loss Ratio>90\"), not 'Loss Ratio'"},
         {{"report", "--out", "r.html"}, "report",
          "report --out FILE.html needs a GROUP, --line CODE or a filter (a folder, --out DIR, holds every group)"},
+        // The record tables' shared options (--top, --shape, --sort: the column, with or without its '-').
+        {{"screen", "--line", "WC", "--top", "0"}, "screen", "--top needs a count above 0, not '0'"},
+        {{"lookback", "--line", "WC", "--top", "2x"}, "lookback", "--top needs a count above 0, not '2x'"},
+        {{"screen", "--line", "WC", "--shape", "5x5"}, "screen", "--shape must be 10x10 or 20x10, not '5x5'"},
+        {{"lookback", "--line", "WC", "--sort", "-Distance"}, "lookback",
+         "--sort must be one of id, group, company_number, company_name, method, years_back, cut_year, "
+         "cut_last_age, years, expected, actual, ratio, std_error, distance, percentile, band or notes (with '-' "
+         "before it for descending order), not '-Distance'"},
+        {{"screen", "--line", "WC", "--sort", "z_1"}, "screen",
+         "--sort must be a column of the screen's csv or json (such as max_abs_z, z_1_2, held_vs_cl_se, "
+         "company_name), with '-' before it for descending order, not 'z_1'"},
     };
     for (const Case& c : cases) {
         try {
@@ -114,6 +125,12 @@ TEST(CommandLine, FiltersFormatsAndVerbosity) {
     for (const Case& c : cases)
         EXPECT_EQ(fileSetRequest(parseCommandLine(c.vecArgs).args).verbosity, c.verbosity) << c.vecArgs.back();
     EXPECT_TRUE(parseCommandLine({"show", "G", "--premiums"}).args.flag("--premiums"));
+    // A known --sort column passes, descending too.
+    for (const std::vector<std::string>& vecArgs :
+         {std::vector<std::string>{"screen", "--line", "WC", "--sort", "-z_1_2"},
+          std::vector<std::string>{"lookback", "--line", "WC", "--sort", "-distance"},
+          std::vector<std::string>{"groups", "--sort", "company_name"}})
+        EXPECT_EQ(parseCommandLine(vecArgs).args.value("--sort"), vecArgs.back());
     EXPECT_TRUE(parseCommandLine({"-V"}).bVersion);
     EXPECT_TRUE(parseCommandLine({"groups", "--version"}).bVersion);
 }
