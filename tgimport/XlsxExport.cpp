@@ -392,6 +392,18 @@ void writeTriangleBlock(Sheet& sheet, const docstore::TriangleView& triangle, co
     sheet.nextRow();
 }
 
+//! Columns wide enough for what they hold: a number with thousands
+//! separators that does not fit its column shows as "####".
+void setGroupColumnWidths(Sheet& sheet, int nDevelopments) {
+    const BlockColumns columns(nDevelopments);
+    lxw_worksheet* pSheet = sheet.handle();
+    worksheet_set_column(pSheet, 0, 0, 16, nullptr);                                      // labels, accident years
+    worksheet_set_column(pSheet, 1, static_cast<lxw_col_t>(nDevelopments), 12, nullptr); // the cells
+    worksheet_set_column(pSheet, columns.nBeside, columns.nBeside, 20, nullptr);         // earned premium, methods
+    worksheet_set_column(pSheet, columns.nBeside + 1, columns.nBeside + 4, 14, nullptr); // the chain ladder
+    worksheet_set_column(pSheet, columns.nFactorLabel, columns.nFactorLabel, 24, nullptr); // the averages' names
+}
+
 //! A group's sheet: its heading, its premiums, then its member triangles as
 //! blocks, one below the other, each cumulative loss triangle with its figures
 //! beside it. Answers the index's figures of the group.
@@ -423,7 +435,7 @@ IndexEntry writeGroupSheet(Sheet& sheet, const docstore::GroupView& group, const
                     pLoss = &loss;
         writeTriangleBlock(sheet, triangle, mapTypes, pLoss, premiums, counts);
     }
-    worksheet_set_column(sheet.handle(), 0, 0, 16, nullptr);
+    setGroupColumnWidths(sheet, group.nLastDevelopment + 1);
     return entry;
 }
 
