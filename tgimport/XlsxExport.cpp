@@ -492,7 +492,7 @@ void writeIndex(Sheet& sheet, const std::vector<IndexEntry>& vecEntries) {
     worksheet_freeze_panes(sheet.handle(), 1, 1);
     worksheet_set_column(sheet.handle(), 0, 0, 36, nullptr);
     worksheet_set_column(sheet.handle(), 1, nFirstFigure - 1, 14, nullptr);
-    worksheet_set_column(sheet.handle(), nFirstFigure, nLast, 12, nullptr);
+    worksheet_set_column(sheet.handle(), nFirstFigure, nLast, 14, nullptr); // "117,655,840" fits
 }
 
 //! The sheet of variables, a row each.
