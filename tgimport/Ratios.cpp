@@ -56,99 +56,107 @@ std::string displayFactor(const std::optional<double>& d) {
     return szBuffer;
 }
 
-std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strGiven,
-                         TableFit& fit) {
-    const LoadedGroup loaded = loadByName(store, strGroup);
-    // The industry's triangle is looked up by the name as the group has it.
-    const zkdata::DataTriangleSmPtr pOwn = findTriangle(loaded, strGiven);
-    const std::string strTriangle =
-        pOwn->GetDataObject() ? zksysbase::ZkStringUtil::ConvertWStringToString(pOwn->GetDataObject()->GetName()) : strGiven;
-    const TriangleFigures figures = figuresOf(loaded, strTriangle);
-    const development::DevelopmentFigures& dev = figures.figures;
-    std::string strOut = triangleReport(store, loaded.nID, strTriangle, fit);
+namespace {
 
-    // The industry's figures of the same triangle, when the document has them.
-    const std::pair<unsigned, std::string> industry = industryOf(store, loaded.nID);
-    std::optional<TriangleFigures> industryFigures;
-    if (industry.first) {
-        const standin::GroupSmPtr pIndustry = store.loadGroup(industry.first);
-        const zkdata::DataTriangleSmPtr pTriangle =
-            !!pIndustry ? pIndustry->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(strTriangle))
-                      : zkdata::DataTriangleSmPtr();
-        if (!!pTriangle && !pTriangle->IsIncremental())
-            industryFigures = triangleFigures(*pIndustry, *pTriangle);
-    }
+//! The industry's figures of the triangle \p strTriangle beside group \p nID's.
+struct IndustryFigures {
+    std::optional<TriangleFigures> figures; //!< none when the document has no such cumulative triangle
+    std::string strName;                    //!< the industry group's name
+};
 
-    // The factor triangle.
-    const int nLinks = static_cast<int>(dev.vecLinkRatios.size());
-    strOut += "\nAge-to-age factors (column j-k: development j to k)\n\n";
-    std::vector<std::string> vecHeader{"Accident year"};
+//! The figures of the same triangle of the industry group of \p nID's line
+//! and shape, when the document has them with as many developments as \p own.
+IndustryFigures industryFigures(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle,
+                                const TriangleFigures& own) {
+    const std::pair<unsigned, std::string> industry = industryOf(store, nID);
+    IndustryFigures result;
+    result.strName = industry.second;
+    if (!industry.first)
+        return result;
+    const standin::GroupSmPtr pIndustry = store.loadGroup(industry.first);
+    const zkdata::DataTriangleSmPtr pTriangle =
+        !!pIndustry ? pIndustry->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(strTriangle))
+                    : zkdata::DataTriangleSmPtr();
+    if (!!pTriangle && !pTriangle->IsIncremental())
+        result.figures = triangleFigures(*pIndustry, *pTriangle);
+    if (result.figures && result.figures->nDevelopments != own.nDevelopments)
+        result.figures.reset();
+    return result;
+}
+
+//! The headings of the factor tables: \p strLabel, then "1-2" to the last link.
+std::vector<std::string> linkHeaders(const std::string& strLabel, int nLinks) {
+    std::vector<std::string> vecHeader{strLabel};
     for (int j = 1; j <= nLinks; ++j)
         vecHeader.push_back(linkHeader(j));
-    const std::vector<bool> vecRight(static_cast<std::size_t>(nLinks) + 1, true);
-    TextTable factors(vecHeader, vecRight);
+    return vecHeader;
+}
+
+//! The factor triangle: a row per accident year.
+std::string factorTable(const TriangleFigures& figures, TableFit& fit) {
+    const development::DevelopmentFigures& dev = figures.figures;
+    const int nLinks = static_cast<int>(dev.vecLinkRatios.size());
+    TextTable factors(linkHeaders("Accident year", nLinks), std::vector<bool>(static_cast<std::size_t>(nLinks) + 1, true));
     for (std::size_t i = 0; i < dev.vecFactors.size(); ++i) {
         std::vector<std::string> vecRow{std::to_string(figures.nFirstYear + static_cast<int>(i))};
         for (const std::optional<double>& factor : dev.vecFactors[i])
             vecRow.push_back(displayFactor(factor));
         factors.add(vecRow);
     }
-    strOut += factors.str("", fit);
+    return "\nAge-to-age factors (column j-k: development j to k)\n\n" + factors.str("", fit);
+}
 
-    // The averages, the industry's under the company's.
-    vecHeader[0] = "Average";
-    std::vector<bool> vecLabelLeft = vecRight;
-    vecLabelLeft[0] = false;
-    TextTable averages(vecHeader, vecLabelLeft);
-    auto addRow = [&](const std::string& strLabel, const std::vector<development::LinkRatio>& vecLinks,
-                      std::optional<double> development::LinkRatio::*pField) {
-        std::vector<std::string> vecRow{strLabel};
+//! The averages and the factors to ultimate, the industry's under the company's.
+std::string averagesTable(const TriangleFigures& figures, const IndustryFigures& industry, TableFit& fit) {
+    const int nLinks = static_cast<int>(figures.figures.vecLinkRatios.size());
+    std::vector<bool> vecRight(static_cast<std::size_t>(nLinks) + 1, true);
+    vecRight[0] = false;
+    TextTable averages(linkHeaders("Average", nLinks), vecRight);
+    auto addRows = [&](const std::string& strIndent, const std::vector<development::LinkRatio>& vecLinks) {
+        using Field = std::optional<double> development::LinkRatio::*;
+        const std::pair<const char*, Field> aRows[] = {
+            {"Volume-weighted", &development::LinkRatio::dVolumeWeighted},
+            {"Simple average", &development::LinkRatio::dSimpleAverage},
+            {"Volume-weighted, latest 3", &development::LinkRatio::dVolumeWeighted3},
+            {"Volume-weighted, latest 5", &development::LinkRatio::dVolumeWeighted5},
+        };
+        for (const auto& [szLabel, pField] : aRows) {
+            std::vector<std::string> vecRow{strIndent + szLabel};
+            for (const development::LinkRatio& link : vecLinks)
+                vecRow.push_back(displayFactor(link.*pField));
+            averages.add(vecRow);
+        }
+        std::vector<std::string> vecToUltimate{strIndent + "To ultimate"};
         for (const development::LinkRatio& link : vecLinks)
-            vecRow.push_back(displayFactor(link.*pField));
-        averages.add(vecRow);
+            vecToUltimate.push_back(displayFactor(link.dToUltimate));
+        averages.add(vecToUltimate);
     };
-    auto addToUltimate = [&](const std::string& strLabel, const std::vector<development::LinkRatio>& vecLinks) {
-        std::vector<std::string> vecRow{strLabel};
-        for (const development::LinkRatio& link : vecLinks)
-            vecRow.push_back(displayFactor(link.dToUltimate));
-        averages.add(vecRow);
-    };
-    addRow("Volume-weighted", dev.vecLinkRatios, &development::LinkRatio::dVolumeWeighted);
-    addRow("Simple average", dev.vecLinkRatios, &development::LinkRatio::dSimpleAverage);
-    addRow("Volume-weighted, latest 3", dev.vecLinkRatios, &development::LinkRatio::dVolumeWeighted3);
-    addRow("Volume-weighted, latest 5", dev.vecLinkRatios, &development::LinkRatio::dVolumeWeighted5);
-    addToUltimate("To ultimate", dev.vecLinkRatios);
-    if (industryFigures && industryFigures->nDevelopments == figures.nDevelopments) {
-        averages.add({"Industry (" + industry.second + ")"});
-        addRow("  Volume-weighted", industryFigures->figures.vecLinkRatios, &development::LinkRatio::dVolumeWeighted);
-        addRow("  Simple average", industryFigures->figures.vecLinkRatios, &development::LinkRatio::dSimpleAverage);
-        addRow("  Volume-weighted, latest 3", industryFigures->figures.vecLinkRatios,
-               &development::LinkRatio::dVolumeWeighted3);
-        addRow("  Volume-weighted, latest 5", industryFigures->figures.vecLinkRatios,
-               &development::LinkRatio::dVolumeWeighted5);
-        addToUltimate("  To ultimate", industryFigures->figures.vecLinkRatios);
-    } else {
-        industryFigures.reset();
+    addRows("", figures.figures.vecLinkRatios);
+    if (industry.figures) {
+        averages.add({"Industry (" + industry.strName + ")"});
+        addRows("  ", industry.figures->figures.vecLinkRatios);
     }
-    strOut += "\n" + averages.str("", fit);
+    return "\n" + averages.str("", fit);
+}
 
-    // The chain ladder, and the same latest figures developed with the industry's factors.
-    strOut += "\nChain ladder (volume-weighted factors, no tail)\n\n";
-    std::vector<std::string> vecLadderHeader{"Accident year", "Dev.", "Latest", "To ultimate", "Ultimate", "Reserve"};
+//! The chain ladder by accident year with its totals, and the same latest
+//! figures developed with the industry's factors.
+std::string chainLadderTable(const TriangleFigures& figures, const IndustryFigures& industry, TableFit& fit) {
+    std::vector<std::string> vecHeader{"Accident year", "Dev.", "Latest", "To ultimate", "Ultimate", "Reserve"};
     development::ChainLadder industryLadder;
-    if (industryFigures) {
-        industryLadder = development::chainLadder(figures.vecRows, industryFigures->figures.vecLinkRatios);
-        vecLadderHeader.insert(vecLadderHeader.end(), {"Industry to ultimate", "Industry ultimate", "Industry reserve"});
+    if (industry.figures) {
+        industryLadder = development::chainLadder(figures.vecRows, industry.figures->figures.vecLinkRatios);
+        vecHeader.insert(vecHeader.end(), {"Industry to ultimate", "Industry ultimate", "Industry reserve"});
     }
-    TextTable ladder(vecLadderHeader, std::vector<bool>(vecLadderHeader.size(), true));
-    const development::ChainLadder& own = dev.chainLadder;
+    TextTable ladder(vecHeader, std::vector<bool>(vecHeader.size(), true));
+    const development::ChainLadder& own = figures.figures.chainLadder;
     for (std::size_t i = 0; i < own.vecYears.size(); ++i) {
         const development::AccidentYear& year = own.vecYears[i];
         std::vector<std::string> vecRow{std::to_string(figures.nFirstYear + static_cast<int>(i)),
                                         std::to_string(year.nLatestDevelopment), displayValue(year.dLatest),
                                         displayFactor(year.dToUltimate), displayValue(year.dUltimate),
                                         displayValue(year.dReserve)};
-        if (industryFigures) {
+        if (industry.figures) {
             const development::AccidentYear& other = industryLadder.vecYears[i];
             vecRow.insert(vecRow.end(), {displayFactor(other.dToUltimate), displayValue(other.dUltimate),
                                          displayValue(other.dReserve)});
@@ -157,12 +165,26 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
     }
     std::vector<std::string> vecTotal{"Total", "", displayNumber(own.dTotalLatest), "",
                                       displayNumber(own.dTotalUltimate), displayNumber(own.dTotalReserve)};
-    if (industryFigures)
+    if (industry.figures)
         vecTotal.insert(vecTotal.end(),
                         {"", displayNumber(industryLadder.dTotalUltimate), displayNumber(industryLadder.dTotalReserve)});
     ladder.add(vecTotal);
-    strOut += ladder.str("", fit);
-    return strOut;
+    return "\nChain ladder (volume-weighted factors, no tail)\n\n" + ladder.str("", fit);
+}
+
+} // namespace
+
+std::string ratiosReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strGiven,
+                         TableFit& fit) {
+    const LoadedGroup loaded = loadByName(store, strGroup);
+    // The industry's triangle is looked up by the name as the group has it.
+    const zkdata::DataTriangleSmPtr pOwn = findTriangle(loaded, strGiven);
+    const std::string strTriangle =
+        pOwn->GetDataObject() ? zksysbase::ZkStringUtil::ConvertWStringToString(pOwn->GetDataObject()->GetName()) : strGiven;
+    const TriangleFigures figures = figuresOf(loaded, strTriangle);
+    const IndustryFigures industry = industryFigures(store, loaded.nID, strTriangle, figures);
+    return triangleReport(store, loaded.nID, strTriangle, fit) + factorTable(figures, fit) +
+           averagesTable(figures, industry, fit) + chainLadderTable(figures, industry, fit);
 }
 
 std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle,

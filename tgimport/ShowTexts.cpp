@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -78,46 +79,96 @@ std::string valueRow(const std::vector<double>& vecValues, double& dTotal) {
 
 } // namespace
 
-std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::string& strQuery) {
-    if (const unsigned nID = store.findGroup(strQuery))
-        return {nID};
-    std::size_t nTotal = 0;
-    const std::vector<GroupRecord> vecGroups = selectGroups(store, GroupFilter(), nTotal);
-    const std::string strLower = lowerAscii(strQuery);
-    auto fitting = [&](auto fits) {
-        std::vector<const GroupRecord*> vec;
-        for (const GroupRecord& group : vecGroups)
-            if (fits(group))
-                vec.push_back(&group);
-        return vec;
-    };
-    auto ids = [](const std::vector<const GroupRecord*>& vec) {
-        std::vector<unsigned> vecIDs;
-        for (const GroupRecord* pGroup : vec)
-            vecIDs.push_back(pGroup->nID);
-        return vecIDs;
-    };
-    auto listed = [&](const std::vector<const GroupRecord*>& vec) {
+namespace {
+
+using GroupList = std::vector<const GroupRecord*>;
+
+//! The search of the groups a query names, one step a way of naming them:
+//! each step answers the ids it finds, nothing to go on to the next, or
+//! throws NotFoundError when the query names several groups that way.
+class GroupSearch {
+public:
+    GroupSearch(docstore::DocumentStore& store, const std::string& strQuery)
+        : m_store(store), m_strQuery(strQuery), m_strLower(lowerAscii(strQuery)), m_vecWords(wordsOf(strQuery)) {
+        std::size_t nTotal = 0;
+        m_vecGroups = selectGroups(store, GroupFilter(), nTotal);
+    }
+
+    //! The name in another letter case.
+    std::optional<std::vector<unsigned>> inAnotherCase() const {
+        return oneOrRefused(fitting([&](const GroupRecord& g) { return lowerAscii(g.strName) == m_strLower; }), "names");
+    }
+
+    //! A number alone: the ID that groups shows, or a company number (all of the company's groups).
+    std::optional<std::vector<unsigned>> byNumber() const {
+        if (!startsWithNumber() || m_vecWords.size() != 1)
+            return std::nullopt;
+        const unsigned long nID = std::stoul(m_vecWords[0]);
+        const GroupList vecID = fitting([&](const GroupRecord& g) { return g.nID == nID; });
+        const GroupList vecCompany = fitting([&](const GroupRecord& g) { return g.strCompanyNumber == m_vecWords[0]; });
+        if (vecCompany.empty() && !vecID.empty())
+            return ids(vecID);
+        if (vecID.empty() && !vecCompany.empty())
+            return ids(vecCompany);
+        if (!vecID.empty())
+            throw NotFoundError("'" + m_strQuery + "' is the ID of '" + vecID[0]->strName +
+                                "' and the company number of " + listed(vecCompany) +
+                                "; give the whole name, or the company number with the line and shape ('" +
+                                m_strQuery + " " + vecCompany[0]->strLineCode + " " + vecCompany[0]->shape() + "')");
+        return std::nullopt;
+    }
+
+    //! A company number with a line code and a shape: "1767 WC 10x10", "1767_WC".
+    std::optional<std::vector<unsigned>> byCompanyLineShape() const {
+        if (!startsWithNumber() || m_vecWords.size() < 2 || m_vecWords.size() > 3)
+            return std::nullopt;
+        const GroupList vecCompany = fitting([&](const GroupRecord& g) {
+            return g.strCompanyNumber == m_vecWords[0] && lowerAscii(g.strLineCode) == m_vecWords[1] &&
+                   (m_vecWords.size() < 3 || g.shape() == m_vecWords[2]);
+        });
+        return vecCompany.empty() ? std::nullopt : std::optional<std::vector<unsigned>>(ids(vecCompany));
+    }
+
+    //! The start of one name.
+    std::optional<std::vector<unsigned>> byStart() const {
+        return oneOrRefused(fitting([&](const GroupRecord& g) { return lowerAscii(g.strName).rfind(m_strLower, 0) == 0; }),
+                            "starts the names of");
+    }
+
+    //! Every word of it in the names of the one group, its company and its group of companies.
+    std::optional<std::vector<unsigned>> byWords() const {
+        const GroupList vecAllWords = withEveryWord();
+        if (!m_vecWords.empty() && vecAllWords.size() == 1)
+            return ids(vecAllWords);
+        return std::nullopt;
+    }
+
+    //! None fits: the nearest names, those that hold every word first, then by edit distance without case.
+    NotFoundError nearest() const {
+        const GroupList vecAllWords = withEveryWord();
+        std::vector<std::pair<std::size_t, const GroupRecord*>> vecNearest;
+        for (const GroupRecord& group : m_vecGroups) {
+            const bool bWords = std::find(vecAllWords.begin(), vecAllWords.end(), &group) != vecAllWords.end();
+            vecNearest.emplace_back(bWords ? 0 : 1 + editDistance(m_strLower, lowerAscii(group.strName)), &group);
+        }
+        const std::size_t nShown = std::min(kCandidates, vecAllWords.empty() ? vecNearest.size() : vecAllWords.size());
+        std::partial_sort(vecNearest.begin(), vecNearest.begin() + static_cast<std::ptrdiff_t>(nShown), vecNearest.end(),
+                          [](const auto& a, const auto& b) {
+                              return a.first < b.first || (a.first == b.first && a.second->nID < b.second->nID);
+                          });
         std::vector<std::string> vecNames;
-        for (std::size_t k = 0; k < vec.size() && k < kCandidates; ++k)
-            vecNames.push_back("'" + vec[k]->strName + "' (ID " + std::to_string(vec[k]->nID) + ")");
-        return nameList(vecNames, vec.size() - vecNames.size());
-    };
-    auto ambiguous = [&](const std::vector<const GroupRecord*>& vec, const std::string& strHow) {
-        return NotFoundError("'" + strQuery + "' " + strHow + " " + std::to_string(vec.size()) + " groups of the document " +
-                             store.path() + ": " + listed(vec) + "; give the whole name or the ID");
-    };
+        for (std::size_t k = 0; k < nShown; ++k)
+            vecNames.push_back("'" + vecNearest[k].second->strName + "'");
+        std::string strText = "the document " + m_store.path() + " has no group '" + m_strQuery + "'";
+        const std::size_t nMore = vecAllWords.size() > nShown ? vecAllWords.size() - nShown : 0;
+        strText += vecNames.empty() ? std::string(" (it has no groups)") : "; the nearest: " + nameList(vecNames, nMore);
+        return NotFoundError(strText);
+    }
 
-    // In another letter case.
-    const auto vecCase = fitting([&](const GroupRecord& g) { return lowerAscii(g.strName) == strLower; });
-    if (vecCase.size() == 1)
-        return ids(vecCase);
-    if (vecCase.size() > 1)
-        throw ambiguous(vecCase, "names");
-
-    // A number: the ID that groups shows, or a company number (all of the company's groups).
-    std::vector<std::string> vecWords;
-    {
+private:
+    //! The words of \p strQuery, split at blanks and underscores, in lower case.
+    static std::vector<std::string> wordsOf(const std::string& strQuery) {
+        std::vector<std::string> vecWords;
         std::string strWord;
         for (char c : strQuery + " ") {
             if (c == ' ' || c == '_') {
@@ -128,62 +179,73 @@ std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::stri
                 strWord += c;
             }
         }
+        return vecWords;
     }
-    const bool bNumber = !vecWords.empty() && vecWords[0].size() < 10 &&
-                         vecWords[0].find_first_not_of("0123456789") == std::string::npos;
-    if (bNumber && vecWords.size() == 1) {
-        const unsigned long nID = std::stoul(vecWords[0]);
-        const auto vecID = fitting([&](const GroupRecord& g) { return g.nID == nID; });
-        const auto vecCompany = fitting([&](const GroupRecord& g) { return g.strCompanyNumber == vecWords[0]; });
-        if (vecCompany.empty() && !vecID.empty())
-            return ids(vecID);
-        if (vecID.empty() && !vecCompany.empty())
-            return ids(vecCompany);
-        if (!vecID.empty())
-            throw NotFoundError("'" + strQuery + "' is the ID of '" + vecID[0]->strName + "' and the company number of " +
-                                listed(vecCompany) + "; give the whole name, or the company number with the line "
-                                "and shape ('" + strQuery + " " + vecCompany[0]->strLineCode + " " +
-                                vecCompany[0]->shape() + "')");
+
+    bool startsWithNumber() const {
+        return !m_vecWords.empty() && m_vecWords[0].size() < 10 &&
+               m_vecWords[0].find_first_not_of("0123456789") == std::string::npos;
     }
-    // A company number with a line code and a shape: "1767 WC 10x10", "1767_WC".
-    if (bNumber && vecWords.size() <= 3) {
-        const auto vecCompany = fitting([&](const GroupRecord& g) {
-            return g.strCompanyNumber == vecWords[0] && lowerAscii(g.strLineCode) == vecWords[1] &&
-                   (vecWords.size() < 3 || g.shape() == vecWords[2]);
+
+    template <class Fits>
+    GroupList fitting(Fits fits) const {
+        GroupList vec;
+        for (const GroupRecord& group : m_vecGroups)
+            if (fits(group))
+                vec.push_back(&group);
+        return vec;
+    }
+
+    GroupList withEveryWord() const {
+        return fitting([&](const GroupRecord& g) {
+            const std::string strNames = lowerAscii(g.strName + " " + g.strCompanyName + " " + g.strParent);
+            return std::all_of(m_vecWords.begin(), m_vecWords.end(),
+                               [&](const std::string& strWord) { return strNames.find(strWord) != std::string::npos; });
         });
-        if (!vecCompany.empty())
-            return ids(vecCompany);
     }
-    // The start of one name.
-    const auto vecPrefix = fitting([&](const GroupRecord& g) { return lowerAscii(g.strName).rfind(strLower, 0) == 0; });
-    if (vecPrefix.size() == 1)
-        return ids(vecPrefix);
-    if (vecPrefix.size() > 1)
-        throw ambiguous(vecPrefix, "starts the names of");
-    // Every word of it in the names of the group, its company and its group of companies.
-    const auto vecAllWords = fitting([&](const GroupRecord& g) {
-        const std::string strNames = lowerAscii(g.strName + " " + g.strCompanyName + " " + g.strParent);
-        return std::all_of(vecWords.begin(), vecWords.end(),
-                           [&](const std::string& strWord) { return strNames.find(strWord) != std::string::npos; });
-    });
-    if (!vecWords.empty() && vecAllWords.size() == 1)
-        return ids(vecAllWords);
-    // None: the nearest names, those that hold every word first, then by edit distance without case.
-    std::vector<std::pair<std::size_t, const GroupRecord*>> vecNearest;
-    for (const GroupRecord& group : vecGroups) {
-        const bool bWords = std::find(vecAllWords.begin(), vecAllWords.end(), &group) != vecAllWords.end();
-        vecNearest.emplace_back(bWords ? 0 : 1 + editDistance(strLower, lowerAscii(group.strName)), &group);
+
+    static std::vector<unsigned> ids(const GroupList& vec) {
+        std::vector<unsigned> vecIDs;
+        for (const GroupRecord* pGroup : vec)
+            vecIDs.push_back(pGroup->nID);
+        return vecIDs;
     }
-    const std::size_t nShown = std::min(kCandidates, vecAllWords.empty() ? vecNearest.size() : vecAllWords.size());
-    std::partial_sort(vecNearest.begin(), vecNearest.begin() + static_cast<std::ptrdiff_t>(nShown), vecNearest.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second->nID < b.second->nID); });
-    std::vector<std::string> vecNames;
-    for (std::size_t k = 0; k < nShown; ++k)
-        vecNames.push_back("'" + vecNearest[k].second->strName + "'");
-    std::string strText = "the document " + store.path() + " has no group '" + strQuery + "'";
-    const std::size_t nMore = vecAllWords.size() > nShown ? vecAllWords.size() - nShown : 0;
-    strText += vecNames.empty() ? std::string(" (it has no groups)") : "; the nearest: " + nameList(vecNames, nMore);
-    throw NotFoundError(strText);
+
+    static std::string listed(const GroupList& vec) {
+        std::vector<std::string> vecNames;
+        for (std::size_t k = 0; k < vec.size() && k < kCandidates; ++k)
+            vecNames.push_back("'" + vec[k]->strName + "' (ID " + std::to_string(vec[k]->nID) + ")");
+        return nameList(vecNames, vec.size() - vecNames.size());
+    }
+
+    //! The one group of \p vec; nothing when it is empty; refused, listing them, when there are several.
+    std::optional<std::vector<unsigned>> oneOrRefused(const GroupList& vec, const std::string& strHow) const {
+        if (vec.size() > 1)
+            throw NotFoundError("'" + m_strQuery + "' " + strHow + " " + std::to_string(vec.size()) +
+                                " groups of the document " + m_store.path() + ": " + listed(vec) +
+                                "; give the whole name or the ID");
+        return vec.empty() ? std::nullopt : std::optional<std::vector<unsigned>>(ids(vec));
+    }
+
+    docstore::DocumentStore& m_store;
+    std::string m_strQuery;
+    std::string m_strLower;
+    std::vector<std::string> m_vecWords;
+    std::vector<GroupRecord> m_vecGroups;
+};
+
+} // namespace
+
+std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::string& strQuery) {
+    if (const unsigned nID = store.findGroup(strQuery))
+        return {nID};
+    const GroupSearch search(store, strQuery);
+    using Step = std::optional<std::vector<unsigned>> (GroupSearch::*)() const;
+    for (const Step step : {&GroupSearch::inAnotherCase, &GroupSearch::byNumber, &GroupSearch::byCompanyLineShape,
+                            &GroupSearch::byStart, &GroupSearch::byWords})
+        if (const std::optional<std::vector<unsigned>> vecIDs = (search.*step)())
+            return *vecIDs;
+    throw search.nearest();
 }
 
 unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery) {

@@ -56,6 +56,10 @@ TEST_F(ReadCommandsTest, ShowFindsAGroupByNameCaseIdCompanyNumberPrefixOrWordsAn
          "tgimport: '655' names 2 groups of the document sample.tgdb: 'FM Global_655_WC_20x10' (ID " + strID20 +
              ") or 'FM Global_655_WC_10x10' (ID " + strID + "); give the whole name or the ID\n"},
         {"655 WC 10x10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
+        // A number that is neither an ID nor a company number, alone (no line after it to compare).
+        {"4242", 1,
+         "tgimport: the document sample.tgdb has no group '4242'; the nearest: 'Total_99200_WC_20x10', "
+         "'Total_99200_PPA_20x10', 'Total_99200_CAL_20x10', 'Total_99200_WC_10x10' or 'Total_99200_PPA_10x10'\n"},
         {"655_wc_10x10", 0, "Group FM Global_655_WC_10x10 (id " + strID + ")"},
         {"655 PPA", 1,
          "tgimport: the document sample.tgdb has no group '655 PPA'; the nearest: 'Total_99200_PPA_20x10', "
