@@ -359,9 +359,121 @@ std::string visibleControls(std::string_view str) {
 
 void writeText(const std::string& str) { writeOut(visibleControls(str)); }
 
+namespace {
+
+//! \p str as roff text: a backslash as "\e", a hyphen as "\-" (a minus, so
+//! that options can be searched for and copied), a character beyond ASCII as
+//! "\[uXXXX]", and a line that would start with a control character guarded.
+std::string roff(const std::string& str) {
+    std::string strOut;
+    for (std::size_t k = 0; k < str.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(str[k]);
+        if ((c == '.' || c == '\'') && (strOut.empty() || strOut.back() == '\n'))
+            strOut += "\\&";
+        if (c == '\\') {
+            strOut += "\\e";
+        } else if (c == '-') {
+            strOut += "\\-";
+        } else if (c < 0x80) {
+            strOut += static_cast<char>(c);
+        } else {
+            // A UTF-8 sequence: its code point.
+            const std::size_t nBytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            unsigned long nCode = c & (0xFF >> (nBytes + 1));
+            for (std::size_t b = 1; b < nBytes && k + 1 < str.size(); ++b)
+                nCode = (nCode << 6) | (static_cast<unsigned char>(str[++k]) & 0x3F);
+            char szCode[16];
+            std::snprintf(szCode, sizeof szCode, "\\[u%04lX]", nCode);
+            strOut += szCode;
+        }
+    }
+    return strOut;
+}
+
+//! A help text of lines as filled paragraphs: a blank line starts a new one;
+//! an indented line starts a line of its own.
+std::string roffParagraphs(const std::string& strText) {
+    std::string strOut;
+    std::size_t nStart = 0;
+    while (nStart < strText.size()) {
+        std::size_t nEnd = strText.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strText.size();
+        const std::string strLine = strText.substr(nStart, nEnd - nStart);
+        if (strLine.find_first_not_of(' ') == std::string::npos)
+            strOut += ".PP\n";
+        else if (strLine[0] == ' ')
+            strOut += ".br\n" + roff(strLine.substr(strLine.find_first_not_of(' '))) + "\n";
+        else
+            strOut += roff(strLine) + "\n";
+        nStart = nEnd + 1;
+    }
+    return strOut;
+}
+
+//! The options as a list of tagged paragraphs.
+std::string roffOptions(const std::vector<Option>& vecOptions) {
+    std::string strOut;
+    for (const Option& option : vecOptions) {
+        strOut += ".TP\n\\fB" + (option.strShort.empty() ? std::string() : roff(option.strShort) + "\\fR, \\fB") +
+                  roff(option.strName) + "\\fR" +
+                  (option.isFlag() ? std::string() : " \\fI" + roff(option.strValue) + "\\fR") + "\n";
+        std::string strHelp = option.strHelp.empty() ? std::string("(no value)") : option.strHelp;
+        for (char& c : strHelp)
+            if (c == '\n')
+                c = ' ';
+        strOut += roff(strHelp) + "\n";
+    }
+    return strOut;
+}
+
+//! One command's section: its synopsis, summary, usage, description, options and what follows them.
+std::string roffCommand(const Command& command) {
+    std::string strOut = ".SS \"" + roff("tgimport " + command.strSynopsis) + "\"\n" + roff(command.strSummary) + ".\n";
+    strOut += ".PP\n.nf\n" + roff(command.strUsage) + ".fi\n.PP\n" + roffParagraphs(command.strAbout);
+    strOut += ".PP\nOptions:\n.RS\n" + roffOptions(command.vecOptions) + ".RE\n";
+    if (!command.strAfter.empty())
+        strOut += ".PP\n" + roffParagraphs(command.strAfter);
+    return strOut;
+}
+
+} // namespace
+
+std::string manPage(const char* szVersion) {
+    std::string str = ".TH TGIMPORT 1 \"\" \"tgimport " + roff(szVersion) + "\" \"User Commands\"\n";
+    str += ".SH NAME\ntgimport \\- import Schedule P CSV file sets into a triangle document and show it\n";
+    str += ".SH SYNOPSIS\n.B tgimport\n.I COMMAND\n[\\fIOPTIONS\\fR]\n.br\n.B tgimport help\n[\\fICOMMAND\\fR]\n";
+    str += ".SH DESCRIPTION\n" + roff("Imports Schedule P CSV file sets into a triangle document (an SQLite file) "
+                                       "and shows, exports and reports its groups. The document is the file ") +
+           "\\fB" + roff(kDefaultDocument) + "\\fR" +
+           roff(" in the current folder unless --db FILE names another.") + "\n.PP\nThe commands:\n.RS\n";
+    for (const Command& command : commandTable())
+        str += ".TP\n.B " + roff(command.strName) + "\n" + roff(command.strSummary) + "\n";
+    str += ".RE\n.SH COMMANDS\n";
+    for (const Command& command : commandTable())
+        str += roffCommand(command);
+    str += ".SH OPTIONS\nEvery command takes:\n.RS\n" + roffOptions(commonOptions()) + ".RE\n";
+    str += ".SH EXIT STATUS\n.TP\n.B 0\ndone.\n.TP\n.B " + std::to_string(kExitFailed) +
+           "\n" + roff("failed: the message on the standard error says why (check: broken input found).") +
+           "\n.TP\n.B " + std::to_string(kExitUsage) + "\n" +
+           roff("the command line is wrong: an unknown command or option, a missing value or argument.") +
+           "\n.TP\n.B " + std::to_string(kExitStopped) + "\n" + roff("stopped by Ctrl-C.") + "\n";
+    str += ".SH ENVIRONMENT\n.TP\n.B COLUMNS\n" +
+           roff("the width that tables are fitted to when the standard output is no terminal (a terminal's own "
+                "width is used otherwise); unset, piped tables have whole lines.") +
+           "\n.TP\n.B TMPDIR\n" + roff("the folder of the import's log.") + "\n";
+    str += ".SH FILES\n.TP\n.B " + roff(kDefaultDocument) + "\n" + roff("the document, unless --db names another.") +
+           "\n";
+    return str;
+}
+
 int runTgimport(const std::vector<std::string>& vecArgs, const char* szVersion) {
     if (vecArgs.size() == 1 && vecArgs[0] == "--completion-table") {
         writeOut(completionTable());
+        return 0;
+    }
+    if (vecArgs.size() == 1 && vecArgs[0] == "--man") {
+        writeOut(manPage(szVersion));
         return 0;
     }
     CommandLine cl;

@@ -161,6 +161,11 @@ std::string choiceList(const std::vector<std::string>& vec);
 //! companies, columns and groups.
 std::string completionTable();
 
+//! The manual page tgimport.1 (man(7) macros) of the table: every command with
+//! its usage, what it does and its options, the exit statuses and the
+//! environment ("tgimport --man", which the build writes into tgimport.1).
+std::string manPage(const char* szVersion);
+
 //! Runs tgimport with the arguments after the program name; answers the exit status.
 int runTgimport(const std::vector<std::string>& vecArgs, const char* szVersion);
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # cmake --install into a fresh prefix: the installed tgimport finds its
-# plug-in relative to itself, the commands of the README's "A first session"
+# plug-in relative to itself, the manual page renders and names every command,
+# the commands of the README's "A first session"
 # run as typed, and the bash completion offers commands, options and the
 # document's groups.
 # Usage: install_test.sh BINARY_DIR SAMPLE_DIR README
@@ -15,6 +16,18 @@ cmake --install "$binary_dir" --prefix "$work/prefix" >/dev/null
 fail() { echo "install_test: $*" >&2; exit 1; }
 [ -x "$work/prefix/bin/tgimport" ] || fail "no bin/tgimport"
 [ -f "$work/prefix/lib/tgimport/diDURara.so" ] || fail "no lib/tgimport/diDURara.so"
+
+# The manual page: groff reads it without a warning, and it has a section for every command of the table.
+page=$work/prefix/share/man/man1/tgimport.1
+[ -f "$page" ] || fail "no share/man/man1/tgimport.1"
+groff -man -Tutf8 -ww -z "$page" 2>"$work/groff.err" || fail "groff: $(cat "$work/groff.err")"
+[ ! -s "$work/groff.err" ] || fail "groff warns: $(cat "$work/groff.err")"
+groff -man -Tascii -P-cbou "$page" 2>/dev/null >"$work/man.txt"
+grep -q '^NAME' "$work/man.txt" || fail "the manual page has no NAME"
+while read -r kind name _; do
+    [ "$kind" = command ] || continue
+    grep -q "^   tgimport $name" "$work/man.txt" || fail "the manual page has no section for $name"
+done < <("$work/prefix/bin/tgimport" --completion-table)
 
 # A copy of the installed tree elsewhere works as well: nothing points back
 # into the binary folder.
