@@ -641,10 +641,11 @@ development::ReserveFigures paidReserve(docstore::DocumentStore& store, const Li
 
 std::string ratioCell(const std::optional<double>& d) { return "<td>" + (d ? fixed(*d, 2) : std::string("&ndash;")) + "</td>"; }
 
-std::string lineSection(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
-                        const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport,
-                        const Links& links) {
-    // The companies of the line, one row each (a company's groups of both shapes carry the same ratios).
+//! The companies of the line \p strDescription, one each (a company's groups
+//! of both shapes carry the same ratios), with their paid reserves; highest
+//! relative loss ratio first, companies without one last, by name.
+std::vector<LineCompany> lineCompanies(docstore::DocumentStore& store, const std::string& strDescription,
+                                       const std::vector<docstore::GroupSummary>& vecAll) {
     std::map<std::string, LineCompany> mapCompanies;
     for (const docstore::GroupSummary& group : vecAll) {
         if (utf8(variableText(group.vecVariables, ambest::kVarLineOfBusiness)) != strDescription)
@@ -664,145 +665,257 @@ std::string lineSection(docstore::DocumentStore& store, const std::string& strCo
         }
         company.vecGroups.push_back(&group);
     }
-    std::vector<const LineCompany*> vecCompanies;
+    std::vector<LineCompany> vecCompanies;
     for (auto& entry : mapCompanies) {
         entry.second.paid = paidReserve(store, entry.second);
-        vecCompanies.push_back(&entry.second);
+        vecCompanies.push_back(std::move(entry.second));
     }
-    // Highest relative loss ratio first; companies without one last, by name.
-    std::stable_sort(vecCompanies.begin(), vecCompanies.end(), [](const LineCompany* pA, const LineCompany* pB) {
-        if (!!pA->dRelativeLoss != !!pB->dRelativeLoss)
-            return !!pA->dRelativeLoss;
-        if (pA->dRelativeLoss && *pA->dRelativeLoss != *pB->dRelativeLoss)
-            return *pA->dRelativeLoss > *pB->dRelativeLoss;
-        return pA->strName < pB->strName;
+    std::stable_sort(vecCompanies.begin(), vecCompanies.end(), [](const LineCompany& a, const LineCompany& b) {
+        if (!!a.dRelativeLoss != !!b.dRelativeLoss)
+            return !!a.dRelativeLoss;
+        if (a.dRelativeLoss && *a.dRelativeLoss != *b.dRelativeLoss)
+            return *a.dRelativeLoss > *b.dRelativeLoss;
+        return a.strName < b.strName;
     });
-    auto linkOf = [&](const LineCompany& company) -> std::string {
-        // The 10x10 group's section when the report has it, else the 20x10's.
+    return vecCompanies;
+}
+
+//! The companies of a line page with where each links and whether the report is about it.
+struct LineView {
+    std::vector<LineCompany> vecCompanies;
+    std::vector<std::string> vecLinks; //!< each company's group in the report ("" for none)
+    std::vector<bool> vecOwn;          //!< the companies the report is about (none when it holds the whole line)
+
+    bool isIndustry(std::size_t k) const { return vecCompanies[k].strNumber == ambest::kIndustryCompany; }
+    bool isPlotted(std::size_t k) const {
+        return vecCompanies[k].dRelativeLoss && vecCompanies[k].dRelativeSurvival;
+    }
+};
+
+LineView lineView(std::vector<LineCompany> vecCompanies, const std::set<unsigned>& setInReport, const Links& links) {
+    LineView view;
+    view.vecCompanies = std::move(vecCompanies);
+    std::size_t nOwn = 0;
+    for (const LineCompany& company : view.vecCompanies) {
+        // The 10x10 group's page when the report has it, else the 20x10's.
         const docstore::GroupSummary* pBest = nullptr;
         for (const docstore::GroupSummary* pGroup : company.vecGroups)
             if (setInReport.count(pGroup->nID) && (!pBest || pGroup->nOrigins < pBest->nOrigins))
                 pBest = pGroup;
-        return pBest ? links.group(pBest->nID) : std::string();
+        view.vecLinks.push_back(pBest ? links.group(pBest->nID) : std::string());
+        view.vecOwn.push_back(pBest && company.strNumber != ambest::kIndustryCompany);
+        nOwn += view.vecOwn.back();
+    }
+    if (nOwn + 1 >= view.vecCompanies.size())
+        view.vecOwn.assign(view.vecCompanies.size(), false);
+    return view;
+}
+
+//! The dashed lines of the industry's ratios (1) where the axes hold them.
+std::string referenceLines(const Frame& frame) {
+    auto inside = [](const chart::Axis& axis, double d) { return d >= axis.dLow && d <= axis.dHigh; };
+    std::string str;
+    if (inside(frame.xAxis(), 1))
+        str += "<line class=\"reference\" x1=\"" + coord(frame.x(1)) + "\" x2=\"" + coord(frame.x(1)) + "\" y1=\"" +
+               coord(Frame::kTop) + "\" y2=\"" + coord(Frame::kHeight - Frame::kBottom) + "\"/>";
+    if (inside(frame.yAxis(), 1))
+        str += "<line class=\"reference\" x1=\"" + coord(Frame::kLeft) + "\" x2=\"" +
+               coord(Frame::kWidth - Frame::kRight) + "\" y1=\"" + coord(frame.y(1)) + "\" y2=\"" + coord(frame.y(1)) +
+               "\"/>";
+    return str + "\n";
+}
+
+//! The legend at the right of the scatter chart: what a dot's area is, and the
+//! marks of the industry, of the report's own companies and of a dot held at
+//! the frame's edge.
+std::string scatterLegend(const Frame& frame, const LineView& line) {
+    const double dX = Frame::kWidth - Frame::kRight + 12;
+    std::string str = "<text class=\"legend\" x=\"" + coord(dX) + "\" y=\"" + coord(Frame::kTop + 10) +
+                      "\">Dot area: earned</text><text class=\"legend\" x=\"" + coord(dX) + "\" y=\"" +
+                      coord(Frame::kTop + 24) + "\">premium</text>\n";
+    double dY = Frame::kTop + 46;
+    auto entry = [&](const std::string& strClass, const std::string& strText) {
+        str += "<circle class=\"legend-dot " + strClass + "\" cx=\"" + coord(dX + 5) + "\" cy=\"" + coord(dY - 4) +
+               "\" r=\"5\"/><text class=\"legend\" x=\"" + coord(dX + 16) + "\" y=\"" + coord(dY) + "\">" + strText +
+               "</text>\n";
+        dY += 18;
     };
-    // The companies the report is about, marked on the chart and in the table
-    // (none when the report holds the whole line).
-    std::set<const LineCompany*> setOwn;
-    for (const LineCompany* pCompany : vecCompanies)
-        if (!linkOf(*pCompany).empty() && pCompany->strNumber != ambest::kIndustryCompany)
-            setOwn.insert(pCompany);
-    if (setOwn.size() + 1 >= vecCompanies.size())
-        setOwn.clear();
+    bool bIndustry = false, bHeld = false;
+    for (std::size_t k = 0; k < line.vecCompanies.size(); ++k)
+        if (line.isPlotted(k)) {
+            bIndustry = bIndustry || line.isIndustry(k);
+            bHeld = bHeld || chart::placeOnAxis(frame.xAxis(), *line.vecCompanies[k].dRelativeLoss).nBeyond != 0 ||
+                    chart::placeOnAxis(frame.yAxis(), *line.vecCompanies[k].dRelativeSurvival).nBeyond != 0;
+        }
+    if (bIndustry)
+        entry("industry", "industry");
+    if (std::find(line.vecOwn.begin(), line.vecOwn.end(), true) != line.vecOwn.end())
+        entry("own", "in this report");
+    if (bHeld)
+        entry("held", "held at the edge");
+    return str;
+}
 
-    std::string str = "<section class=\"line\" id=\"line-" + html(strCode) + "\" data-line=\"" + html(strCode) +
-                      "\">\n<h2>" + html(strDescription) + " (" + html(strCode) + "): companies against the industry</h2>\n";
-    str += "<p class=\"meta\">Relative ratios are the company's loss ratio and survival ratio divided by those of the "
-           "industry aggregate (company 99200) of the line; 1 is the industry.</p>\n";
+//! The dots of a line's scatter chart and their labels: the industry's, the
+//! report's own companies', those of dots held at the frame's edge (with
+//! their values) and, when few are drawn, every company's number.
+class ScatterDots {
+public:
+    ScatterDots(const Frame& frame, const LineView& line, double dLargest, bool bEveryLabel)
+        : m_frame(frame), m_line(line), m_dLargest(dLargest), m_bEveryLabel(bEveryLabel),
+          m_placer(chart::Box{Frame::kLeft, Frame::kTop, Frame::kWidth - Frame::kLeft - Frame::kRight,
+                              Frame::kHeight - Frame::kTop - Frame::kBottom}),
+          m_vecLabels(line.vecCompanies.size()) {}
 
-    // The scatter chart: relative loss ratio across, relative survival ratio up,
-    // each dot's area the company's earned premium. The axes fit the ratios
-    // (0 and 1 shown when near); a ratio far out (beyond the quartiles' fences)
-    // is drawn at the frame's edge with its value, so that it does not squeeze the rest.
+    //! Finds room for the label of company \p k, if it has one.
+    void placeLabel(std::size_t k) {
+        const LineCompany& company = m_line.vecCompanies[k];
+        const Point point = pointOf(k);
+        std::string strText;
+        if (m_line.isIndustry(k))
+            strText = "industry";
+        else if (m_bEveryLabel || m_line.vecOwn[k])
+            strText = company.strNumber;
+        if (point.bHeld)
+            strText += (strText.empty() ? "" : " ") + std::string("(") + fixed(*company.dRelativeLoss, 2) + ", " +
+                       fixed(*company.dRelativeSurvival, 2) + ")";
+        if (strText.empty())
+            return;
+        // Beside the dot, inside the frame: a dot near the right edge has it at its left.
+        const bool bLeft = point.dX > Frame::kWidth - Frame::kRight - 90;
+        const double dWidth = chart::labelWidth(strText.size(), Frame::kFontSize);
+        const double dBaseline = std::max(Frame::kTop + 10, std::min(Frame::kHeight - Frame::kBottom - 4, point.dY - 6));
+        const auto box = m_placer.place(chart::Box{bLeft ? point.dX - 7 - dWidth : point.dX + 7, dBaseline - 9, dWidth, 11},
+                                        point.dY < Frame::kTop + 20 ? 12.0 : -12.0);
+        if (box)
+            m_vecLabels[k] = Label{html(strText), bLeft ? box->dX + dWidth : box->dX, box->dY + 9, bLeft};
+    }
+
+    //! The dot of company \p k with its label, linked to its group when the report has it.
+    std::string dot(std::size_t k) const {
+        const LineCompany& company = m_line.vecCompanies[k];
+        const Point point = pointOf(k);
+        const bool bIndustry = m_line.isIndustry(k);
+        const double dRadius = bIndustry ? 5 : chart::areaRadius(company.dEarnedPremium, m_dLargest, 2.5, 11);
+        std::string str = "<circle class=\"company-point" + std::string(bIndustry ? " industry" : "") +
+                          (m_line.vecOwn[k] ? " own" : "") + (point.bHeld ? " held" : "") + "\" data-company=\"" +
+                          html(company.strNumber) + "\" cx=\"" + coord(point.dX) + "\" cy=\"" + coord(point.dY) +
+                          "\" r=\"" + coord(dRadius) + "\"><title>" + html(company.strName) + " (" +
+                          html(company.strNumber) + "): " + fixed(*company.dRelativeLoss, 2) + ", " +
+                          fixed(*company.dRelativeSurvival, 2) + "; earned premium " +
+                          displayValue(company.dEarnedPremium) + "</title></circle>";
+        if (const std::optional<Label>& label = m_vecLabels[k])
+            str += "<text class=\"point-label" + std::string(point.bHeld ? " held-label" : "") + "\" x=\"" +
+                   coord(label->dX) + "\" y=\"" + coord(label->dY) + "\"" +
+                   (label->bLeft ? " text-anchor=\"end\"" : "") + ">" + label->strText + "</text>";
+        const std::string& strLink = m_line.vecLinks[k];
+        return (strLink.empty() ? str : "<a href=\"" + strLink + "\">" + str + "</a>") + "\n";
+    }
+
+private:
+    struct Point {
+        double dX, dY;
+        bool bHeld; //!< beyond an axis, drawn at the frame's edge
+    };
+    struct Label {
+        std::string strText;
+        double dX, dY; //!< the anchor and the baseline
+        bool bLeft;    //!< the text ends at dX
+    };
+
+    Point pointOf(std::size_t k) const {
+        const LineCompany& company = m_line.vecCompanies[k];
+        const chart::Placement atX = chart::placeOnAxis(m_frame.xAxis(), *company.dRelativeLoss);
+        const chart::Placement atY = chart::placeOnAxis(m_frame.yAxis(), *company.dRelativeSurvival);
+        return Point{m_frame.x(atX.dValue), m_frame.y(atY.dValue), atX.nBeyond != 0 || atY.nBeyond != 0};
+    }
+
+    const Frame& m_frame;
+    const LineView& m_line;
+    const double m_dLargest;
+    const bool m_bEveryLabel;
+    chart::LabelPlacer m_placer;
+    std::vector<std::optional<Label>> m_vecLabels;
+};
+
+//! The scatter chart of a line: relative loss ratio across, relative survival
+//! ratio up, each dot's area the company's earned premium. The axes fit the
+//! ratios (0 and 1 shown when near); a ratio far out (beyond the quartiles'
+//! fences) is drawn at the frame's edge with its value, so that it does not
+//! squeeze the rest. Labels never overlap: one without room is left out (the
+//! dot's title still names it).
+std::string companyScatter(const LineView& line) {
     chart::AxisRequest across, up;
     across.vecAnchors = up.vecAnchors = {0, 1};
     across.dPadding = up.dPadding = 0.04;
     double dLargest = 0;
-    for (const LineCompany* pCompany : vecCompanies)
-        if (pCompany->dRelativeLoss && pCompany->dRelativeSurvival) {
-            across.vecValues.push_back(*pCompany->dRelativeLoss);
-            up.vecValues.push_back(*pCompany->dRelativeSurvival);
-            if (pCompany->strNumber != ambest::kIndustryCompany)
-                dLargest = std::max(dLargest, pCompany->dEarnedPremium.value_or(0.0));
+    std::size_t nPlotted = 0;
+    for (std::size_t k = 0; k < line.vecCompanies.size(); ++k)
+        if (line.isPlotted(k)) {
+            across.vecValues.push_back(*line.vecCompanies[k].dRelativeLoss);
+            up.vecValues.push_back(*line.vecCompanies[k].dRelativeSurvival);
+            if (!line.isIndustry(k))
+                dLargest = std::max(dLargest, line.vecCompanies[k].dEarnedPremium.value_or(0.0));
+            ++nPlotted;
         }
+    if (nPlotted == 0)
+        return "<p class=\"none\">No company of this line has both relative ratios.</p>\n";
     for (chart::AxisRequest* pRequest : {&across, &up})
         if (const auto fences = chart::outlierFences(pRequest->vecValues, 3, 1)) {
             pRequest->dLimitLow = fences->first;
             pRequest->dLimitHigh = fences->second;
         }
     const Frame frame(chart::fitAxis(across), chart::fitAxis(up));
-    std::string strChart = frame.begin("scatter-chart", "Relative loss ratio against relative survival ratio",
-                                       "Relative loss ratio", "Relative survival ratio");
-    auto inside = [](const chart::Axis& axis, double d) { return d >= axis.dLow && d <= axis.dHigh; };
-    if (inside(frame.xAxis(), 1))
-        strChart += "<line class=\"reference\" x1=\"" + coord(frame.x(1)) + "\" x2=\"" + coord(frame.x(1)) + "\" y1=\"" +
-                    coord(Frame::kTop) + "\" y2=\"" + coord(Frame::kHeight - Frame::kBottom) + "\"/>";
-    if (inside(frame.yAxis(), 1))
-        strChart += "<line class=\"reference\" x1=\"" + coord(Frame::kLeft) + "\" x2=\"" +
-                    coord(Frame::kWidth - Frame::kRight) + "\" y1=\"" + coord(frame.y(1)) + "\" y2=\"" +
-                    coord(frame.y(1)) + "\"/>";
-    strChart += "\n<text class=\"legend\" x=\"" + coord(Frame::kWidth - Frame::kRight + 12) + "\" y=\"" +
-                coord(Frame::kTop + 10) + "\">Dot area: earned premium</text>\n";
-    // Many points get no labels (their titles still name them); the industry's
-    // point and the report's own companies are marked and labelled, and so is
-    // a point held at the edge, with its value.
-    std::size_t nPlotted = 0;
-    for (const LineCompany* pCompany : vecCompanies)
-        nPlotted += pCompany->dRelativeLoss && pCompany->dRelativeSurvival;
-    const bool bLabels = nPlotted <= kLabelledPoints;
-    std::vector<const LineCompany*> vecDrawn = vecCompanies; // the largest first, so that small dots stay on top
-    std::stable_sort(vecDrawn.begin(), vecDrawn.end(), [](const LineCompany* pA, const LineCompany* pB) {
-        return pA->dEarnedPremium.value_or(0.0) > pB->dEarnedPremium.value_or(0.0);
+    std::string str = frame.begin("scatter-chart", "Relative loss ratio against relative survival ratio",
+                                  "Relative loss ratio", "Relative survival ratio");
+    str += referenceLines(frame) + scatterLegend(frame, line);
+    // The dots, the largest first so that small ones stay on top, the industry
+    // and the report's own companies last; their labels placed first.
+    std::vector<std::size_t> vecDrawn;
+    for (std::size_t k = 0; k < line.vecCompanies.size(); ++k)
+        if (line.isPlotted(k))
+            vecDrawn.push_back(k);
+    std::stable_sort(vecDrawn.begin(), vecDrawn.end(), [&](std::size_t a, std::size_t b) {
+        return line.vecCompanies[a].dEarnedPremium.value_or(0.0) > line.vecCompanies[b].dEarnedPremium.value_or(0.0);
     });
-    std::stable_partition(vecDrawn.begin(), vecDrawn.end(), [&](const LineCompany* pCompany) {
-        return pCompany->strNumber != ambest::kIndustryCompany && !setOwn.count(pCompany);
-    }); // the industry and the report's own companies last, on top
-    for (const LineCompany* pCompany : vecDrawn) {
-        if (!pCompany->dRelativeLoss || !pCompany->dRelativeSurvival)
-            continue;
-        const bool bIndustry = pCompany->strNumber == ambest::kIndustryCompany;
-        const bool bOwn = setOwn.count(pCompany) > 0;
-        const std::string strLink = linkOf(*pCompany);
-        const chart::Placement atX = chart::placeOnAxis(frame.xAxis(), *pCompany->dRelativeLoss);
-        const chart::Placement atY = chart::placeOnAxis(frame.yAxis(), *pCompany->dRelativeSurvival);
-        const bool bHeld = atX.nBeyond != 0 || atY.nBeyond != 0;
-        const double dX = frame.x(atX.dValue), dY = frame.y(atY.dValue);
-        const double dRadius = bIndustry ? 5 : chart::areaRadius(pCompany->dEarnedPremium, dLargest, 2.5, 11);
-        std::string strPoint = "<circle class=\"company-point" + std::string(bIndustry ? " industry" : "") +
-                               (bOwn ? " own" : "") + (bHeld ? " held" : "") + "\" data-company=\"" +
-                               html(pCompany->strNumber) + "\" cx=\"" + coord(dX) + "\" cy=\"" + coord(dY) + "\" r=\"" +
-                               coord(dRadius) + "\"><title>" + html(pCompany->strName) + " (" +
-                               html(pCompany->strNumber) + "): " + fixed(*pCompany->dRelativeLoss, 2) + ", " +
-                               fixed(*pCompany->dRelativeSurvival, 2) + "; earned premium " +
-                               displayValue(pCompany->dEarnedPremium) + "</title></circle>";
-        std::string strLabel;
-        if (bIndustry)
-            strLabel = "industry";
-        else if (bLabels || bOwn)
-            strLabel = html(pCompany->strNumber);
-        if (bHeld)
-            strLabel += (strLabel.empty() ? "" : " ") + std::string("(") + fixed(*pCompany->dRelativeLoss, 2) + ", " +
-                        fixed(*pCompany->dRelativeSurvival, 2) + ")";
-        if (!strLabel.empty()) {
-            // Inside the frame: a label at the right edge goes to the point's left.
-            const bool bLeft = dX > Frame::kWidth - Frame::kRight - 90;
-            const double dLabelY = std::max(Frame::kTop + 10, std::min(Frame::kHeight - Frame::kBottom - 4, dY - 6));
-            strPoint += "<text class=\"point-label" + std::string(bHeld ? " held-label" : "") + "\" x=\"" +
-                        coord(bLeft ? dX - 7 : dX + 7) + "\" y=\"" + coord(dLabelY) + "\"" +
-                        (bLeft ? " text-anchor=\"end\"" : "") + ">" + strLabel + "</text>";
-        }
-        strChart += (strLink.empty() ? strPoint : "<a href=\"" + strLink + "\">" + strPoint + "</a>") + "\n";
-    }
-    strChart += "</svg>\n";
-    if (nPlotted == 0)
-        strChart = "<p class=\"none\">No company of this line has both relative ratios.</p>\n";
+    std::stable_partition(vecDrawn.begin(), vecDrawn.end(),
+                          [&](std::size_t k) { return !line.isIndustry(k) && !line.vecOwn[k]; });
+    ScatterDots dots(frame, line, dLargest, nPlotted <= kLabelledPoints);
+    for (auto it = vecDrawn.rbegin(); it != vecDrawn.rend(); ++it)
+        dots.placeLabel(*it);
+    for (std::size_t k : vecDrawn)
+        str += dots.dot(k);
+    return str + "</svg>\n";
+}
 
-    std::string strTable = "<table class=\"companies\"><thead><tr><th>Company</th><th>Number</th>"
-                           "<th>Earned premium</th><th>Loss ratio</th><th>Relative loss ratio</th><th>Survival ratio</th><th>Relative survival ratio</th>"
-                           "<th>Paid reserve (chain ladder)</th><th>CV (Mack)</th></tr></thead><tbody>\n";
-    for (const LineCompany* pCompany : vecCompanies) {
-        const std::string strLink = linkOf(*pCompany);
-        strTable += "<tr data-company=\"" + html(pCompany->strNumber) + "\"" +
-                    (setOwn.count(pCompany) ? " class=\"own\"" : "") + "><th>" +
-                    (strLink.empty() ? html(pCompany->strName)
-                                     : "<a href=\"" + strLink + "\">" + html(pCompany->strName) + "</a>") +
-                    "</th><td>" + html(pCompany->strNumber) + "</td><td>" + displayValue(pCompany->dEarnedPremium) +
-                    "</td>" + ratioCell(pCompany->dLossRatio) +
-                    ratioCell(pCompany->dRelativeLoss) + ratioCell(pCompany->dSurvival) +
-                    ratioCell(pCompany->dRelativeSurvival) + "<td>" + displayValue(pCompany->paid.dReserve) +
-                    "</td>" + percentCell(pCompany->paid.dCv) + "</tr>\n";
+std::string companiesTable(const LineView& line) {
+    std::string str = "<table class=\"companies\"><thead><tr><th>Company</th><th>Number</th>"
+                      "<th>Earned premium</th><th>Loss ratio</th><th>Relative loss ratio</th><th>Survival ratio</th>"
+                      "<th>Relative survival ratio</th><th>Paid reserve (chain ladder)</th><th>CV (Mack)</th></tr>"
+                      "</thead><tbody>\n";
+    for (std::size_t k = 0; k < line.vecCompanies.size(); ++k) {
+        const LineCompany& company = line.vecCompanies[k];
+        const std::string& strLink = line.vecLinks[k];
+        str += "<tr data-company=\"" + html(company.strNumber) + "\"" + (line.vecOwn[k] ? " class=\"own\"" : "") +
+               "><th>" +
+               (strLink.empty() ? html(company.strName) : "<a href=\"" + strLink + "\">" + html(company.strName) + "</a>") +
+               "</th><td>" + html(company.strNumber) + "</td><td>" + displayValue(company.dEarnedPremium) + "</td>" +
+               ratioCell(company.dLossRatio) + ratioCell(company.dRelativeLoss) + ratioCell(company.dSurvival) +
+               ratioCell(company.dRelativeSurvival) + "<td>" + displayValue(company.paid.dReserve) + "</td>" +
+               percentCell(company.paid.dCv) + "</tr>\n";
     }
-    strTable += "</tbody></table>\n";
-    return str + "<div class=\"pair\">" + strChart + strTable + "</div>\n</section>\n";
+    return str + "</tbody></table>\n";
+}
+
+std::string lineSection(docstore::DocumentStore& store, const std::string& strCode, const std::string& strDescription,
+                        const std::vector<docstore::GroupSummary>& vecAll, const std::set<unsigned>& setInReport,
+                        const Links& links) {
+    const LineView line = lineView(lineCompanies(store, strDescription, vecAll), setInReport, links);
+    return "<section class=\"line\" id=\"line-" + html(strCode) + "\" data-line=\"" + html(strCode) + "\">\n<h2>" +
+           html(strDescription) + " (" + html(strCode) + "): companies against the industry</h2>\n" +
+           "<p class=\"meta\">Relative ratios are the company's loss ratio and survival ratio divided by those of the "
+           "industry aggregate (company 99200) of the line; 1 is the industry.</p>\n" +
+           "<div class=\"pair\">" + companyScatter(line) + companiesTable(line) + "</div>\n</section>\n";
 }
 
 //! The screen and the chain ladder's look back of a line (its 10x10 groups), the
@@ -898,6 +1011,10 @@ svg .ultimate-point { fill: #1b1b1b; }
 svg .company-point.own { fill: #d68910; stroke: #1b1b1b; stroke-width: 1.5; }
 svg .company-point.held { stroke: #c0392b; stroke-width: 1.5; }
 svg .held-label { fill: #c0392b; }
+svg .legend-dot { fill: #1a5fa8; fill-opacity: 0.8; stroke: #fff; }
+svg .legend-dot.industry { fill: #c0392b; }
+svg .legend-dot.own { fill: #d68910; stroke: #1b1b1b; stroke-width: 1.5; }
+svg .legend-dot.held { stroke: #c0392b; stroke-width: 1.5; }
 table.companies tr.own th, table.companies tr.own td { background: #fdebd0; }
 nav.crumbs { margin: 0 0 8px; font-size: 12px; }
 nav.crumbs a { margin-right: 12px; }

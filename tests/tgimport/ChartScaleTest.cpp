@@ -150,4 +150,25 @@ TEST(ChartScale, FencesOutliersFromTheQuartiles) {
     EXPECT_FALSE(outlierFences({1, 2, std::numeric_limits<double>::infinity(), 3}));
 }
 
+TEST(ChartScale, PlacesLabelsWithoutOverlapInsideTheFrame) {
+    // Labels of points held at the top edge of a frame 0..100 across, 0..60 down, 10 px a line.
+    LabelPlacer placer(Box{0, 0, 100, 60});
+    const auto first = placer.place(Box{10, 2, 40, 10}, 10);
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(first->dY, 2); // its own place is free
+    const auto second = placer.place(Box{30, 2, 40, 10}, 10);
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->dY, 12); // one step down (up would leave the frame)
+    EXPECT_FALSE(second->overlaps(*first));
+    const auto beside = placer.place(Box{55, 2, 40, 10}, 10);
+    ASSERT_TRUE(beside);
+    EXPECT_DOUBLE_EQ(beside->dY, 2); // clear of the first across
+    // Three steps are tried each way; a fourth label at the same place finds 22 and 32, then none.
+    EXPECT_DOUBLE_EQ(placer.place(Box{30, 2, 40, 10}, 10)->dY, 22);
+    EXPECT_DOUBLE_EQ(placer.place(Box{30, 2, 40, 10}, 10)->dY, 32);
+    EXPECT_FALSE(placer.place(Box{30, 2, 40, 10}, 10));
+    // A label wider than the frame never fits.
+    EXPECT_FALSE(placer.place(Box{-5, 30, 120, 10}, 10));
+}
+
 } // namespace

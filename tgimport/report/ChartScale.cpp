@@ -191,4 +191,22 @@ std::optional<std::pair<double, double>> outlierFences(std::vector<double> vecVa
                           std::max(dQ3 + dFactor * dRange, dMedian + dMinSpan));
 }
 
+std::optional<Box> LabelPlacer::place(const Box& wanted, double dStep, int nSteps) {
+    for (int k = 0; k <= 2 * nSteps; ++k) {
+        // 0, +1, -1, +2, -2, ... steps
+        Box box = wanted;
+        box.dY += dStep * ((k + 1) / 2) * (k % 2 == 1 ? 1 : -1);
+        if (!box.inside(m_frame))
+            continue;
+        bool bFree = true;
+        for (const Box& placed : m_vecPlaced)
+            bFree = bFree && !box.overlaps(placed);
+        if (bFree) {
+            m_vecPlaced.push_back(box);
+            return box;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace tgimport::chart

@@ -86,4 +86,32 @@ double areaRadius(std::optional<double> dValue, double dLargest, double dMinRadi
 std::optional<std::pair<double, double>> outlierFences(std::vector<double> vecValues, double dFactor = 3,
                                                        double dMinSpan = 0);
 
+//! A rectangle of a chart in pixels: its left, top, width and height.
+struct Box {
+    double dX = 0, dY = 0, dWidth = 0, dHeight = 0;
+    bool overlaps(const Box& other) const {
+        return dX < other.dX + other.dWidth && other.dX < dX + dWidth && dY < other.dY + other.dHeight &&
+               other.dY < dY + dHeight;
+    }
+    bool inside(const Box& other) const {
+        return dX >= other.dX && dY >= other.dY && dX + dWidth <= other.dX + other.dWidth &&
+               dY + dHeight <= other.dY + other.dHeight;
+    }
+};
+
+//! Places the labels of a chart so that none overlaps another or leaves the
+//! frame: a label takes its own place when that is free, else the nearest
+//! free one a whole step up or down (\p dStep, at most \p nSteps away); one
+//! that finds none is left out. The first placed keep their places.
+class LabelPlacer {
+public:
+    explicit LabelPlacer(const Box& frame) : m_frame(frame) {}
+    //! Where \p wanted goes; empty when there is no room for it.
+    std::optional<Box> place(const Box& wanted, double dStep, int nSteps = 3);
+
+private:
+    Box m_frame;
+    std::vector<Box> m_vecPlaced;
+};
+
 } // namespace tgimport::chart
