@@ -808,8 +808,15 @@ public:
             str += "<text class=\"point-label" + std::string(point.bHeld ? " held-label" : "") + "\" x=\"" +
                    coord(label->dX) + "\" y=\"" + coord(label->dY) + "\"" +
                    (label->bLeft ? " text-anchor=\"end\"" : "") + ">" + label->strText + "</text>";
+        // A group page links here with the fragment #company-NUMBER: the dot
+        // it names is marked and labelled then (CSS :target, no script).
+        if (!company.strNumber.empty() && !m_vecLabels[k])
+            str += "<text class=\"point-label target-label\" x=\"" + coord(point.dX + 7) + "\" y=\"" +
+                   coord(point.dY - 6) + "\">" + html(company.strNumber) + "</text>";
         const std::string& strLink = m_line.vecLinks[k];
-        return (strLink.empty() ? str : "<a href=\"" + strLink + "\">" + str + "</a>") + "\n";
+        str = strLink.empty() ? str : "<a href=\"" + strLink + "\">" + str + "</a>";
+        return (company.strNumber.empty() ? str
+                                          : "<g id=\"company-" + html(company.strNumber) + "\">" + str + "</g>") + "\n";
     }
 
 private:
@@ -896,7 +903,12 @@ std::string companiesTable(const LineView& line) {
     for (std::size_t k = 0; k < line.vecCompanies.size(); ++k) {
         const LineCompany& company = line.vecCompanies[k];
         const std::string& strLink = line.vecLinks[k];
-        str += "<tr data-company=\"" + html(company.strNumber) + "\"" + (line.vecOwn[k] ? " class=\"own\"" : "") +
+        // (A company without a dot is marked here when a group page links to it.)
+        const std::string strTarget = line.isPlotted(k) || company.strNumber.empty()
+                                          ? std::string()
+                                          : " id=\"company-" + html(company.strNumber) + "\"";
+        str += "<tr data-company=\"" + html(company.strNumber) + "\"" + strTarget +
+               (line.vecOwn[k] ? " class=\"own\"" : "") +
                "><th>" +
                (strLink.empty() ? html(company.strName) : "<a href=\"" + strLink + "\">" + html(company.strName) + "</a>") +
                "</th><td>" + html(company.strNumber) + "</td><td>" + displayValue(company.dEarnedPremium) + "</td>" +
@@ -1011,11 +1023,16 @@ svg .ultimate-point { fill: #1b1b1b; }
 svg .company-point.own { fill: #d68910; stroke: #1b1b1b; stroke-width: 1.5; }
 svg .company-point.held { stroke: #c0392b; stroke-width: 1.5; }
 svg .held-label { fill: #c0392b; }
+svg .target-label { display: none; }
+svg g:target .target-label { display: inline; font-weight: bold; }
+svg.scatter-chart g[id] { scroll-margin-top: 340px; }
+svg g:target .company-point { fill: #d68910; fill-opacity: 1; stroke: #1b1b1b; stroke-width: 2; }
 svg .legend-dot { fill: #1a5fa8; fill-opacity: 0.8; stroke: #fff; }
 svg .legend-dot.industry { fill: #c0392b; }
 svg .legend-dot.own { fill: #d68910; stroke: #1b1b1b; stroke-width: 1.5; }
 svg .legend-dot.held { stroke: #c0392b; stroke-width: 1.5; }
 table.companies tr.own th, table.companies tr.own td { background: #fdebd0; }
+table.companies tr:target th, table.companies tr:target td { background: #fdebd0; font-weight: bold; }
 nav.crumbs { margin: 0 0 8px; font-size: 12px; }
 nav.crumbs a { margin-right: 12px; }
 table.index td.text { text-align: left; }
@@ -1286,7 +1303,8 @@ private:
         const Links& links = m_basis.links;
         std::string strNav = "<nav class=\"crumbs\"><a href=\"index.html\">All groups</a>";
         if (!record.strLineCode.empty())
-            strNav += "<a href=\"" + links.line(record.strLineCode) + "\">" + html(record.strLine) + " (" +
+            strNav += "<a href=\"" + links.line(record.strLineCode) + "#company-" + html(record.strCompanyNumber) +
+                      "\">" + html(record.strLine) + " (" +
                       html(record.strLineCode) + ")</a>";
         for (unsigned nOther : m_mapCompanyLine.at(record.strCompanyNumber + " " + record.strLineCode))
             if (nOther != record.nID)

@@ -169,6 +169,10 @@ def main():
             # Its line page, a company there, and back to the index.
             browser.click_and_wait("nav.crumbs a", 1)
             check(browser.evaluate("!!document.querySelector('section.line')"), "no line page at %s" % browser.url())
+            # The group's company is marked there (the link's fragment: its dot, or its row when it has none).
+            number = groups[k][column["company_number"]]
+            check(browser.evaluate("(document.querySelector(':target') || {}).id") == "company-" + number,
+                  "the line page %s does not mark company %s" % (browser.url(), number))
             target = browser.evaluate("document.querySelector('table.companies a').getAttribute('href')")
             browser.click_and_wait("table.companies a")
             check(browser.url().endswith("/" + target), "the company link %s opened %s" % (target, browser.url()))
