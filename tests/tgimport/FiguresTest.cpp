@@ -205,18 +205,19 @@ TEST_F(FiguresTest, FolderReportLinksEveryPageAndSelectsAsGroupsDoes) {
     for (const std::string& strPage : setPages) {
         const std::string strHtml = clitest::ReadAll(s_dir / "folder" / strPage);
         for (std::size_t nAt = strHtml.find("href=\""); nAt != std::string::npos; nAt = strHtml.find("href=\"", nAt + 1)) {
-            const std::string strHref = strHtml.substr(nAt + 6, strHtml.find('"', nAt + 6) - nAt - 6);
-            if (strHref[0] == '#')
+            const std::string strLink = strHtml.substr(nAt + 6, strHtml.find('"', nAt + 6) - nAt - 6);
+            if (strLink[0] == '#')
                 continue;
             ++nLinks;
-            EXPECT_TRUE(setPages.count(strHref)) << strPage << " links to " << strHref;
+            const std::string strHref = strLink.substr(0, strLink.find('#')); // the page, without its place in it
+            EXPECT_TRUE(setPages.count(strHref)) << strPage << " links to " << strLink;
         }
         EXPECT_FALSE(contains(strHtml, "http:") || contains(strHtml, "https:")) << strPage;
     }
     EXPECT_GT(nLinks, 44u * 3);
     // A group page links back to the index, to its line, its other shape and its industry group.
     const std::string strGroup = clitest::ReadAll(s_dir / "folder" / "group-2.html");
-    for (const char* szLink : {"<a href=\"index.html\">All groups</a>", "<a href=\"line-WC.html\">",
+    for (const char* szLink : {"<a href=\"index.html\">All groups</a>", "<a href=\"line-WC.html#company-86\">",
                                "<a class=\"other-shape\" href=\"group-1.html\">20x10</a>", "<a class=\"industry\" href=\"group-"})
         EXPECT_TRUE(contains(strGroup, szLink)) << szLink;
 
