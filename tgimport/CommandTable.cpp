@@ -298,6 +298,7 @@ const char* completionKind(ValueCompletion completion) {
     case ValueCompletion::Lines: return "lines";
     case ValueCompletion::Companies: return "companies";
     case ValueCompletion::Columns: return "columns";
+    case ValueCompletion::Triangles: return "triangles";
     case ValueCompletion::Groups: return "groups";
     }
     return "none";
@@ -320,7 +321,10 @@ std::string completionTable() {
         str += optionLine("-", option);
     str += optionLine("-", valueOption("--plugin", "FILE", "", ValueCompletion::File));
     for (const Command& command : commandTable()) {
-        str += "command " + command.strName + " " + completionKind(command.arguments) + "\n";
+        const ValueCompletion later = command.laterArguments.value_or(
+            command.arguments == ValueCompletion::Groups ? ValueCompletion::None : command.arguments);
+        str += "command " + command.strName + " " + completionKind(command.arguments) + " " + completionKind(later) +
+               "\n";
         for (const std::vector<Option>* pOptions : {&command.vecOptions, &commonOptions()})
             for (const Option& option : *pOptions)
                 str += optionLine(command.strName, option);

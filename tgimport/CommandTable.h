@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ enum class ValueCompletion {
     Companies, //!< the company numbers of the document's groups
     Columns,   //!< the columns of `groups`, '-' before them too
     Groups,    //!< the names of the document's groups
+    Triangles, //!< the names of the triangles of the group that the first argument names
 };
 
 //! One option of a command: a flag, or an option with a value.
@@ -120,8 +122,11 @@ struct Command {
     std::size_t nMinArgs = 0;
     std::size_t nMaxArgs = 0;  //!< SIZE_MAX: no limit
     std::string strTooFew;     //!< the usage error for fewer than nMinArgs arguments
-    //! What the bash completion offers for an argument (for Groups: for the first one).
+    //! What the bash completion offers for the first argument.
     ValueCompletion arguments = ValueCompletion::None;
+    //! What it offers for the arguments after the first; unset: as for the
+    //! first, but for group names (one group) nothing.
+    std::optional<ValueCompletion> laterArguments;
     //! The rules across options and arguments; throws UsageError. May be null.
     void (*fnCheck)(const Arguments& args) = nullptr;
     //! Runs the command; answers the exit status. Errors are thrown (any
@@ -155,10 +160,11 @@ std::string helpText(const std::string& strCommand);
 std::string choiceList(const std::vector<std::string>& vec);
 
 //! The table as the bash completion reads it ("tgimport --completion-table"),
-//! a line each: "command NAME ARGUMENTS" for a command, "option COMMAND
-//! NAME SHORT KIND [CHOICE...]" for its options ("-" for the top level and
-//! for no short form), KIND one of flag, none, file, folder, choices, lines,
-//! companies, columns and groups.
+//! a line each: "command NAME FIRST LATER" for a command (the kinds of its
+//! first argument and of those after it), "option COMMAND NAME SHORT KIND
+//! [CHOICE...]" for its options ("-" for the top level and for no short
+//! form), KIND one of flag, none, file, folder, choices, lines, companies,
+//! columns, groups and triangles.
 std::string completionTable();
 
 //! The manual page tgimport.1 (man(7) macros) of the table: every command with

@@ -306,6 +306,13 @@ std::string displayNumber(double d) {
     return szBuffer;
 }
 
+std::string triangleNames(docstore::DocumentStore& store, unsigned nID) {
+    std::string str;
+    for (const zkdata::DataTriangleSmPtr& pTriangle : loadGroup(store, nID)->Triangles())
+        str += memberName(pTriangle) + "\n";
+    return str;
+}
+
 std::string groupReport(docstore::DocumentStore& store, unsigned nID, TableFit& fit) {
     const standin::GroupSmPtr pGroup = loadGroup(store, nID);
     const standin::Group& group = *pGroup;

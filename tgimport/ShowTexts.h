@@ -49,6 +49,9 @@ std::vector<unsigned> findGroups(docstore::DocumentStore& store, const std::stri
 //! \warning throws NotFoundError when none or several fit (a company's groups listed).
 unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuery);
 
+//! The names of the triangles of group \p nID, one a line.
+std::string triangleNames(docstore::DocumentStore& store, unsigned nID);
+
 //! The members and variables of group \p nID, the tables fitted to \p fit.
 std::string groupReport(docstore::DocumentStore& store, unsigned nID, TableFit& fit);
 

@@ -227,6 +227,10 @@ run convert-cas-into-csv convert-cas cas/clrd-part.csv --out samples/small
 run convert-cas-no-out convert-cas cas/clrd-part.csv
 run convert-cas-missing convert-cas cas/missing.csv --out cas-missing
 
+# The names of a group's triangles (what the completion offers after a group).
+run show-triangle-names show "$G" --triangles --db doc.tgdb
+run show-triangle-names-and-triangle show "$G" "PL(C)" --triangles --db doc.tgdb
+
 # Everything else the commands left in the work folder, by name.
 (find . \( -path ./samples -o -path ./cas \) -prune -o -print | sort) | normalize >"$out/files/listing"
 echo "golden_outputs: $n commands into $out"

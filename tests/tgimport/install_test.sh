@@ -2,8 +2,8 @@
 # cmake --install into a fresh prefix: the installed tgimport finds its
 # plug-in relative to itself, the manual page renders and names every command,
 # the commands of the README's "A first session"
-# run as typed, and the bash completion offers commands, options and the
-# document's groups.
+# run as typed, and the bash completion offers commands, options, the
+# document's groups and a group's triangles.
 # Usage: install_test.sh BINARY_DIR SAMPLE_DIR README
 set -euo pipefail
 binary_dir=$1
@@ -84,6 +84,20 @@ case " $(complete_words tgimport import x --q) " in *" --quiet "*) ;; *) fail "-
 [ "$(complete_words tgimport export --format x)" = "xlsx" ] || fail "export formats"
 [ "$(complete_words tgimport show --db doc.tgdb FM)" = 'FM\ Global_655_WC_10x10 FM\ Global_655_WC_20x10' ] ||
     fail "groups: $(complete_words tgimport show --db doc.tgdb FM)"
+# After a group its triangles (the group as typed, quoted or with backslashes, or by its ID); after
+# report any number of groups.
+[ "$(complete_words tgimport show --db doc.tgdb 'FM\ Global_655_WC_10x10' PL)" = 'PL\(C\) PL\(I\)' ] ||
+    fail "triangles: $(complete_words tgimport show --db doc.tgdb 'FM\ Global_655_WC_10x10' PL)"
+[ "$(complete_words tgimport show --db doc.tgdb '"FM Global_655_WC_10x10"' Re)" = 'Reserves\ Held' ] ||
+    fail "triangles of a quoted group: $(complete_words tgimport show --db doc.tgdb '"FM Global_655_WC_10x10"' Re)"
+[ "$(complete_words tgimport show --db doc.tgdb 8 --ratios IL)" = 'IL\(C\) IL\(I\)' ] ||
+    fail "triangles by ID: $(complete_words tgimport show --db doc.tgdb 8 --ratios IL)"
+[ "$(complete_words tgimport show --db doc.tgdb nothing-like-it PL)" = "" ] || fail "triangles of no group"
+[ "$(complete_words tgimport report --db doc.tgdb FM)" = 'FM\ Global_655_WC_10x10 FM\ Global_655_WC_20x10' ] ||
+    fail "report groups: $(complete_words tgimport report --db doc.tgdb FM)"
+[ "$(complete_words tgimport report --db doc.tgdb 8 --line WC FM)" = 'FM\ Global_655_WC_10x10 FM\ Global_655_WC_20x10' ] ||
+    fail "report's second group: $(complete_words tgimport report --db doc.tgdb 8 --line WC FM)"
+[ "$(complete_words tgimport lookback --db doc.tgdb 8 x)" = "" ] || fail "lookback takes one group"
 [ "$(complete_words tgimport groups --db doc.tgdb --sort -loss)" = "-loss_ratio" ] || fail "sort columns"
 [ "$(complete_words tgimport groups --db doc.tgdb --line W)" = "WC" ] || fail "lines"
 echo "install_test: ok"

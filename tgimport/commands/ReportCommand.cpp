@@ -90,6 +90,8 @@ Command reportCommand() {
     command.vecOptions.push_back(
         flagOption("--force", "write one file of more than 500 groups, or into a folder that is not empty"));
     command.nMaxArgs = SIZE_MAX;
+    command.arguments = ValueCompletion::Groups;
+    command.laterArguments = ValueCompletion::Groups;
     command.fnCheck = checkReport;
     command.fnRun = runReport;
     return command;

@@ -87,7 +87,9 @@ int runShow(const Arguments& args) {
         return 0;
     }
     const unsigned nID = resolveGroup(store, strGroup);
-    if (args.flag("--premiums") || args.flag("--exposures"))
+    if (args.flag("--triangles"))
+        writeOut(triangleNames(store, nID));
+    else if (args.flag("--premiums") || args.flag("--exposures"))
         writeText(fitted(valuesReport(store, nID, args.flag("--premiums"), fit)));
     else if (strTriangle.empty())
         writeText(fitted(groupReport(store, nID, fit)));
@@ -98,8 +100,10 @@ int runShow(const Arguments& args) {
 
 void checkShow(const Arguments& args) {
     const bool bTriangle = args.positional().size() > 1;
-    if (args.flag("--premiums") + args.flag("--exposures") + (bTriangle && !args.positional()[1].empty()) > 1)
-        throw UsageError("show", "show takes one of TRIANGLE, --premiums and --exposures");
+    if (args.flag("--premiums") + args.flag("--exposures") + args.flag("--triangles") +
+            (bTriangle && !args.positional()[1].empty()) >
+        1)
+        throw UsageError("show", "show takes one of TRIANGLE, --premiums, --exposures and --triangles");
     const std::string strFigures = args.lastOf({"--ratios", "--csv", "--tests"});
     if (!strFigures.empty() && !bTriangle)
         throw UsageError("show", strFigures + " needs a TRIANGLE");
@@ -123,7 +127,8 @@ Command showCommand() {
     command.strSynopsis = "show GROUP [TRIANGLE]";
     command.strSummary = "one group, or one of its triangles";
     command.strUsage =
-        "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--tests] [--csv] | --premiums | --exposures] [--db FILE]\n"
+        "Usage: tgimport show GROUP [TRIANGLE [--ratios] [--tests] [--csv] | --premiums | --exposures | --triangles]\n"
+        "                     [--db FILE]\n"
         "       tgimport show GROUP TRIANGLE --method METHOD... [--tail TAIL] [--elr RATIO]\n"
         "                     [--averages all|latest-3|latest-5|industry] [--db FILE]\n";
     command.strAbout = "Without TRIANGLE: the members of the group (triangles, premiums, exposures,\n"
@@ -150,6 +155,7 @@ Command showCommand() {
                               "adjacent factors"),
         flagOption("--premiums", "the group's premiums by accident year"),
         flagOption("--exposures", "the group's exposures by accident year"),
+        flagOption("--triangles", "the names of the group's triangles, one a line (for scripts)"),
     };
     Option method = valueOption("--method", "METHOD",
                                 "reserves by METHOD, again for several side by side:\n" + choiceList(methodNames()),
@@ -173,6 +179,7 @@ Command showCommand() {
     command.strTooFew = "show needs the name of a group";
     command.fnCheck = checkShow;
     command.arguments = ValueCompletion::Groups;
+    command.laterArguments = ValueCompletion::Triangles;
     command.fnRun = runShow;
     return command;
 }

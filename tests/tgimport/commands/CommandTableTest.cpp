@@ -69,7 +69,7 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {{"groups", "--shape", "5x5"}, "groups", "--shape must be 20x10 or 10x10, not '5x5'"},
         // An error before --help is still an error.
         {{"groups", "--bogus", "--help"}, "groups", "unknown option '--bogus' for groups"},
-        {{"show", "G", "PL(C)", "--premiums"}, "show", "show takes one of TRIANGLE, --premiums and --exposures"},
+        {{"show", "G", "PL(C)", "--premiums"}, "show", "show takes one of TRIANGLE, --premiums, --exposures and --triangles"},
         {{"show", "G", "--force"}, "show", "unknown option '--force' for show"},
         {{"groups", "-q"}, "groups", "unknown option '-q' for groups"},
         {{"import", "a", "-q", "-v"}, "import", "--quiet and --verbose exclude each other"},
@@ -165,7 +165,9 @@ TEST(CommandLine, CompletionTableHasEveryCommandAndOption) {
                 << command.strName << " " << option.strName;
         EXPECT_NE(strTable.find("\noption " + command.strName + " --help -h flag\n"), std::string::npos);
     }
-    for (const char* szLine : {"\ncommand import file\n", "\ncommand show groups\n", "\noption import --quiet -q flag\n",
+    for (const char* szLine : {"\ncommand import file file\n", "\ncommand show groups triangles\n",
+                               "\ncommand report groups groups\n", "\ncommand lookback groups none\n",
+                               "\noption import --quiet -q flag\n",
                                "\noption export --format - choices csv json xlsx", "\noption groups --line - lines\n",
                                "\noption - --plugin - file\n"})
         EXPECT_NE(strTable.find(szLine), std::string::npos) << szLine;
