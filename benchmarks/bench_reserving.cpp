@@ -13,7 +13,6 @@
 // --repeat N the best of N runs is kept. The table gives seconds and the
 // ratio of each to the floor.
 #include "document_store/DocumentStore.h"
-#include "host/ZkStringUtil.h"
 #include "tgimport/Development.h"
 #include "tgimport/Reserves.h"
 
@@ -42,28 +41,26 @@ struct Document {
     std::size_t nGroups = 0;
 };
 
-//! The floor: every group loaded, its paid and incurred cells and premiums as rows.
+//! The floor: every group read as a view, its paid and incurred cells and premiums as rows.
 Document readDocument(docstore::DocumentStore& store) {
     Document document;
     const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries();
     const tgimport::IndustryIndex index(vecGroups);
     for (const docstore::GroupSummary& summary : vecGroups) {
-        const standin::GroupSmPtr pGroup = store.loadGroup(summary.nID);
-        if (!pGroup)
+        docstore::GroupView group;
+        if (!store.loadGroupView(summary.nID, group))
             continue;
         ++document.nGroups;
-        const development::Premiums premiums = tgimport::earnedPremiums(*pGroup);
+        const development::Premiums premiums = tgimport::earnedPremiums(group);
         for (const char* szName : {"PL(C)", "IL(C)"}) {
-            const zkdata::DataTriangleSmPtr pTriangle =
-                pGroup->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(szName));
-            if (!pTriangle || pTriangle->IsIncremental())
+            const docstore::TriangleView* pTriangle = tgimport::memberTriangle(group, szName);
+            if (!pTriangle || pTriangle->bIncremental)
                 continue;
             Loaded loaded;
-            const zkdata::DoubleTriangle& data = pTriangle->GetData();
             loaded.figures.strName = szName;
             loaded.figures.nFirstYear = summary.nFirstYear;
             loaded.figures.nDevelopments = summary.nDevelopments;
-            loaded.figures.vecRows = tgimport::developmentRows(data, tgimport::filledCellsOf(*pTriangle));
+            loaded.figures.vecRows = tgimport::developmentRows(*pTriangle);
             loaded.premiums = premiums;
             loaded.nIndustry = index.find(summary);
             document.mapByGroup[{summary.nID, szName}] = document.vecTriangles.size();

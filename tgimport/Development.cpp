@@ -3,6 +3,7 @@
 
 #include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
+#include "tgimport/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,54 +14,6 @@ const std::vector<std::string>& lossTriangleNames() {
     static const std::vector<std::string> vecNames = {ambest::kCumulativePaid, ambest::kCumulativeIncurred,
                                                       ambest::kCumulativePaidGross, ambest::kCumulativeIncurredGross};
     return vecNames;
-}
-
-development::Rows developmentRows(const zkdata::DoubleTriangle& data, const standin::FilledCells& filled) {
-    development::Rows vecRows(static_cast<std::size_t>(data.GetOriginCount()));
-    std::size_t nCell = 0;
-    for (int i = 0; i < data.GetOriginCount(); ++i) {
-        const auto& row = data.Row(i);
-        if (row.lowerBound() != 0) {
-            nCell += row.size();
-            continue;
-        }
-        // A cell no row filled is missing (NaN), not 0.
-        for (long j = 0; j < row.upperEnd(); ++j, ++nCell)
-            vecRows[static_cast<std::size_t>(i)].push_back(filled.IsFilled(nCell) ? row[j].GetValue()
-                                                                                  : std::nan(""));
-    }
-    return vecRows;
-}
-
-const standin::FilledCells& filledCellsOf(const zkdata::DataTriangleProt& triangle) {
-    static const standin::FilledCells s_everyCell;
-    const auto* pOwn = dynamic_cast<const standin::DataTriangle*>(&triangle);
-    return pOwn != nullptr ? pOwn->GetFilled() : s_everyCell;
-}
-
-TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt& triangle) {
-    const zkdata::DoubleTriangle& data = triangle.GetData();
-    const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
-    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : group.GetDimensions();
-    TriangleFigures figures;
-    zkdata::DataObjectProt* pObject = triangle.GetDataObject();
-    figures.strName = pObject ? zksysbase::ZkStringUtil::ConvertWStringToString(pObject->GetName()) : std::string();
-    figures.nFirstYear = pDims->GetFirstYear();
-    figures.nDevelopments = pDims->GetLastDevelopment() + 1;
-    figures.vecRows = developmentRows(data, filledCellsOf(triangle));
-    figures.figures = development::computeDevelopment(figures.vecRows, figures.nDevelopments);
-    return figures;
-}
-
-std::vector<TriangleFigures> lossTriangleFigures(standin::Group& group) {
-    std::vector<TriangleFigures> vecFigures;
-    for (const std::string& strName : lossTriangleNames()) {
-        const zkdata::DataTriangleSmPtr pTriangle =
-            group.GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(strName));
-        if (!!pTriangle && !pTriangle->IsIncremental())
-            vecFigures.push_back(triangleFigures(group, *pTriangle));
-    }
-    return vecFigures;
 }
 
 const docstore::TriangleView* memberTriangle(const docstore::GroupView& group, const std::string& strName) {
@@ -127,6 +80,11 @@ std::wstring variableText(const std::vector<zkfoundation::TGVariable>& vecVars, 
         if (var.GetName() == szName)
             return var.GetText();
     return std::wstring();
+}
+
+const std::vector<std::string>& industryIndexVariables() {
+    static const std::vector<std::string> vecNames = {utf8(ambest::kVarLineOfBusiness), utf8(ambest::kVarCompanyNumber)};
+    return vecNames;
 }
 
 IndustryIndex::Key IndustryIndex::keyOf(const docstore::GroupSummary& group) {

@@ -26,36 +26,27 @@ struct TriangleFigures {
     development::DevelopmentFigures figures;
 };
 
-//! The cells of \p data inside its shape, row by row from development 1 (a row
-//! that does not begin at development 1 is taken as empty); a cell that
-//! \p filled says no row filled is NaN.
-development::Rows developmentRows(const zkdata::DoubleTriangle& data, const standin::FilledCells& filled);
-//! The record of filled cells of \p triangle (every cell for a triangle of another host).
-const standin::FilledCells& filledCellsOf(const zkdata::DataTriangleProt& triangle);
-
-//! The figures of the triangle \p triangle of \p group.
-TriangleFigures triangleFigures(standin::Group& group, zkdata::DataTriangleProt& triangle);
-
-//! The figures of every cumulative loss triangle that \p group has, in the
-//! order of lossTriangleNames.
-std::vector<TriangleFigures> lossTriangleFigures(standin::Group& group);
-
 //! The member triangle named \p strName (UTF-8) of \p group; null when it has none.
 const docstore::TriangleView* memberTriangle(const docstore::GroupView& group, const std::string& strName);
 //! The member premiums named \p strName (UTF-8) of \p group; null when it has none.
 const docstore::ValuesView* memberPremiums(const docstore::GroupView& group, const std::string& strName);
-//! The cells of \p triangle row by row, as developmentRows gives those of a
-//! loaded triangle (a cell that no row filled is NaN).
+//! The cells of \p triangle inside its shape, row by row from development 1;
+//! a cell that no row filled is NaN.
 development::Rows developmentRows(const docstore::TriangleView& triangle);
 //! The figures of the triangle \p triangle of a group read as a view.
 TriangleFigures triangleFigures(const docstore::TriangleView& triangle);
-//! lossTriangleFigures of a group read as a view.
+//! The figures of every cumulative loss triangle that \p group has, in the
+//! order of lossTriangleNames.
 std::vector<TriangleFigures> lossTriangleFigures(const docstore::GroupView& group);
 //! True when \p triangle is one of the cumulative loss triangles that get development figures.
 bool isLossTriangle(const docstore::TriangleView& triangle);
 
 //! The figures of \p vecFigures whose triangle is named \p strName; null when none.
 const TriangleFigures* figuresNamed(const std::vector<TriangleFigures>& vecFigures, const std::string& strName);
+
+//! The variables (UTF-8) an IndustryIndex reads of each group: a list of
+//! groups read with only these (DocumentStore::groupSummaries) will do.
+const std::vector<std::string>& industryIndexVariables();
 
 //! The industry aggregate groups ("99200") of a document, by line of business and shape.
 class IndustryIndex {

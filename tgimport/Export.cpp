@@ -51,7 +51,7 @@ struct ExportShared {
 
     ExportShared(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecRecords)
         : vecGroups(vecRecords), mapTypes(triangleTypeNames(store)),
-          vecSummaries(store.groupSummaries({utf8(ambest::kVarLineOfBusiness), utf8(ambest::kVarCompanyNumber)})) {}
+          vecSummaries(store.groupSummaries(industryIndexVariables())) {}
 
     ExportCounts counts() const { return {nGroups.load(), nTriangles.load(), nCells.load()}; }
 };

@@ -61,12 +61,11 @@ std::string modelTestsText(const TriangleFigures& figures) {
 
 std::string modelTestsReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle) {
     const LoadedGroup loaded = loadByName(store, strGroup);
-    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
-    if (pTriangle->IsIncremental())
-        throw RatiosError("the triangle '" + strTriangle + "' of '" +
-                          utf8(loaded.pGroup->GetName()) +
+    const docstore::TriangleView& triangle = findTriangle(loaded, strTriangle);
+    if (triangle.bIncremental)
+        throw RatiosError("the triangle '" + strTriangle + "' of '" + loaded.group.strName +
                           "' is incremental; Mack's tests need a cumulative triangle such as PL(C) or IL(C)");
-    return modelTestsText(triangleFigures(*loaded.pGroup, *pTriangle));
+    return modelTestsText(triangleFigures(triangle));
 }
 
 } // namespace tgimport

@@ -2,7 +2,6 @@
 #include "tgimport/Development.h"
 #include "tgimport/Ratios.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/ShowTexts.h"
 #include "tgimport/TextFormat.h"
@@ -20,7 +19,7 @@ std::string displayValue(const std::optional<double>& d) { return d ? displayNum
 //! The industry group of the line and shape of group \p nID, and its name; 0 when
 //! there is none or it is the group itself.
 std::pair<unsigned, std::string> industryOf(docstore::DocumentStore& store, unsigned nID) {
-    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries();
+    const std::vector<docstore::GroupSummary> vecGroups = store.groupSummaries(industryIndexVariables());
     const IndustryIndex index(vecGroups);
     for (const docstore::GroupSummary& group : vecGroups)
         if (group.nID == nID) {
@@ -39,13 +38,12 @@ std::string linkHeader(int nDevelopment) { return std::to_string(nDevelopment) +
 } // namespace
 
 TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle) {
-    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
-    if (pTriangle->IsIncremental())
-        throw RatiosError("the triangle '" + strTriangle + "' of '" +
-                          zksysbase::ZkStringUtil::ConvertWStringToString(loaded.pGroup->GetName()) + "' is " +
+    const docstore::TriangleView& triangle = findTriangle(loaded, strTriangle);
+    if (triangle.bIncremental)
+        throw RatiosError("the triangle '" + strTriangle + "' of '" + loaded.group.strName + "' is " +
                           (ambest::isBalanceTriangle(strTriangle) ? "a balance at each evaluation" : "incremental") +
                           "; development figures need a cumulative triangle such as PL(C) or IL(C)");
-    return triangleFigures(*loaded.pGroup, *pTriangle);
+    return triangleFigures(triangle);
 }
 
 std::string displayFactor(const std::optional<double>& d) {
@@ -73,12 +71,11 @@ IndustryFigures industryFigures(docstore::DocumentStore& store, unsigned nID, co
     result.strName = industry.second;
     if (!industry.first)
         return result;
-    const standin::GroupSmPtr pIndustry = store.loadGroup(industry.first);
-    const zkdata::DataTriangleSmPtr pTriangle =
-        !!pIndustry ? pIndustry->GetTriangle(zksysbase::ZkStringUtil::ConvertStringToWString(strTriangle))
-                    : zkdata::DataTriangleSmPtr();
-    if (!!pTriangle && !pTriangle->IsIncremental())
-        result.figures = triangleFigures(*pIndustry, *pTriangle);
+    docstore::GroupView group;
+    const docstore::TriangleView* pTriangle =
+        store.loadGroupView(industry.first, group) ? memberTriangle(group, strTriangle) : nullptr;
+    if (pTriangle && !pTriangle->bIncremental)
+        result.figures = triangleFigures(*pTriangle);
     if (result.figures && result.figures->nDevelopments != own.nDevelopments)
         result.figures.reset();
     return result;
@@ -178,9 +175,7 @@ std::string ratiosReport(docstore::DocumentStore& store, const std::string& strG
                          TableFit& fit) {
     const LoadedGroup loaded = loadByName(store, strGroup);
     // The industry's triangle is looked up by the name as the group has it.
-    const zkdata::DataTriangleSmPtr pOwn = findTriangle(loaded, strGiven);
-    const std::string strTriangle =
-        pOwn->GetDataObject() ? zksysbase::ZkStringUtil::ConvertWStringToString(pOwn->GetDataObject()->GetName()) : strGiven;
+    const std::string strTriangle = findTriangle(loaded, strGiven).strName;
     const TriangleFigures figures = figuresOf(loaded, strTriangle);
     const IndustryFigures industry = industryFigures(store, loaded.nID, strTriangle, figures);
     return triangleReport(store, loaded.nID, strTriangle, fit) + factorTable(figures, fit) +
@@ -194,8 +189,7 @@ std::string triangleCsv(docstore::DocumentStore& store, const std::string& strGr
     if (!bRatios) {
         // The cells as stored; blank fields outside the triangle's shape and
         // for the cells that no row filled.
-        const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
-        const TriangleFigures figures = triangleFigures(*loaded.pGroup, *pTriangle);
+        const TriangleFigures figures = triangleFigures(findTriangle(loaded, strTriangle));
         for (int j = 1; j <= figures.nDevelopments; ++j)
             strOut += "," + std::to_string(j);
         strOut += "\n";

@@ -3,7 +3,6 @@
 
 #include "development/ExpectedLoss.h"
 #include "development/Mack.h"
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/TextFormat.h"
 
@@ -202,7 +201,8 @@ std::optional<development::TailChoice> tailNamed(const std::string& strName) {
     return development::TailChoice::constant(dFactor);
 }
 
-IndustrySides::IndustrySides(docstore::DocumentStore& store) : IndustrySides(store, store.groupSummaries()) {}
+IndustrySides::IndustrySides(docstore::DocumentStore& store)
+    : IndustrySides(store, store.groupSummaries(industryIndexVariables())) {}
 
 IndustrySides::IndustrySides(docstore::DocumentStore& store, const std::vector<docstore::GroupSummary>& vecGroups)
     : m_store(store) {
@@ -232,16 +232,6 @@ const IndustrySide* IndustrySides::find(unsigned nID, const std::string& strTria
         if (side.pFigures->strName == strTriangle)
             return &side;
     return nullptr;
-}
-
-development::Premiums earnedPremiums(standin::Group& group) {
-    development::Premiums premiums;
-    const zkdata::PremiumsObjectSmPtr pEarned = group.GetPremiums(zksysbase::ZkStringUtil::ConvertStringToWString(ambest::kEarnedPremiums));
-    if (!pEarned)
-        return premiums;
-    for (double d : pEarned->GetValues(0))
-        premiums.push_back(std::isnan(d) ? std::nullopt : std::optional<double>(d));
-    return premiums;
 }
 
 development::Premiums earnedPremiums(const docstore::GroupView& group) {
@@ -298,35 +288,17 @@ ReserveOptions allMethodsOptions() {
     return options;
 }
 
-namespace {
-
-//! groupReserves of a loaded group or of a view.
-template <class GroupType>
-std::vector<std::pair<TriangleFigures, TriangleReserves>> reservesOf(GroupType& group, unsigned nID,
-                                                                     IndustrySides& industry,
-                                                                     const ReserveOptions& options) {
+std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(const docstore::GroupView& group,
+                                                                        IndustrySides& industry,
+                                                                        const ReserveOptions& options) {
     std::vector<std::pair<TriangleFigures, TriangleReserves>> vecReserves;
     const development::Premiums premiums = earnedPremiums(group);
     for (TriangleFigures& figures : lossTriangleFigures(group)) {
         TriangleReserves reserves =
-            triangleReserves(figures, premiums, industry.find(nID, figures.strName), options);
+            triangleReserves(figures, premiums, industry.find(group.nID, figures.strName), options);
         vecReserves.emplace_back(std::move(figures), std::move(reserves));
     }
     return vecReserves;
-}
-
-} // namespace
-
-std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(standin::Group& group, unsigned nID,
-                                                                        IndustrySides& industry,
-                                                                        const ReserveOptions& options) {
-    return reservesOf(group, nID, industry, options);
-}
-
-std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(const docstore::GroupView& group,
-                                                                        IndustrySides& industry,
-                                                                        const ReserveOptions& options) {
-    return reservesOf(group, group.nID, industry, options);
 }
 
 } // namespace tgimport

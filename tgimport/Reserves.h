@@ -101,8 +101,6 @@ private:
 };
 
 //! The earned premiums ("EP") of \p group by accident year; empty when it has none.
-development::Premiums earnedPremiums(standin::Group& group);
-//! earnedPremiums of a group read as a view.
 development::Premiums earnedPremiums(const docstore::GroupView& group);
 
 //! The reserves of \p figures by the methods of \p options, with the premiums
@@ -115,12 +113,8 @@ TriangleReserves triangleReserves(const TriangleFigures& figures, const developm
 //! own volume-weighted factors, no tail, the default expected loss ratio.
 ReserveOptions allMethodsOptions();
 
-//! The reserves of every cumulative loss triangle of \p group (id \p nID) by
-//! \p options, in the order of lossTriangleFigures.
-std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(standin::Group& group, unsigned nID,
-                                                                        IndustrySides& industry,
-                                                                        const ReserveOptions& options);
-//! groupReserves of a group read as a view.
+//! The reserves of every cumulative loss triangle of \p group by \p options,
+//! in the order of lossTriangleFigures.
 std::vector<std::pair<TriangleFigures, TriangleReserves>> groupReserves(const docstore::GroupView& group,
                                                                         IndustrySides& industry,
                                                                         const ReserveOptions& options);

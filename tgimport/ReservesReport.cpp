@@ -200,10 +200,10 @@ std::string reservesReport(docstore::DocumentStore& store, const std::string& st
     const TriangleFigures figures = figuresOf(loaded, strTriangle);
     IndustrySides industry(store);
     const IndustrySide* pIndustry = industry.find(loaded.nID, figures.strName);
-    const development::Premiums premiums = earnedPremiums(*loaded.pGroup);
+    const development::Premiums premiums = earnedPremiums(loaded.group);
     const TriangleReserves reserves = triangleReserves(figures, premiums, pIndustry, options);
 
-    std::string strOut = utf8(loaded.pGroup->GetName()) + " / " + figures.strName + ": reserves\n\n" +
+    std::string strOut = loaded.group.strName + " / " + figures.strName + ": reserves\n\n" +
                          basisText(reserves, options, premiums, pIndustry);
     const ReserveRows rows(reserves, figures.nFirstYear);
     if (reserves.vecMethods.size() == 1)

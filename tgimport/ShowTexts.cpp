@@ -2,7 +2,6 @@
 #include "tgimport/Development.h"
 #include "tgimport/ShowTexts.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/Export.h"
 #include "tgimport/GroupList.h"
@@ -19,25 +18,33 @@
 
 namespace tgimport {
 
-using zksysbase::ZkStringUtil;
-
 namespace {
 
 std::string years(int nFirst, int nCount) { return std::to_string(nFirst) + "-" + std::to_string(nFirst + nCount - 1); }
 
-std::string nameOf(zkdata::DataObjectProt* pObject) { return pObject ? utf8(pObject->GetName()) : std::string(); }
+//! The name of entry \p nIndex of \p vecList; "-" for none (-1).
+template <class View>
+std::string memberName(const std::vector<View>& vecList, int nIndex) {
+    return nIndex < 0 ? std::string("-") : vecList[static_cast<std::size_t>(nIndex)].strName;
+}
 
-template <class Handle>
-std::string memberName(const Handle& p) {
-    return !p ? std::string("-") : nameOf(p->GetDataObject());
+//! The named members of \p vecList, in the order they joined.
+template <class View>
+std::vector<const View*> namedMembers(const std::vector<View>& vecList) {
+    std::vector<const View*> vec;
+    for (const View& item : vecList)
+        if (item.isNamedMember())
+            vec.push_back(&item);
+    return vec;
 }
 
 //! Group \p nID, which resolveGroup found.
-standin::GroupSmPtr loadGroup(docstore::DocumentStore& store, unsigned nID) {
-    standin::GroupSmPtr pGroup = store.loadGroup(nID);
-    if (!pGroup)
+LoadedGroup loadGroup(docstore::DocumentStore& store, unsigned nID) {
+    LoadedGroup loaded;
+    loaded.nID = nID;
+    if (!store.loadGroupView(nID, loaded.group))
         throw NotFoundError("the document " + store.path() + " has no group of ID " + std::to_string(nID));
-    return pGroup;
+    return loaded;
 }
 
 //! Edit distance (insertions, deletions, replacements of bytes) of \p a and \p b.
@@ -266,31 +273,25 @@ unsigned resolveGroup(docstore::DocumentStore& store, const std::string& strQuer
 }
 
 LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGroup) {
-    LoadedGroup loaded;
-    loaded.nID = resolveGroup(store, strGroup);
-    loaded.pGroup = loadGroup(store, loaded.nID);
-    return loaded;
+    return loadGroup(store, resolveGroup(store, strGroup));
 }
 
-zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle) {
-    const zkdata::DataTriangleSmPtr pExact =
-        loaded.pGroup->GetTriangle(ZkStringUtil::ConvertStringToWString(strTriangle));
-    if (!!pExact)
-        return pExact;
+const docstore::TriangleView& findTriangle(const LoadedGroup& loaded, const std::string& strTriangle) {
+    if (const docstore::TriangleView* pExact = memberTriangle(loaded.group, strTriangle))
+        return *pExact;
     // Else the one triangle of that name in another letter case.
-    zkdata::DataTriangleSmPtr pFound;
+    const docstore::TriangleView* pFound = nullptr;
     std::size_t nFound = 0;
     std::string strNames;
-    for (const zkdata::DataTriangleSmPtr& pTriangle : loaded.pGroup->Triangles()) {
-        const std::string strName = memberName(pTriangle);
-        strNames += (strNames.empty() ? "" : ", ") + strName;
-        if (lowerAscii(strName) == lowerAscii(strTriangle) && nFound++ == 0)
+    for (const docstore::TriangleView* pTriangle : namedMembers(loaded.group.vecTriangles)) {
+        strNames += (strNames.empty() ? "" : ", ") + pTriangle->strName;
+        if (lowerAscii(pTriangle->strName) == lowerAscii(strTriangle) && nFound++ == 0)
             pFound = pTriangle;
     }
     if (nFound != 1)
-        throw NotFoundError("the group '" + utf8(loaded.pGroup->GetName()) + "' has no triangle '" + strTriangle +
+        throw NotFoundError("the group '" + loaded.group.strName + "' has no triangle '" + strTriangle +
                             "'; its triangles: " + strNames);
-    return pFound;
+    return *pFound;
 }
 
 std::string displayNumber(double d) {
@@ -314,31 +315,25 @@ std::string triangleNames(docstore::DocumentStore& store, unsigned nID) {
 }
 
 std::string groupReport(docstore::DocumentStore& store, unsigned nID, TableFit& fit) {
-    const standin::GroupSmPtr pGroup = loadGroup(store, nID);
-    const standin::Group& group = *pGroup;
-    const zkfoundation::DimensionSetSmPtr pDims = group.GetDimensions();
+    const LoadedGroup loaded = loadGroup(store, nID);
+    const docstore::GroupView& group = loaded.group;
     const std::map<int, std::string> mapTypes = triangleTypeNames(store);
 
     std::ostringstream oss;
-    oss << "Group " << utf8(group.GetName()) << " (id " << nID << ")\n"
-        << "Accident years " << years(pDims->GetFirstYear(), pDims->GetLastOrigin() + 1) << " ("
-        << pDims->GetLastOrigin() + 1 << "), development years 1-" << pDims->GetLastDevelopment() + 1 << ", currency "
-        << group.GetCurrencyID() << "\n";
+    oss << "Group " << group.strName << " (id " << nID << ")\n"
+        << "Accident years " << years(group.nFirstYear, group.nLastOrigin + 1) << " (" << group.nLastOrigin + 1
+        << "), development years 1-" << group.nLastDevelopment + 1 << ", currency " << group.nCurrencyID << "\n";
 
-    const auto vecTriangles = group.Triangles();
+    const auto vecTriangles = namedMembers(group.vecTriangles);
     oss << "\nTriangles (" << vecTriangles.size() << "):\n";
     if (!vecTriangles.empty()) {
         TextTable table({"Name", "Type", "Form", "Multiplier", "Cells"}, {false, false, false, true, true});
         bool bAnyBalance = false;
-        for (const zkdata::DataTriangleSmPtr& pTriangle : vecTriangles) {
-            const zkdata::DoubleTriangle& data = pTriangle->GetData();
-            std::size_t nCells = 0;
-            for (int i = 0; i < data.GetOriginCount(); ++i)
-                nCells += data.Row(i).size();
-            const std::string strForm = ambest::cellForm(memberName(pTriangle), pTriangle->IsIncremental());
+        for (const docstore::TriangleView* pTriangle : vecTriangles) {
+            const std::string strForm = ambest::cellForm(pTriangle->strName, pTriangle->bIncremental);
             bAnyBalance = bAnyBalance || strForm == "balance";
-            table.add({memberName(pTriangle), typeName(mapTypes, pTriangle->GetTriangleType()), strForm,
-                       displayNumber(pTriangle->GetMultiplier()), std::to_string(nCells)});
+            table.add({pTriangle->strName, typeName(mapTypes, pTriangle->nType), strForm,
+                       displayNumber(pTriangle->dMultiplier), std::to_string(pTriangle->vecValues.size())});
         }
         FitRule rule;
         rule.nShrink = 1; // the type's name
@@ -346,96 +341,90 @@ std::string groupReport(docstore::DocumentStore& store, unsigned nID, TableFit& 
         if (bAnyBalance)
             oss << "\n  " << ambest::kBalanceNote << "\n";
     }
-    const auto vecPremiums = group.PremiumsList();
+    const auto vecPremiums = namedMembers(group.vecPremiums);
     oss << "\nPremiums (" << vecPremiums.size() << "):\n";
     if (!vecPremiums.empty()) {
         TextTable table({"Name", "Multiplier", "Total", "Values by accident year"}, {false, true, true, false});
-        for (const zkdata::PremiumsObjectSmPtr& pPremiums : vecPremiums) {
+        for (const docstore::ValuesView* pPremiums : vecPremiums) {
             double dTotal = 0;
-            const std::string strValues = valueRow(pPremiums->GetValues(0), dTotal);
-            table.add({memberName(pPremiums), displayNumber(pPremiums->GetMultiplier()), displayNumber(dTotal),
-                       strValues});
+            const std::string strValues = valueRow(pPremiums->vecValues, dTotal);
+            table.add({pPremiums->strName, displayNumber(pPremiums->dMultiplier), displayNumber(dTotal), strValues});
         }
         FitRule rule;
         rule.nWrap = 3;
         oss << table.str("  ", fit, rule);
     }
-    const auto vecExposures = group.Exposures();
+    const auto vecExposures = namedMembers(group.vecExposures);
     oss << "\nExposures (" << vecExposures.size() << "):\n";
     if (!vecExposures.empty()) {
         TextTable table({"Name", "Total", "Values by accident year"}, {false, true, false});
-        for (const zkdata::ExposureObjectSmPtr& pExposure : vecExposures) {
+        for (const docstore::ValuesView* pExposure : vecExposures) {
             double dTotal = 0;
-            const std::string strValues = valueRow(pExposure->GetValues(0), dTotal);
-            table.add({memberName(pExposure), displayNumber(dTotal), strValues});
+            const std::string strValues = valueRow(pExposure->vecValues, dTotal);
+            table.add({pExposure->strName, displayNumber(dTotal), strValues});
         }
         FitRule rule;
         rule.nWrap = 2;
         oss << table.str("  ", fit, rule);
     }
-    const auto vecSets = group.ModellingSets();
+    const auto vecSets = namedMembers(group.vecSets);
     oss << "\nModelling sets (" << vecSets.size() << "):\n";
     if (!vecSets.empty()) {
         TextTable table({"Name", "Triangle", "Linked triangle", "Exposure", "Premiums"});
-        for (const zkdata::ModellingSetSmPtr& pSet : vecSets)
-            table.add({memberName(pSet), memberName(pSet->GetTriangle()), memberName(pSet->GetLinkedTriangle()),
-                       memberName(pSet->GetExposure()), memberName(pSet->GetPremiums())});
+        for (const docstore::SetView* pSet : vecSets)
+            table.add({pSet->strName, memberName(group.vecTriangles, pSet->nTriangle),
+                       memberName(group.vecTriangles, pSet->nLinkedTriangle),
+                       memberName(group.vecExposures, pSet->nExposure), memberName(group.vecPremiums, pSet->nPremiums)});
         oss << table.str("  ", fit);
     }
-    const std::vector<zkfoundation::TGVariable> vecVars = store.loadVariables(nID);
+    const std::vector<docstore::VariableView>& vecVars = group.vecVariables;
     oss << "\nVariables (" << vecVars.size() << "):\n";
     if (!vecVars.empty()) {
         TextTable table({"#", "Name", "Value"}, {true, false, false});
         for (std::size_t k = 0; k < vecVars.size(); ++k)
-            table.add({std::to_string(k + 1), utf8(vecVars[k].GetName()), utf8(vecVars[k].GetText())});
+            table.add({std::to_string(k + 1), vecVars[k].strName, vecVars[k].strText});
         oss << table.str("  ", fit);
     }
     return oss.str();
 }
 
 std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const std::string& strTriangle, TableFit& fit) {
-    const LoadedGroup loaded{loadGroup(store, nID), nID};
-    const standin::GroupSmPtr& pGroup = loaded.pGroup;
-    const std::string strGroup = utf8(pGroup->GetName());
-    const zkdata::DataTriangleSmPtr pTriangle = findTriangle(loaded, strTriangle);
-    const zkdata::DoubleTriangle& data = pTriangle->GetData();
-    const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions();
-    const zkfoundation::DimensionSetSmPtr pDims = !!pOwn ? pOwn : pGroup->GetDimensions();
-    const std::string strType = typeName(triangleTypeNames(store), pTriangle->GetTriangleType());
+    const LoadedGroup loaded = loadGroup(store, nID);
+    const docstore::TriangleView& triangle = findTriangle(loaded, strTriangle);
+    const std::string strType = typeName(triangleTypeNames(store), triangle.nType);
 
     std::ostringstream oss;
-    const std::string strForm = ambest::cellForm(memberName(pTriangle), pTriangle->IsIncremental());
-    oss << strGroup << " / " << memberName(pTriangle) << " (" << strType << ", " << strForm << ", multiplier "
-        << displayNumber(pTriangle->GetMultiplier()) << ")\n\n";
+    const std::string strForm = ambest::cellForm(triangle.strName, triangle.bIncremental);
+    oss << loaded.group.strName << " / " << triangle.strName << " (" << strType << ", " << strForm << ", multiplier "
+        << displayNumber(triangle.dMultiplier) << ")\n\n";
 
     // Columns: development years 1 .. last development + 1; a cell outside
     // the triangle stays blank, a cell that no row filled is '.', a cell
     // with its flag clear is marked '*'.
-    const int nDevelopments = pDims->GetLastDevelopment() + 1;
+    const int nDevelopments = triangle.nLastDevelopment + 1;
     std::vector<std::string> vecHeader{"Accident year"};
     for (int j = 0; j < nDevelopments; ++j)
         vecHeader.push_back(std::to_string(j + 1));
     TextTable table(vecHeader, std::vector<bool>(static_cast<std::size_t>(nDevelopments) + 1, true));
     bool bAnyClear = false;
     bool bAnyEmpty = false;
-    const standin::FilledCells& filled = filledCellsOf(*pTriangle);
     std::size_t nCell = 0;
-    for (int i = 0; i < data.GetOriginCount(); ++i) {
-        const auto& row = data.Row(i);
-        std::vector<std::string> vecRow{std::to_string(pDims->GetFirstYear() + i)};
+    for (int i = 0; i < triangle.originCount(); ++i) {
+        std::vector<std::string> vecRow{std::to_string(triangle.nFirstYear + i)};
         for (int j = 0; j < nDevelopments; ++j) {
-            if (j < static_cast<long>(row.lowerBound()) || j >= row.upperEnd()) {
+            if (j >= triangle.rowLength(i)) {
                 vecRow.push_back("");
                 continue;
             }
-            if (!filled.IsFilled(nCell++)) {
+            const std::size_t nAt = nCell++;
+            if (!triangle.isFilled(nAt)) {
                 vecRow.push_back(".");
                 bAnyEmpty = true;
                 continue;
             }
-            const zksysbase::DoubleCell& cell = row[j];
-            vecRow.push_back(displayNumber(cell.GetValue()) + (cell.GetFlag() ? "" : "*"));
-            bAnyClear = bAnyClear || !cell.GetFlag();
+            const bool bFlag = triangle.vecFlags[nAt] != 0;
+            vecRow.push_back(displayNumber(triangle.vecValues[nAt]) + (bFlag ? "" : "*"));
+            bAnyClear = bAnyClear || !bFlag;
         }
         table.add(vecRow);
     }
@@ -450,26 +439,20 @@ std::string triangleReport(docstore::DocumentStore& store, unsigned nID, const s
 }
 
 std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPremiums, TableFit& fit) {
-    const standin::GroupSmPtr pGroup = loadGroup(store, nID);
-    const zkfoundation::DimensionSetSmPtr pDims = pGroup->GetDimensions();
+    const LoadedGroup loaded = loadGroup(store, nID);
     std::vector<std::string> vecHeader{"Accident year"};
     std::vector<std::vector<double>> vecColumns;
     std::string strMultipliers;
-    if (bPremiums) {
-        for (const zkdata::PremiumsObjectSmPtr& pPremiums : pGroup->PremiumsList()) {
-            vecHeader.push_back(memberName(pPremiums));
-            vecColumns.push_back(pPremiums->GetValues(0));
-            strMultipliers += (strMultipliers.empty() ? "" : ", ") + vecHeader.back() + " " +
-                              displayNumber(pPremiums->GetMultiplier());
-        }
-    } else {
-        for (const zkdata::ExposureObjectSmPtr& pExposure : pGroup->Exposures()) {
-            vecHeader.push_back(memberName(pExposure));
-            vecColumns.push_back(pExposure->GetValues(0));
-        }
+    for (const docstore::ValuesView* pValues :
+         namedMembers(bPremiums ? loaded.group.vecPremiums : loaded.group.vecExposures)) {
+        vecHeader.push_back(pValues->strName);
+        vecColumns.push_back(pValues->vecValues);
+        if (bPremiums)
+            strMultipliers +=
+                (strMultipliers.empty() ? "" : ", ") + vecHeader.back() + " " + displayNumber(pValues->dMultiplier);
     }
     std::ostringstream oss;
-    oss << utf8(pGroup->GetName()) << " / " << (bPremiums ? "premiums" : "exposures") << " (" << vecColumns.size()
+    oss << loaded.group.strName << " / " << (bPremiums ? "premiums" : "exposures") << " (" << vecColumns.size()
         << (strMultipliers.empty() ? std::string() : "; multiplier " + strMultipliers) << ")\n";
     if (vecColumns.empty())
         return oss.str();
@@ -479,7 +462,7 @@ std::string valuesReport(docstore::DocumentStore& store, unsigned nID, bool bPre
     TextTable table(vecHeader, std::vector<bool>(vecHeader.size(), true));
     std::vector<double> vecTotals(vecColumns.size(), 0.0);
     for (std::size_t i = 0; i < nRows; ++i) {
-        std::vector<std::string> vecRow{std::to_string(pDims->GetFirstYear() + static_cast<int>(i))};
+        std::vector<std::string> vecRow{std::to_string(loaded.group.nFirstYear + static_cast<int>(i))};
         for (std::size_t c = 0; c < vecColumns.size(); ++c) {
             vecRow.push_back(i < vecColumns[c].size() ? displayNumber(vecColumns[c][i]) : std::string());
             vecTotals[c] += i < vecColumns[c].size() ? vecColumns[c][i] : 0.0;

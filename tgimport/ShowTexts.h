@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document_store/DocumentStore.h"
+#include "document_store/GroupView.h"
 #include "tgimport/TableLayout.h"
 
 #include <stdexcept>
@@ -16,9 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-//! A group of the document, loaded with its members.
+//! A group of the document, read with its members as a view.
 struct LoadedGroup {
-    standin::GroupSmPtr pGroup;
+    docstore::GroupView group;
     unsigned nID = 0;
 };
 
@@ -28,7 +29,7 @@ LoadedGroup loadByName(docstore::DocumentStore& store, const std::string& strGro
 //! The triangle \p strTriangle of \p loaded: of that exact name, else the one of
 //! that name in another letter case. \warning throws NotFoundError, listing the
 //! group's triangles.
-zkdata::DataTriangleSmPtr findTriangle(const LoadedGroup& loaded, const std::string& strTriangle);
+const docstore::TriangleView& findTriangle(const LoadedGroup& loaded, const std::string& strTriangle);
 
 //! A cell value as a table shows it: whole numbers without decimals, others
 //! with two (four significant digits below 1).
