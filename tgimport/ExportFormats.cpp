@@ -43,9 +43,9 @@ const std::vector<ExportFormat>& exportFormats() {
             return counts;
         };
         return std::vector<ExportFormat>{
-            {"csv", vecCsv, csvWithPeers, nullptr},
-            {"json", {kJsonFile}, exportJson, nullptr},
-            {"xlsx", {kXlsxFile}, exportXlsx, checkWorkbookSize},
+            {"csv", vecCsv, csvWithPeers, nullptr, false},
+            {"json", {kJsonFile}, exportJson, nullptr, true},
+            {"xlsx", {kXlsxFile}, exportXlsx, checkWorkbookSize, false},
         };
     }();
     return vec;

@@ -20,6 +20,8 @@ struct ExportFormat {
     //! Refuses an export of \p nGroups groups that is too large unless
     //! \p bForce (throws ExportError); null: any size.
     void (*fnCheckSize)(std::size_t nGroups, bool bForce) = nullptr;
+    //! It writes one text file, which `--out -` sends to the standard output.
+    bool bStreams = false;
 };
 
 //! Every format; the first is the default.

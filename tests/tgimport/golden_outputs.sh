@@ -231,6 +231,11 @@ run convert-cas-missing convert-cas cas/missing.csv --out cas-missing
 run show-triangle-names show "$G" --triangles --db doc.tgdb
 run show-triangle-names-and-triangle show "$G" "PL(C)" --triangles --db doc.tgdb
 
+# export to the standard output: JSON; the other formats refused.
+run export-json-stdout export --db doc.tgdb --out - --format json --company 655
+run export-csv-stdout export --db doc.tgdb --out -
+run export-xlsx-stdout export --db doc.tgdb --out - --format xlsx
+
 # Everything else the commands left in the work folder, by name.
 (find . \( -path ./samples -o -path ./cas \) -prune -o -print | sort) | normalize >"$out/files/listing"
 echo "golden_outputs: $n commands into $out"

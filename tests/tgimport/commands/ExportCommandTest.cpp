@@ -230,5 +230,33 @@ TEST_F(ReadCommandsTest, XlsxWorkbookHoldsTheFiguresOfTheDocument) {
     }
 }
 
+// --out -: the JSON document on the standard output, the same as the file;
+// the formats of several files or a workbook refused before anything is read.
+TEST_F(ReadCommandsTest, ExportToTheStandardOutputIsJsonOnly) {
+    const Outcome file = run({"export", "--db", "sample.tgdb", "--format", "json", "--company", "655", "--out", "json"});
+    ASSERT_EQ(file.nStatus, 0) << file.strErr;
+    const Outcome streamed = run({"export", "--db", "sample.tgdb", "--format", "json", "--company", "655", "--out", "-"});
+    ASSERT_EQ(streamed.nStatus, 0) << streamed.strErr;
+    EXPECT_EQ(streamed.strOut, ReadAll(m_dir / "json" / "document.json"));
+    EXPECT_EQ(streamed.strErr, "Exported 2 groups (22 triangles, 2310 cells) to the standard output\n");
+    EXPECT_FALSE(fs::exists(m_dir / "-"));
+    // Nothing left in the temporary folder (TMPDIR is the test's folder).
+    for (fs::directory_iterator it(m_dir); it != fs::directory_iterator(); ++it)
+        EXPECT_NE(it->path().filename().string().rfind("tgimport-export-", 0), 0u) << it->path();
+    struct Case {
+        const char* szFormat;
+        const char* szWhy;
+    };
+    for (const Case& c : {Case{"csv", "csv writes 1"}, Case{"xlsx", "xlsx writes a workbook, which is no text for a pipe"}}) {
+        const Outcome r = run({"export", "--db", "sample.tgdb", "--format", c.szFormat, "--out", "-"});
+        EXPECT_EQ(r.nStatus, 2) << c.szFormat;
+        EXPECT_EQ(r.strOut, "");
+        EXPECT_EQ(r.strErr.rfind(std::string("tgimport: --out - (the standard output) takes --format json; ") + c.szWhy, 0),
+                  0u)
+            << r.strErr;
+        EXPECT_TRUE(contains(r.strErr, ": give a folder\nTry 'tgimport export --help'.\n")) << r.strErr;
+    }
+}
+
 } // namespace
 } // namespace clitest
