@@ -309,8 +309,9 @@ std::string displayNumber(double d) {
 
 std::string triangleNames(docstore::DocumentStore& store, unsigned nID) {
     std::string str;
-    for (const zkdata::DataTriangleSmPtr& pTriangle : loadGroup(store, nID)->Triangles())
-        str += memberName(pTriangle) + "\n";
+    const LoadedGroup loaded = loadGroup(store, nID);
+    for (const auto* pTriangle : namedMembers(loaded.group.vecTriangles))
+        str += pTriangle->strName + "\n";
     return str;
 }
 
