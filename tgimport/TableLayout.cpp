@@ -2,6 +2,7 @@
 #include "tgimport/TableLayout.h"
 
 #include "reference/Vocabulary.h"
+#include "tgimport/RecordTable.h"
 #include "tgimport/TextTable.h"
 
 #include <algorithm>
@@ -41,6 +42,20 @@ std::string shortenName(const std::string& strName, std::size_t nColumns, NameTa
             return fitColumns(parts.strCompany, nColumns - nTailColumns - 1) + "~" + strTail;
     }
     return fitColumns(strName, nColumns - 1) + "~";
+}
+
+std::string wrapWideLines(const std::string& strText, std::size_t nWidth) {
+    if (nWidth == 0)
+        return strText;
+    std::string strOut;
+    std::size_t nAt = 0;
+    while (nAt < strText.size()) {
+        const std::size_t nEnd = std::min(strText.find('\n', nAt), strText.size());
+        const std::string strLine = strText.substr(nAt, nEnd - nAt);
+        strOut += columns(strLine) > nWidth ? wrapLines(strLine, nWidth) : strLine + (nEnd < strText.size() ? "\n" : "");
+        nAt = nEnd + 1;
+    }
+    return strOut;
 }
 
 std::string TableFit::note(const std::string& strWhole) const {

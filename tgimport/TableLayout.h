@@ -37,6 +37,11 @@ enum class NameTail {
 //! tail, are cut at the end. A cut is marked by '~'.
 std::string shortenName(const std::string& strName, std::size_t nColumns, NameTail eTail = NameTail::NumberLineShape);
 
+//! \p strText with each of its lines wider than \p nWidth characters (a title,
+//! a note; a fitted table has none) broken at blanks, the continuations
+//! indented by two; the others as they are. \p nWidth 0: the text as it is.
+std::string wrapWideLines(const std::string& strText, std::size_t nWidth);
+
 //! No column (FitRule::nShrink).
 constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 

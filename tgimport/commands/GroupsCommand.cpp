@@ -2,6 +2,7 @@
 #include "document_store/DocumentStore.h"
 #include "tgimport/CommandTable.h"
 #include "tgimport/GroupList.h"
+#include "tgimport/TableLayout.h"
 #include "tgimport/TextFormat.h"
 #include "tgimport/commands/FilterOptions.h"
 #include "tgimport/commands/TableOptions.h"
@@ -41,8 +42,10 @@ int runGroups(const Arguments& args) {
                                             : ", accident years " + std::to_string(nFirstYear) + "-" +
                                                   std::to_string(nLastYear)) +
                          "\n";
+    const std::size_t nWidth = static_cast<std::size_t>(outputWidth());
+    strOut = wrapWideLines(strOut, nWidth);
     if (!vecGroups.empty()) {
-        strOut += "\n" + formatGroups(vecGroups, strFormat, outputWidth());
+        strOut += "\n" + formatGroups(vecGroups, strFormat, nWidth);
     }
     writeText(strOut);
     return 0;

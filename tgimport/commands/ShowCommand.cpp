@@ -76,7 +76,9 @@ int runShow(const Arguments& args) {
     // The tables fitted to the terminal, with a line that says so.
     TableFit fit;
     fit.nWidth = static_cast<std::size_t>(outputWidth());
-    auto fitted = [&](const std::string& strText) { return strText + fit.note("piped, the lines are whole"); };
+    auto fitted = [&](const std::string& strText) {
+        return wrapWideLines(strText + fit.note("piped, the lines are whole"), fit.nWidth);
+    };
     if (args.flag("--ratios") || args.flag("--tests")) {
         // --tests: the triangle (or its development figures) and then Mack's tests.
         std::string strOut = args.flag("--ratios") ? ratiosReport(store, strGroup, strTriangle, fit)

@@ -199,10 +199,11 @@ TEST_F(ReadCommandsTest, TablesFitTheWidthThatColumnsGivesAndSaySo) {
                                               "--db", "sample.tgdb"};
     const Outcome ratios = run(vecArgs, {{"COLUMNS", "80"}});
     ASSERT_EQ(ratios.nStatus, 0) << ratios.strErr;
-    // (The title, "GROUP / TRIANGLE (...)", is no table and stays whole.)
+    // (The title, "GROUP / TRIANGLE (...)", broken at a blank.)
     std::size_t nFactors = 0, nFactorsWhole = 0;
     const std::vector<std::string> vecRatios = lines(ratios.strOut);
-    for (std::size_t k = 1; k < vecRatios.size(); ++k) {
+    EXPECT_EQ(vecRatios[1], "  1000)");
+    for (std::size_t k = 0; k < vecRatios.size(); ++k) {
         EXPECT_LE(tgimport::columns(vecRatios[k]), 80u) << vecRatios[k];
         nFactors += std::count(vecRatios[k].begin(), vecRatios[k].end(), '.');
     }
