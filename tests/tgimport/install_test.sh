@@ -97,6 +97,10 @@ case " $(complete_words tgimport import x --q) " in *" --quiet "*) ;; *) fail "-
     fail "report groups: $(complete_words tgimport report --db doc.tgdb FM)"
 [ "$(complete_words tgimport report --db doc.tgdb 8 --line WC FM)" = 'FM\ Global_655_WC_10x10 FM\ Global_655_WC_20x10' ] ||
     fail "report's second group: $(complete_words tgimport report --db doc.tgdb 8 --line WC FM)"
+[ "$(complete_words tgimport report --db doc.tgdb 8 'FM\ Glob')" = 'FM\ Global_655_WC_10x10 FM\ Global_655_WC_20x10' ] ||
+    fail "a group typed with a backslash: $(complete_words tgimport report --db doc.tgdb 8 'FM\ Glob')"
+[ "$(complete_words tgimport show --db doc.tgdb '"FM Global_655_WC_1')" = 'FM\ Global_655_WC_10x10' ] ||
+    fail "a group after an open quote: $(complete_words tgimport show --db doc.tgdb '"FM Global_655_WC_1')"
 [ "$(complete_words tgimport lookback --db doc.tgdb 8 x)" = "" ] || fail "lookback takes one group"
 [ "$(complete_words tgimport groups --db doc.tgdb --sort -loss)" = "-loss_ratio" ] || fail "sort columns"
 [ "$(complete_words tgimport groups --db doc.tgdb --line W)" = "WC" ] || fail "lines"
