@@ -117,37 +117,90 @@ private:
     chart::Axis m_xAxis, m_yAxis;
 };
 
-//! A line chart of \p vecSeries over the integer x range [nFirstX, nLastX], a legend at the right.
+//! \p strLabel in lines of at most \p nWidth characters, broken after a space
+//! or a hyphen ("Bornhuetter-" "Ferguson"); a word longer than a line stays whole.
+std::vector<std::string> wrappedLines(const std::string& strLabel, std::size_t nWidth) {
+    std::vector<std::string> vecLines;
+    std::string strRest = strLabel;
+    while (strRest.size() > nWidth) {
+        std::size_t nBreak = std::string::npos;
+        for (std::size_t k = 1; k <= nWidth && k < strRest.size(); ++k)
+            if (strRest[k - 1] == ' ' || strRest[k - 1] == '-')
+                nBreak = k;
+        if (nBreak == std::string::npos)
+            break;
+        std::string strLine = strRest.substr(0, nBreak);
+        if (strLine.back() == ' ')
+            strLine.pop_back();
+        vecLines.push_back(strLine);
+        strRest = strRest.substr(nBreak);
+    }
+    vecLines.push_back(strRest);
+    return vecLines;
+}
+
+//! The legend of a line chart in the frame's right margin: a row for each
+//! series that has a point, its label wrapped to the margin's width.
+std::string lineLegend(const std::vector<Series>& vecSeries) {
+    std::size_t nShown = 0;
+    for (const Series& series : vecSeries)
+        nShown += !series.vecPoints.empty();
+    const double dRowHeight =
+        std::min(18.0, (Frame::kHeight - Frame::kTop - Frame::kBottom) / static_cast<double>(std::max<std::size_t>(1, nShown)));
+    const double dX = Frame::kWidth - Frame::kRight + 12;
+    const std::size_t nWidth =
+        static_cast<std::size_t>((Frame::kRight - 36) / chart::labelWidth(1, Frame::kFontSize)); // characters a line
+    std::string str;
+    double dY = Frame::kTop + 10;
+    for (const Series& series : vecSeries) {
+        if (series.vecPoints.empty())
+            continue;
+        str += "<rect x=\"" + coord(dX) + "\" y=\"" + coord(dY - 8) + "\" width=\"14\" height=\"4\" fill=\"" +
+               series.strColour + "\"/>";
+        for (const std::string& strLine : wrappedLines(series.strLabel, nWidth)) {
+            str += "<text class=\"legend\" x=\"" + coord(dX + 20) + "\" y=\"" + coord(dY - 2) + "\">" + html(strLine) +
+                   "</text>";
+            dY += dRowHeight;
+        }
+        str += "\n";
+    }
+    return str;
+}
+
+//! A line chart of \p vecSeries over the integer x range [nFirstX, nLastX],
+//! narrowed to the range its points take (accident years without a figure
+//! left out), a legend at the right.
 std::string lineChart(const std::string& strClass, const std::string& strTitle, const std::string& strXLabel,
                       const std::string& strYLabel, int nFirstX, int nLastX, const std::vector<Series>& vecSeries) {
     chart::AxisRequest values;
     values.vecAnchors = {0};
+    double dFirstX = nLastX, dLastX = nFirstX;
     for (const Series& series : vecSeries)
-        for (const auto& point : series.vecPoints)
+        for (const auto& point : series.vecPoints) {
             values.vecValues.push_back(point.second);
+            dFirstX = std::min(dFirstX, point.first);
+            dLastX = std::max(dLastX, point.first);
+        }
+    if (dFirstX <= dLastX) {
+        nFirstX = std::max(nFirstX, static_cast<int>(std::floor(dFirstX)));
+        nLastX = std::min(nLastX, static_cast<int>(std::ceil(dLastX)));
+    }
     const Frame frame(chart::wholeNumberAxis(nFirstX, nLastX), chart::fitAxis(values));
     std::string str = frame.begin(strClass, strTitle, strXLabel, strYLabel);
-    const double dRowHeight = std::min(18.0, (Frame::kHeight - Frame::kTop - Frame::kBottom) / std::max<std::size_t>(1, vecSeries.size()));
-    for (std::size_t k = 0; k < vecSeries.size(); ++k) {
-        const Series& series = vecSeries[k];
-        if (!series.vecPoints.empty()) {
-            std::string strPath;
-            for (const auto& point : series.vecPoints)
-                strPath += (strPath.empty() ? "M" : " L") + coord(frame.x(point.first)) + " " + coord(frame.y(point.second));
-            str += "<path class=\"" + series.strClass + "\" data-label=\"" + html(series.strLabel) + "\" d=\"" + strPath +
-                   "\" stroke=\"" + series.strColour + "\"><title>" + html(series.strLabel) + "</title></path>\n";
-            for (const auto& point : series.vecPoints)
-                str += "<circle class=\"marker\" cx=\"" + coord(frame.x(point.first)) + "\" cy=\"" +
-                       coord(frame.y(point.second)) + "\" r=\"2.5\" fill=\"" + series.strColour + "\"/>";
-            str += "\n";
-        }
-        const double dY = Frame::kTop + 10 + dRowHeight * k;
-        str += "<rect x=\"" + coord(Frame::kWidth - Frame::kRight + 12) + "\" y=\"" + coord(dY - 8) +
-               "\" width=\"14\" height=\"4\" fill=\"" + series.strColour + "\"/><text class=\"legend\" x=\"" +
-               coord(Frame::kWidth - Frame::kRight + 32) + "\" y=\"" + coord(dY - 2) + "\">" + html(series.strLabel) +
-               "</text>\n";
+    for (const Series& series : vecSeries) {
+        if (series.vecPoints.empty())
+            continue;
+        std::string strPath;
+        for (const auto& point : series.vecPoints)
+            strPath += (strPath.empty() ? "M" : " L") + coord(frame.x(point.first)) + " " + coord(frame.y(point.second));
+        str += "<path class=\"" + series.strClass + "\" data-label=\"" + html(series.strLabel) + "\" d=\"" + strPath +
+               "\" stroke=\"" + series.strColour + "\"><title>" + html(series.strLabel) + "</title></path>\n";
+        for (const auto& point : series.vecPoints)
+            str += "<circle class=\"marker\" cx=\"" + coord(frame.x(point.first)) + "\" cy=\"" +
+                   coord(frame.y(point.second)) + "\" r=\"2.5\" fill=\"" + series.strColour + "\"/>";
+        str += "\n";
     }
-    return str + "</svg>\n";
+    return str + lineLegend(vecSeries) + "</svg>\n";
 }
 
 //! The colour of series \p k of \p nCount, evenly around the colour wheel.
@@ -359,18 +412,24 @@ std::string percentCell(const std::optional<double>& d) {
 //! two of Mack's standard errors either side.
 std::string rangeChart(const TriangleFigures& figures, const MethodReserves& mack) {
     const std::vector<development::ReserveFigures>& vecYears = mack.reserves.vecYears;
-    double dLow = 0, dHigh = 0;
-    for (const development::ReserveFigures& year : vecYears)
-        if (year.dUltimate) {
-            const double dSe = year.dStdError.value_or(0.0);
-            dLow = std::min(dLow, *year.dUltimate - 2 * dSe);
-            dHigh = std::max(dHigh, *year.dUltimate + 2 * dSe);
-        }
-    const int nLastYear = figures.nFirstYear + static_cast<int>(std::max<std::size_t>(1, vecYears.size())) - 1;
     chart::AxisRequest values;
-    values.vecValues = {dLow, dHigh};
     values.vecAnchors = {0};
-    const Frame frame(chart::wholeNumberAxis(figures.nFirstYear, nLastYear), chart::fitAxis(values));
+    int nFirstYear = figures.nFirstYear + static_cast<int>(vecYears.size()), nLastYear = figures.nFirstYear;
+    for (std::size_t i = 0; i < vecYears.size(); ++i)
+        if (const std::optional<double>& dUltimate = vecYears[i].dUltimate) {
+            const double dSe = vecYears[i].dStdError.value_or(0.0);
+            values.vecValues.push_back(*dUltimate - 2 * dSe);
+            values.vecValues.push_back(*dUltimate + 2 * dSe);
+            nFirstYear = std::min(nFirstYear, figures.nFirstYear + static_cast<int>(i));
+            nLastYear = std::max(nLastYear, figures.nFirstYear + static_cast<int>(i));
+        }
+    if (nFirstYear > nLastYear)
+        nFirstYear = nLastYear;
+    // The years as places with room for their bars: half a year beyond the first and the last.
+    chart::Axis years = chart::wholeNumberAxis(nFirstYear, nLastYear);
+    years.dLow -= 0.5;
+    years.dHigh += 0.5;
+    const Frame frame(years, chart::fitAxis(values));
     std::string str = frame.begin("range-chart",
                                   "Chain-ladder ultimate by accident year, bars of one and two standard errors (Mack)",
                                   "Accident year", "Ultimate");
