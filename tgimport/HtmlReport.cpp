@@ -1015,6 +1015,10 @@ std::string peerSections(docstore::DocumentStore& store, const std::vector<Group
     } catch (const LineError&) {
         return std::string();
     }
+    // A report of the whole line marks none, as its scatter chart does (every dot red and labelled helps no one).
+    if (std::all_of(data.vecCompanies.begin(), data.vecCompanies.end(),
+                    [&](const LineGroup& group) { return setMarked.count(group.strCompanyNumber) > 0; }))
+        setMarked.clear();
     ScreenRequest screen;
     screen.strLine = strCode;
     const ScreenResult result = screenOf(data, screen);
