@@ -188,6 +188,22 @@ TEST_F(FiguresTest, ReportOfAGroupHasItsSectionOnly) {
     EXPECT_FALSE(clitest::fs::exists(s_dir / "one.html.part"));
 }
 
+// A line's page marks the report's companies (its scatter chart, its box plot)
+// when the report holds some of the line; a report of the whole line marks none.
+TEST_F(FiguresTest, ALinePageMarksTheReportsCompaniesUnlessItHoldsTheWholeLine) {
+    const clitest::Outcome some = run({"report", kAllstate, "--line", "WC", "--out", "some.html"});
+    ASSERT_EQ(some.nStatus, 0) << some.strErr;
+    const std::string strSome = clitest::ReadAll(s_dir / "some.html");
+    EXPECT_TRUE(contains(strSome, "<circle class=\"company-point own\" data-company=\"86\""));
+    EXPECT_TRUE(contains(strSome, "<circle class=\"factor-dot marked\" data-company=\"86\""));
+    const clitest::Outcome all = run({"report", "--line", "WC", "--line-groups", "--out", "all.html"});
+    ASSERT_EQ(all.nStatus, 0) << all.strErr;
+    const std::string strAll = clitest::ReadAll(s_dir / "all.html");
+    EXPECT_TRUE(contains(strAll, "<circle class=\"factor-dot"));
+    EXPECT_FALSE(contains(strAll, "company-point own"));
+    EXPECT_FALSE(contains(strAll, "factor-dot marked"));
+}
+
 // The folder report: an index of the groups selected, a page per group and per
 // line, every link to a page of the folder; one file to the standard output.
 TEST_F(FiguresTest, FolderReportLinksEveryPageAndSelectsAsGroupsDoes) {

@@ -297,7 +297,7 @@ def main():
             problems.append("company links without their section: %s" % shown_line["targets"])
 
     # The line's peers: a dot per company with a factor at each age (the export's
-    # screen.csv), every company marked (all its groups are in the report), a box
+    # screen.csv), none marked (the report holds the whole line), a box
     # per age, and the look back's bins holding every company with a distance
     # (lookback.csv).
     screen_rows = [r for r in read_csv(os.path.join(export, "screen.csv"))
@@ -312,7 +312,7 @@ def main():
         for age, panel in peers["ages"].items():
             column = "factor_" + age.replace("-", "_")
             expected = sum(1 for r in screen_rows if r[column] != "")
-            if panel["dots"] != expected or panel["marked"] != expected or panel["drawn"] != expected or panel["box"] != (1 if expected else 0):
+            if panel["dots"] != expected or panel["marked"] != 0 or panel["drawn"] != expected or panel["box"] != (1 if expected else 0):
                 problems.append("box plot %s: %r, expected %d dots" % (age, panel, expected))
             checked_dots += panel["dots"]
         if len(peers["ages"]) != 9:
