@@ -164,9 +164,13 @@ void DocumentFile::openSchema() {
             execWaitingForWriter("PRAGMA journal_mode=WAL");
         m_pDb->exec("PRAGMA synchronous=NORMAL");
         // A reader reads most pages once (and several readers may read at
-        // once, a connection each): a small cache of its own; the writer
-        // keeps more of the pages it changes.
-        m_pDb->exec(m_mode == Mode::ReadOnly ? "PRAGMA cache_size=-8192" : "PRAGMA cache_size=-65536");
+        // once, a connection each): a small cache of its own. The writer's
+        // cache holds the pages an import changes until it spills them into
+        // the write-ahead log; a small one spills them as the import goes, on
+        // the writer's thread, so that the commit at the end has few left
+        // to write (and the pages are not held twice, in the cache and in the
+        // system's page cache).
+        m_pDb->exec(m_mode == Mode::ReadOnly ? "PRAGMA cache_size=-8192" : "PRAGMA cache_size=-16384");
         // The savepoint around each saved group journals the pages it
         // changes; in memory, not in a temporary file.
         m_pDb->exec("PRAGMA temp_store=MEMORY");

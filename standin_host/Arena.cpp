@@ -24,11 +24,11 @@ constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 //! A slab of at least this size gets a block of its own.
 constexpr std::size_t kOwnBlockBytes = kBlockBytes / 4;
 //! Emptied blocks the pool keeps for reuse at most.
-constexpr std::size_t kSpareBlocks = 16;
+constexpr std::size_t kSpareBlocks = 8;
 //! New blocks whose pages a thread of the pool's own has touched ahead of use,
 //! so that the page faults of the first touch do not fall on the thread that
 //! builds the groups.
-constexpr std::size_t kReadyBlocks = 4;
+constexpr std::size_t kReadyBlocks = 2;
 constexpr std::size_t kPageBytes = 4096;
 //! An arena's first slab, and the largest that growing slabs reach.
 constexpr std::size_t kFirstSlab = std::size_t(32) << 10;
