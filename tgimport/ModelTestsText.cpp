@@ -62,9 +62,7 @@ std::string modelTestsText(const TriangleFigures& figures) {
 std::string modelTestsReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle) {
     const LoadedGroup loaded = loadByName(store, strGroup);
     const docstore::TriangleView& triangle = findTriangle(loaded, strTriangle);
-    if (triangle.bIncremental)
-        throw RatiosError("the triangle '" + strTriangle + "' of '" + loaded.group.strName +
-                          "' is incremental; Mack's tests need a cumulative triangle such as PL(C) or IL(C)");
+    requireCumulative(loaded, triangle, strTriangle, "Mack's tests");
     return modelTestsText(triangleFigures(triangle));
 }
 

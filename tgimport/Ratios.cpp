@@ -37,12 +37,17 @@ std::string linkHeader(int nDevelopment) { return std::to_string(nDevelopment) +
 
 } // namespace
 
+void requireCumulative(const LoadedGroup& loaded, const docstore::TriangleView& triangle, const std::string& strGiven,
+                       const std::string& strWhat) {
+    if (triangle.bIncremental)
+        throw RatiosError("the triangle '" + strGiven + "' of '" + loaded.group.strName + "' is " +
+                          (ambest::isBalanceTriangle(triangle.strName) ? "a balance at each evaluation" : "incremental") +
+                          "; " + strWhat + " need a cumulative triangle such as PL(C) or IL(C)");
+}
+
 TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle) {
     const docstore::TriangleView& triangle = findTriangle(loaded, strTriangle);
-    if (triangle.bIncremental)
-        throw RatiosError("the triangle '" + strTriangle + "' of '" + loaded.group.strName + "' is " +
-                          (ambest::isBalanceTriangle(strTriangle) ? "a balance at each evaluation" : "incremental") +
-                          "; development figures need a cumulative triangle such as PL(C) or IL(C)");
+    requireCumulative(loaded, triangle, strTriangle, "development figures");
     return triangleFigures(triangle);
 }
 

@@ -18,6 +18,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+//! Refuses \p triangle of \p loaded, named \p strGiven by the user, when it is
+//! not cumulative: \p strWhat ("development figures") needs a cumulative one.
+//! \warning throws RatiosError, saying whether it is incremental or a balance.
+void requireCumulative(const LoadedGroup& loaded, const docstore::TriangleView& triangle, const std::string& strGiven,
+                       const std::string& strWhat);
+
 //! The development figures of the triangle \p strTriangle of \p loaded.
 //! \warning throws NotFoundError, and RatiosError when it is incremental.
 TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTriangle);

@@ -118,6 +118,12 @@ TEST_F(ReadCommandsTest, ShowSaysThatReservesHeldAreBalancesNotIncrements) {
     EXPECT_EQ(ratios.strErr, "tgimport: the triangle 'Reserves Held' of '" + strGroup +
                                  "' is a balance at each evaluation; development figures need a cumulative triangle "
                                  "such as PL(C) or IL(C)\n");
+    // The triangle in another letter case is the same balance.
+    const Outcome tests = run({"show", strGroup, "reserves held", "--tests", "--db", "sample.tgdb"});
+    EXPECT_EQ(tests.nStatus, 1);
+    EXPECT_EQ(tests.strErr, "tgimport: the triangle 'reserves held' of '" + strGroup +
+                                "' is a balance at each evaluation; Mack's tests need a cumulative triangle such as "
+                                "PL(C) or IL(C)\n");
 }
 
 } // namespace
