@@ -30,5 +30,5 @@ shoot() { # FILE.html WIDTH,HEIGHT OUT.png
 mkdir -p "$root/docs/screenshots"
 shoot group.html 1280,2300 "$root/docs/screenshots/report-group.png"
 shoot line.html 1280,900 "$root/docs/screenshots/report-line.png"
-shoot folder/index.html 1280,1000 "$root/docs/screenshots/report-index.png"
+shoot folder/index.html 1680,1000 "$root/docs/screenshots/report-index.png"
 ls -l "$root/docs/screenshots"

@@ -1100,6 +1100,7 @@ nav.crumbs { margin: 0 0 8px; font-size: 12px; }
 nav.crumbs a { margin-right: 12px; }
 table.index td.text { text-align: left; }
 table.index thead th { cursor: pointer; position: sticky; top: 0; }
+table.index thead th:not([data-type]) { text-align: left; }
 table.index thead th[aria-sort="ascending"]::after { content: " \25B2"; }
 table.index thead th[aria-sort="descending"]::after { content: " \25BC"; }
 .filters { display: flex; flex-wrap: wrap; gap: 14px; align-items: center; margin: 6px 0 8px; }
