@@ -111,7 +111,7 @@ private:
 
 //! One method's figures in full: latest, premium and expected loss ratio
 //! (premium methods), factor to ultimate, ultimate, reserve, Mack's errors.
-std::string methodTable(const MethodReserves& method, const ReserveRows& rows) {
+std::string methodTable(const MethodReserves& method, const ReserveRows& rows, TableFit& fit) {
     const bool bPremium = isPremiumMethod(method.eMethod);
     const bool bMack = method.eMethod == Method::Mack;
     std::vector<std::string> vecHeader{"Accident year", "Dev.", "Latest"};
@@ -137,11 +137,11 @@ std::string methodTable(const MethodReserves& method, const ReserveRows& rows) {
             vecRow.insert(vecRow.end(), {displayValue(year.dStdError), displayPercent(year.dCv, 1)});
         table.add(vecRow);
     }
-    return std::string(methodTitle(method.eMethod)) + "\n\n" + table.str("");
+    return std::string(methodTitle(method.eMethod)) + "\n\n" + table.str("", fit);
 }
 
 //! The ultimates of several methods side by side (with the premium when one is a premium method).
-std::string ultimatesTable(const TriangleReserves& reserves, const ReserveRows& rows) {
+std::string ultimatesTable(const TriangleReserves& reserves, const ReserveRows& rows, TableFit& fit) {
     bool bPremiumMethods = false;
     for (const MethodReserves& method : reserves.vecMethods)
         bPremiumMethods = bPremiumMethods || isPremiumMethod(method.eMethod);
@@ -160,11 +160,11 @@ std::string ultimatesTable(const TriangleReserves& reserves, const ReserveRows& 
             vecRow.push_back(displayValue(ReserveRows::of(method, i).dUltimate));
         table.add(vecRow);
     }
-    return "Ultimates\n\n" + table.str("");
+    return "Ultimates\n\n" + table.str("", fit);
 }
 
 //! The reserves of several methods side by side, with Mack's errors when Mack is one of them.
-std::string reservesTable(const TriangleReserves& reserves, const ReserveRows& rows) {
+std::string reservesTable(const TriangleReserves& reserves, const ReserveRows& rows, TableFit& fit) {
     const MethodReserves* pMack = methodOf(reserves, Method::Mack);
     std::vector<std::string> vecHeader{"Accident year"};
     for (const MethodReserves& method : reserves.vecMethods)
@@ -181,7 +181,7 @@ std::string reservesTable(const TriangleReserves& reserves, const ReserveRows& r
                                          displayPercent(ReserveRows::of(*pMack, i).dCv, 1)});
         table.add(vecRow);
     }
-    return "Reserves\n\n" + table.str("");
+    return "Reserves\n\n" + table.str("", fit);
 }
 
 } // namespace
@@ -195,7 +195,7 @@ std::string displayPercent(const std::optional<double>& d, int nDecimals) {
 }
 
 std::string reservesReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle,
-                           const ReserveOptions& options) {
+                           const ReserveOptions& options, TableFit& fit) {
     const LoadedGroup loaded = loadByName(store, strGroup);
     const TriangleFigures figures = figuresOf(loaded, strTriangle);
     IndustrySides industry(store);
@@ -207,9 +207,9 @@ std::string reservesReport(docstore::DocumentStore& store, const std::string& st
                          basisText(reserves, options, premiums, pIndustry);
     const ReserveRows rows(reserves, figures.nFirstYear);
     if (reserves.vecMethods.size() == 1)
-        strOut += methodTable(reserves.vecMethods.front(), rows);
+        strOut += methodTable(reserves.vecMethods.front(), rows, fit);
     else
-        strOut += ultimatesTable(reserves, rows) + "\n" + reservesTable(reserves, rows);
+        strOut += ultimatesTable(reserves, rows, fit) + "\n" + reservesTable(reserves, rows, fit);
 
     // Why figures are missing.
     if (!reserves.vecNotes.empty())

@@ -4,6 +4,7 @@
 
 #include "document_store/DocumentStore.h"
 #include "tgimport/Reserves.h"
+#include "tgimport/TableLayout.h"
 
 #include <string>
 
@@ -13,10 +14,10 @@ namespace tgimport {
 //! \p options: what they used (factors, tail, expected loss ratio), then one
 //! table for a single method, or the ultimates and the reserves of every
 //! method side by side; with Mack its standard errors and coefficients of
-//! variation; notes on the figures that could not be made.
+//! variation; notes on the figures that could not be made. The tables fitted to \p fit.
 //! \warning throws NotFoundError, RatiosError.
 std::string reservesReport(docstore::DocumentStore& store, const std::string& strGroup, const std::string& strTriangle,
-                           const ReserveOptions& options);
+                           const ReserveOptions& options, TableFit& fit);
 
 //! A ratio as a percentage with \p nDecimals decimals ("64.21%"); "-" when undefined.
 std::string displayPercent(const std::optional<double>& d, int nDecimals);

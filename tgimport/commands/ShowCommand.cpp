@@ -64,11 +64,6 @@ int runShow(const Arguments& args) {
     const docstore::ReadSnapshot snapshot(store);
     const std::string strGroup = args.positional()[0];
     const std::string strTriangle = args.positional().size() > 1 ? args.positional()[1] : std::string();
-    // (The figures find the group as resolveGroup does.)
-    if (!args.values("--method").empty()) {
-        writeText(reservesReport(store, strGroup, strTriangle, reserveOptions(args)));
-        return 0;
-    }
     if (args.flag("--csv")) {
         writeOut(triangleCsv(store, strGroup, strTriangle, args.flag("--ratios")));
         return 0;
@@ -79,6 +74,11 @@ int runShow(const Arguments& args) {
     auto fitted = [&](const std::string& strText) {
         return wrapWideLines(strText + fit.note("piped, the lines are whole"), fit.nWidth);
     };
+    // (The figures find the group as resolveGroup does.)
+    if (!args.values("--method").empty()) {
+        writeText(fitted(reservesReport(store, strGroup, strTriangle, reserveOptions(args), fit)));
+        return 0;
+    }
     if (args.flag("--ratios") || args.flag("--tests")) {
         // --tests: the triangle (or its development figures) and then Mack's tests.
         std::string strOut = args.flag("--ratios") ? ratiosReport(store, strGroup, strTriangle, fit)
