@@ -1235,7 +1235,7 @@ struct ReportBasis {
     Selection selection;
     Links links;
 
-    //! The section of group \p nID without its group (ReportGroup).
+    //! What the section of group \p nID needs besides the group itself: its summary and its industry group.
     ReportGroup entry(const IndustryIndex& index, unsigned nID) const {
         ReportGroup group;
         group.pSummary = mapSummaries.at(nID);

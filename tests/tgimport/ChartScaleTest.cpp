@@ -1,10 +1,14 @@
-// The report's chart scales: fitted axes, tick labels, thinning, outliers, dot sizes.
+// The report's chart scales: fitted axes, tick labels, thinning, outliers, dot sizes, labels, coordinates.
 #include "tgimport/report/ChartScale.h"
+#include "tgimport/report/Html.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,6 +173,20 @@ TEST(ChartScale, PlacesLabelsWithoutOverlapInsideTheFrame) {
     EXPECT_FALSE(placer.place(Box{30, 2, 40, 10}, 10));
     // A label wider than the frame never fits.
     EXPECT_FALSE(placer.place(Box{-5, 30, 120, 10}, 10));
+}
+
+TEST(ChartScale, CoordinatesReadAsPrintfWritesThem) {
+    // report::fixed is the report's "%.*f" without printf: the same digits for
+    // ties (0.25 is exact, so it goes to the even 0.2), values just below a
+    // tie (0.35 is 0.34999...), a negative zero, a long integer part and more
+    // decimals than its buffer holds.
+    const std::pair<double, int> aCases[] = {{0.25, 1},  {0.35, 1}, {-0.04, 1}, {2.5, 0},   {3.5, 0},
+                                             {123.456, 2}, {1e300, 2}, {-1e-5, 4}, {1.0 / 3, 400}};
+    for (const auto& [d, nDecimals] : aCases) {
+        std::vector<char> vecBuffer(1024);
+        std::snprintf(vecBuffer.data(), vecBuffer.size(), "%.*f", nDecimals, d);
+        EXPECT_EQ(tgimport::report::fixed(d, nDecimals), vecBuffer.data()) << d << " " << nDecimals;
+    }
 }
 
 } // namespace

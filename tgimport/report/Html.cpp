@@ -26,7 +26,7 @@ std::string html(const std::string& str) {
 std::string fixed(double d, int nDecimals) {
     // The same digits as "%.*f" (both round the exact binary value, ties to
     // even), without printf's cost: the coordinates of a page's charts are
-    // most of its numbers. 400 characters hold any double in fixed notation.
+    // most of its numbers. 400 characters hold any double with a few decimals; more go through printf.
     char szBuffer[400];
     const std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, d, std::chars_format::fixed, nDecimals);
     if (result.ec == std::errc())
