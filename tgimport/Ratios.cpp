@@ -14,8 +14,6 @@ namespace tgimport {
 
 namespace {
 
-std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
-
 //! The industry group of the line and shape of group \p nID, and its name; 0 when
 //! there is none or it is the group itself.
 std::pair<unsigned, std::string> industryOf(docstore::DocumentStore& store, unsigned nID) {

@@ -12,8 +12,6 @@ namespace tgimport {
 
 namespace {
 
-std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
-
 std::string factorsText(FactorChoice eFactors, const IndustrySide* pIndustry) {
     switch (eFactors) {
     case FactorChoice::Latest3:

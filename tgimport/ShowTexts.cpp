@@ -294,6 +294,8 @@ const docstore::TriangleView& findTriangle(const LoadedGroup& loaded, const std:
     return *pFound;
 }
 
+std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
+
 std::string displayNumber(double d) {
     char szBuffer[64];
     if (!std::isfinite(d))

@@ -5,6 +5,7 @@
 #include "document_store/GroupView.h"
 #include "tgimport/TableLayout.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ const docstore::TriangleView& findTriangle(const LoadedGroup& loaded, const std:
 //! A cell value as a table shows it: whole numbers without decimals, others
 //! with two (four significant digits below 1).
 std::string displayNumber(double d);
+//! displayNumber of a figure that may be missing; "-" where it is.
+std::string displayValue(const std::optional<double>& d);
 
 //! The ids of the groups that \p strQuery (UTF-8) names: the group of that
 //! exact name; else the one of that name in another letter case; else, for a
