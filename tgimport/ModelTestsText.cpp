@@ -16,8 +16,6 @@ namespace {
 
 using report::fixed;
 
-std::string ages(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
-
 } // namespace
 
 std::string modelTestsText(const TriangleFigures& figures) {
@@ -48,7 +46,7 @@ std::string modelTestsText(const TriangleFigures& figures) {
     } else {
         TextTable table({"Ages", "Pairs", "T_k", "Weight"}, {false, true, true, true});
         for (const development::AdjacentCorrelation& age : correlation->vecAges)
-            table.add({ages(age.nDevelopment) + " / " + ages(age.nDevelopment + 1), std::to_string(age.nPairs),
+            table.add({ageToAge(age.nDevelopment) + " / " + ageToAge(age.nDevelopment + 1), std::to_string(age.nPairs),
                        fixed(age.dSpearman, 4), fixed(age.dWeight, 0)});
         str += table.str("  ");
         str += "\n  T = " + fixed(correlation->dT, 4) + ", Var[T] = " + fixed(correlation->dVariance, 4) +

@@ -31,7 +31,6 @@ std::pair<unsigned, std::string> industryOf(docstore::DocumentStore& store, unsi
     return {0, std::string()};
 }
 
-std::string linkHeader(int nDevelopment) { return std::to_string(nDevelopment) + "-" + std::to_string(nDevelopment + 1); }
 
 } // namespace
 
@@ -88,7 +87,7 @@ IndustryFigures industryFigures(docstore::DocumentStore& store, unsigned nID, co
 std::vector<std::string> linkHeaders(const std::string& strLabel, int nLinks) {
     std::vector<std::string> vecHeader{strLabel};
     for (int j = 1; j <= nLinks; ++j)
-        vecHeader.push_back(linkHeader(j));
+        vecHeader.push_back(ageToAge(j));
     return vecHeader;
 }
 

@@ -2,6 +2,7 @@
 #include "tgimport/ScreenTable.h"
 
 #include "tgimport/ShowTexts.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/report/Html.h"
 
 #include <cstdio>
@@ -13,7 +14,6 @@ namespace {
 using report::fixed;
 
 std::string ageName(int j) { return std::to_string(j) + "_" + std::to_string(j + 1); }
-std::string ageLabel(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
 
 std::vector<RecordColumn> columnsOf(int nDevelopments) {
     std::vector<RecordColumn> vec = {
@@ -27,7 +27,7 @@ std::vector<RecordColumn> columnsOf(int nDevelopments) {
     for (int j = 1; j < nDevelopments; ++j) {
         vec.push_back({"factor_" + ageName(j), "", true});
         vec.push_back({"percentile_" + ageName(j), "", true});
-        vec.push_back({"z_" + ageName(j), "z " + ageLabel(j), true});
+        vec.push_back({"z_" + ageName(j), "z " + ageToAge(j), true});
         vec.push_back({"band_percentile_" + ageName(j), "", true});
         vec.push_back({"flag_" + ageName(j), "", true});
     }
@@ -83,9 +83,9 @@ std::vector<RecordField> fieldsOf(const development::ScreenRow& row, const LineG
     vec.push_back(numberField(row.nFlags, 0));
     RecordField maxZ = numberField(row.dMaxAbsZ, 2);
     if (row.dMaxAbsZ)
-        maxZ.strText += " (" + ageLabel(row.nMaxAbsZAge) + ")";
+        maxZ.strText += " (" + ageToAge(row.nMaxAbsZAge) + ")";
     vec.push_back(maxZ);
-    vec.push_back(textField(row.dMaxAbsZ ? ageLabel(row.nMaxAbsZAge) : std::string()));
+    vec.push_back(textField(row.dMaxAbsZ ? ageToAge(row.nMaxAbsZAge) : std::string()));
     vec.push_back(numberField(row.dHeld, 0));
     vec.push_back(numberField(row.dPaid, 0));
     vec.push_back(numberField(row.dChainLadder, 0));

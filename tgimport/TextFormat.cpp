@@ -129,4 +129,6 @@ std::string trimmed(const std::string& str) {
 
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
+std::string ageToAge(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
+
 } // namespace tgimport

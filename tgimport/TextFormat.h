@@ -45,6 +45,10 @@ std::string jsonString(std::string_view str);
 //! \p str without the blanks and tabs at its start and end.
 std::string trimmed(const std::string& str);
 
+//! "3-4": the age-to-age step from development \p j to \p j + 1, as the
+//! tables and files label a factor.
+std::string ageToAge(int j);
+
 //! The host's wide text \p str (a name, a variable's text, a message) as UTF-8.
 std::string utf8(const std::wstring& str);
 

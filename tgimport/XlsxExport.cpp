@@ -228,7 +228,7 @@ void writeFigureHeadings(Sheet& sheet, const BlockColumns& columns, int nDevelop
         sheet.text(columns.nBeside + c, szBeside[c], pBold);
     sheet.text(columns.nFactorLabel, "Age-to-age", pBold);
     for (int j = 1; j < nDevelopments; ++j)
-        sheet.text(columns.nFactorLabel + static_cast<lxw_col_t>(j), std::to_string(j) + "-" + std::to_string(j + 1),
+        sheet.text(columns.nFactorLabel + static_cast<lxw_col_t>(j), ageToAge(j),
                    pBold);
 }
 

@@ -3,6 +3,7 @@
 
 #include "development/ModelTests.h"
 #include "tgimport/report/ChartScale.h"
+#include "tgimport/TextFormat.h"
 #include "tgimport/report/Html.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace tgimport::report {
 namespace {
 
 std::string coord(double d) { return fixed(d, 1); }
-std::string ages(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
 std::string cell(const std::optional<double>& d, int nDecimals) {
     return "<td>" + (d && std::isfinite(*d) ? fixed(*d, nDecimals) : std::string("&ndash;")) + "</td>";
 }
@@ -95,7 +95,7 @@ std::string panelBox(const Panel& panel, const chart::Axis& axis, const Whiskers
     str += "<rect class=\"box\" x=\"" + coord(dCentre - dHalf * 0.6) + "\" y=\"" + coord(y(whiskers.dQ3)) +
            "\" width=\"" + coord(dHalf * 1.2) + "\" height=\"" + coord(std::max(1.0, y(whiskers.dQ1) - y(whiskers.dQ3))) +
            "\"><title>" +
-           html(ages(static_cast<int>(j) + 1) + ": quartiles " + fixed(whiskers.dQ1, 4) + " and " +
+           html(ageToAge(static_cast<int>(j) + 1) + ": quartiles " + fixed(whiskers.dQ1, 4) + " and " +
                 fixed(whiskers.dQ3, 4) + ", median " + fixed(whiskers.dMedian, 4) + ", " +
                 std::to_string(peers.count()) + " companies") +
            "</title></rect>";
@@ -166,9 +166,9 @@ std::string factorChart(const ScreenResult& result, const std::set<std::string>&
         const development::PeerDistribution& peers = screen.vecAges[j];
         const double dX0 = kChartLeft + dPanel * static_cast<double>(j);
         const Panel panel{dX0, dPanel, dX0 + 34, dX0 + (dPanel + 34) / 2, (dPanel - 40) / 2};
-        str += "<g class=\"age-panel\" data-age=\"" + ages(static_cast<int>(j) + 1) + "\">";
+        str += "<g class=\"age-panel\" data-age=\"" + ageToAge(static_cast<int>(j) + 1) + "\">";
         str += "<text class=\"axis\" x=\"" + coord(panel.dCentre) + "\" y=\"" + coord(kChartHeight - 12) +
-               "\" text-anchor=\"middle\">" + ages(static_cast<int>(j) + 1) + "</text>";
+               "\" text-anchor=\"middle\">" + ageToAge(static_cast<int>(j) + 1) + "</text>";
         if (peers.count() != 0) {
             const chart::Axis axis = panelAxis(peers.sorted());
             const Whiskers whiskers = whiskersOf(peers);
@@ -224,7 +224,7 @@ std::string screenSection(const ScreenResult& result, const std::set<std::string
                "</th><td>" + html(group.strCompanyNumber) + "</td>" +
                cell(company.nBand ? std::optional<double>(*company.nBand + 1) : std::nullopt, 0) +
                "<td" + (company.nFlags ? " class=\"flagged\"" : "") + ">" + std::to_string(company.nFlags) + "</td>" +
-               cell(company.dMaxAbsZ, 2) + "<td>" + (company.dMaxAbsZ ? ages(company.nMaxAbsZAge) : "&ndash;") +
+               cell(company.dMaxAbsZ, 2) + "<td>" + (company.dMaxAbsZ ? ageToAge(company.nMaxAbsZAge) : "&ndash;") +
                "</td>" + cell(company.dHeld, 0) + cell(company.dChainLadder, 0) + cell(company.dBornhuetterFerguson, 0) +
                cell(company.dStdError, 0) + cell(company.dHeldDistance, 2) + "<td class=\"text\">" +
                html(testsText(company.calendarYear, company.correlation)) + "</td></tr>\n";
@@ -377,7 +377,7 @@ std::string modelTestsHtml(const TriangleFigures& figures) {
         str += "<table class=\"correlation\"><thead><tr><th>Ages</th><th>Pairs</th><th>T<sub>k</sub></th>"
                "<th>Weight</th></tr></thead><tbody>\n";
         for (const auto& age : correlation->vecAges)
-            str += "<tr><th>" + ages(age.nDevelopment) + " / " + ages(age.nDevelopment + 1) + "</th><td>" +
+            str += "<tr><th>" + ageToAge(age.nDevelopment) + " / " + ageToAge(age.nDevelopment + 1) + "</th><td>" +
                    std::to_string(age.nPairs) + "</td><td>" + fixed(age.dSpearman, 4) + "</td><td>" +
                    fixed(age.dWeight, 0) + "</td></tr>\n";
         str += "<tr class=\"total\"><th>T</th><td></td><td class=\"t\">" + fixed(correlation->dT, 4) + "</td><td>" +
