@@ -847,7 +847,8 @@ public:
         const auto box = m_placer.place(chart::Box{bLeft ? point.dX - 7 - dWidth : point.dX + 7, dBaseline - 9, dWidth, 11},
                                         point.dY < Frame::kTop + 20 ? 12.0 : -12.0);
         if (box)
-            m_vecLabels[k] = Label{html(strText), bLeft ? box->dX + dWidth : box->dX, box->dY + 9, bLeft};
+            m_vecLabels[k] = Label{html(strText), bLeft ? box->dX + dWidth : box->dX, box->dY + 9, bLeft,
+                                   box->dY != dBaseline - 9};
     }
 
     //! The dot of company \p k with its label, linked to its group when the report has it.
@@ -863,10 +864,15 @@ public:
                           html(company.strNumber) + "): " + fixed(*company.dRelativeLoss, 2) + ", " +
                           fixed(*company.dRelativeSurvival, 2) + "; earned premium " +
                           displayValue(company.dEarnedPremium) + "</title></circle>";
-        if (const std::optional<Label>& label = m_vecLabels[k])
+        if (const std::optional<Label>& label = m_vecLabels[k]) {
+            // A label moved off its place is tied to its dot by a thin line.
+            if (label->bMoved)
+                str += "<line class=\"leader\" x1=\"" + coord(point.dX) + "\" y1=\"" + coord(point.dY) + "\" x2=\"" +
+                       coord(label->bLeft ? label->dX + 2 : label->dX - 2) + "\" y2=\"" + coord(label->dY - 4) + "\"/>";
             str += "<text class=\"point-label" + std::string(point.bHeld ? " held-label" : "") + "\" x=\"" +
                    coord(label->dX) + "\" y=\"" + coord(label->dY) + "\"" +
                    (label->bLeft ? " text-anchor=\"end\"" : "") + ">" + label->strText + "</text>";
+        }
         // A group page links here with the fragment #company-NUMBER: the dot
         // it names is marked and labelled then (CSS :target, no script).
         if (!company.strNumber.empty() && !m_vecLabels[k])
@@ -887,6 +893,7 @@ private:
         std::string strText;
         double dX, dY; //!< the anchor and the baseline
         bool bLeft;    //!< the text ends at dX
+        bool bMoved;   //!< not where it wanted to be: another label took that place
     };
 
     Point pointOf(std::size_t k) const {
@@ -1086,6 +1093,7 @@ svg .ultimate-point { fill: #1b1b1b; }
 svg .company-point.own { fill: #d68910; stroke: #1b1b1b; stroke-width: 1.5; }
 svg .company-point.held { stroke: #c0392b; stroke-width: 1.5; }
 svg .held-label { fill: #c0392b; }
+svg .leader { stroke: #c0392b; stroke-width: 0.6; stroke-opacity: 0.6; }
 svg .target-label { display: none; }
 svg g:target .target-label { display: inline; font-weight: bold; }
 svg.scatter-chart g[id] { scroll-margin-top: 340px; }
