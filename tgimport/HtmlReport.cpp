@@ -1,7 +1,6 @@
 // The HTML report: tables, heatmaps and SVG charts written as text.
 #include "tgimport/HtmlReport.h"
 
-#include "host/ZkStringUtil.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/Development.h"
 #include "tgimport/Export.h"
