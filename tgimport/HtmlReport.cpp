@@ -522,7 +522,7 @@ std::string methodsChart(const TriangleFigures& figures, const TriangleReserves&
 
 //! The loss ratios of each accident year: held, and the chain-ladder ultimates of the loss triangles, over "EP".
 std::string lossRatios(const docstore::GroupView& group, const std::vector<TriangleFigures>& vecFigures) {
-    const docstore::ValuesView* pEarned = memberPremiums(group, "EP");
+    const docstore::ValuesView* pEarned = memberPremiums(group, ambest::kEarnedPremiums);
     if (!pEarned)
         return "<p class=\"none\">No earned premiums (EP): no loss ratios.</p>\n";
     const std::vector<double>& vecEarned = pEarned->vecValues;
@@ -1017,7 +1017,7 @@ std::string peerSections(docstore::DocumentStore& store, const std::vector<Group
     }
     LineData data;
     try {
-        data = readLine(store, vecRecords, strCode, "10x10", ambest::kCumulativePaid);
+        data = readLine(store, vecRecords, strCode, ambest::kShape10x10, ambest::kCumulativePaid);
     } catch (const LineError&) {
         return std::string();
     }
