@@ -51,9 +51,7 @@ TriangleFigures figuresOf(const LoadedGroup& loaded, const std::string& strTrian
 std::string displayFactor(const std::optional<double>& d) {
     if (!d)
         return "-";
-    char szBuffer[64];
-    std::snprintf(szBuffer, sizeof szBuffer, "%.4f", *d);
-    return szBuffer;
+    return fixed(*d, 4);
 }
 
 namespace {

@@ -297,15 +297,13 @@ const docstore::TriangleView& findTriangle(const LoadedGroup& loaded, const std:
 std::string displayValue(const std::optional<double>& d) { return d ? displayNumber(*d) : std::string("-"); }
 
 std::string displayNumber(double d) {
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return fixed(d, 0);
+    if (std::fabs(d) >= 1 && std::isfinite(d))
+        return fixed(d, 2);
+    // Below 1 (and nan, inf): four significant digits, as "%.4g" writes them.
     char szBuffer[64];
-    if (!std::isfinite(d))
-        std::snprintf(szBuffer, sizeof szBuffer, "%g", d);
-    else if (d == std::floor(d) && std::fabs(d) < 1e15)
-        std::snprintf(szBuffer, sizeof szBuffer, "%.0f", d);
-    else if (std::fabs(d) >= 1)
-        std::snprintf(szBuffer, sizeof szBuffer, "%.2f", d);
-    else
-        std::snprintf(szBuffer, sizeof szBuffer, "%.4g", d);
+    std::snprintf(szBuffer, sizeof szBuffer, "%.4g", d);
     return szBuffer;
 }
 

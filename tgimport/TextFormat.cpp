@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tgimport {
 
@@ -128,6 +129,19 @@ std::string trimmed(const std::string& str) {
 }
 
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
+
+std::string fixed(double d, int nDecimals) {
+    // The same digits as "%.*f" (both round the exact binary value, ties to
+    // even), without printf's cost: the coordinates of a page's charts are
+    // most of its numbers. 400 characters hold any double with a few decimals; more go through printf.
+    char szBuffer[400];
+    const std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, d, std::chars_format::fixed, nDecimals);
+    if (result.ec == std::errc())
+        return std::string(szBuffer, result.ptr);
+    std::vector<char> vecBuffer(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", nDecimals, d)) + 1);
+    std::snprintf(vecBuffer.data(), vecBuffer.size(), "%.*f", nDecimals, d);
+    return vecBuffer.data();
+}
 
 std::string ageToAge(int j) { return std::to_string(j) + "-" + std::to_string(j + 1); }
 

@@ -45,6 +45,9 @@ std::string jsonString(std::string_view str);
 //! \p str without the blanks and tabs at its start and end.
 std::string trimmed(const std::string& str);
 
+//! \p d with \p nDecimals decimals, the digits of "%.*f".
+std::string fixed(double d, int nDecimals);
+
 //! "3-4": the age-to-age step from development \p j to \p j + 1, as the
 //! tables and files label a factor.
 std::string ageToAge(int j);

@@ -1,6 +1,8 @@
 // Small helpers of the report's HTML text.
 #pragma once
 
+#include "tgimport/TextFormat.h"
+
 #include <optional>
 #include <string>
 
@@ -9,7 +11,6 @@ namespace tgimport::report {
 //! \p str (UTF-8) with the characters that HTML gives a meaning escaped (& < > " ').
 std::string html(const std::string& str);
 
-//! \p d with \p nDecimals decimals ("%.*f").
-std::string fixed(double d, int nDecimals);
+using tgimport::fixed;
 
 } // namespace tgimport::report
