@@ -422,13 +422,14 @@ std::vector<zkfoundation::TGVariable> DocumentStore::loadVariables(unsigned nID)
 }
 
 std::vector<GroupSummary> DocumentStore::groupSummaries() {
-    return read("reading its groups", [&](Database& db) { return readGroupSummaries(db, nullptr, nullptr); });
+    return read("reading its groups", [&](Database& db) { return readGroupSummaries(db, nullptr, nullptr, nullptr); });
 }
 
 std::vector<GroupSummary> DocumentStore::groupSummaries(const std::vector<std::string>& vecVariableNames,
-                                                        const VariableMatch* pMatch) {
+                                                        const VariableMatch* pMatch,
+                                                        const std::vector<std::string>* pNameEnds) {
     return read("reading its groups",
-                [&](Database& db) { return readGroupSummaries(db, &vecVariableNames, pMatch); });
+                [&](Database& db) { return readGroupSummaries(db, &vecVariableNames, pMatch, pNameEnds); });
 }
 
 std::vector<TriangleRows> DocumentStore::triangleRows(const std::vector<unsigned>& vecGroupIDs,

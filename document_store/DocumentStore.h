@@ -97,9 +97,12 @@ public:
     std::vector<GroupSummary> groupSummaries();
     //! The same with only the variables named in \p vecVariableNames (UTF-8), in
     //! their order in the group: a list of every group that reads a few rows of
-    //! each. With \p pMatch only the groups it matches.
+    //! each. With \p pMatch only the groups it matches; with \p pNameEnds only
+    //! the groups whose name (UTF-8) ends with one of its texts ("_WC_10x10"),
+    //! whose variables are then the only ones parsed.
     std::vector<GroupSummary> groupSummaries(const std::vector<std::string>& vecVariableNames,
-                                             const VariableMatch* pMatch = nullptr);
+                                             const VariableMatch* pMatch = nullptr,
+                                             const std::vector<std::string>* pNameEnds = nullptr);
     //! The id of the group named \p strName (UTF-8); 0 when there is none.
     unsigned findGroup(const std::string& strName);
     //! Group \p nID with its members, as a free group (in no manager); null when absent.

@@ -652,7 +652,7 @@ std::vector<zkfoundation::TGVariable> readVarNodes(Database& db) {
 }
 
 std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std::string>* pVariableNames,
-                                             const VariableMatch* pMatch) {
+                                             const VariableMatch* pMatch, const std::vector<std::string>* pNameEnds) {
     std::vector<GroupSummary> vec;
     Statement stmt(db.handle(), "SELECT g.id, g.name, g.first_year, g.sampling_period, g.last_origin, "
                                 "g.last_development, g.last_calendar, v.list FROM groups g "
@@ -660,6 +660,13 @@ std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std
     while (stmt.step()) {
         GroupSummary summary;
         summary.nID = checkedID(stmt, "groups");
+        std::string strName = stmt.getText(1);
+        // The groups of other names are passed over before their variables are parsed.
+        if (pNameEnds && std::none_of(pNameEnds->begin(), pNameEnds->end(), [&](const std::string& strEnd) {
+                return strName.size() >= strEnd.size() &&
+                       strName.compare(strName.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+            }))
+            continue;
         const zkfoundation::DimensionSetSmPtr pDims = readDimensions(stmt, 2, Row{"groups", summary.nID});
         if (!pDims)
             throw Damage("groups row " + std::to_string(summary.nID) + ", field first_year: empty");
@@ -673,7 +680,7 @@ std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std
                            pMatch->vecValues.end();
             }))
             continue;
-        summary.strName = stmt.getText(1);
+        summary.strName = std::move(strName);
         summary.nFirstYear = pDims->GetFirstYear();
         summary.nOrigins = pDims->GetLastOrigin() + 1;
         summary.nDevelopments = pDims->GetLastDevelopment() + 1;

@@ -39,9 +39,10 @@ standin::GroupSmPtr readGroup(Database& db, unsigned nID);
 bool readGroupView(Database& db, unsigned nID, GroupView& view);
 //! The groups in id order with their variables, without their members: with
 //! \p pVariableNames only the variables it names, with \p pMatch only the
-//! groups it matches (null: all).
+//! groups it matches, with \p pNameEnds only the groups whose name ends with
+//! one of its texts (null: all).
 std::vector<GroupSummary> readGroupSummaries(Database& db, const std::vector<std::string>* pVariableNames,
-                                             const VariableMatch* pMatch);
+                                             const VariableMatch* pMatch, const std::vector<std::string>* pNameEnds);
 std::vector<zkfoundation::TGVariable> readVariables(Database& db, unsigned nID);
 std::vector<zkfoundation::TGVariable> readVarNodes(Database& db);
 std::vector<standin::TriangleTypeInfo> readTriangleTypes(Database& db);

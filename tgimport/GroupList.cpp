@@ -6,6 +6,8 @@
 #include "tgimport/TextFormat.h"
 #include "tgimport/TextTable.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -92,6 +94,11 @@ bool matches(const GroupRecord& record, const docstore::GroupSummary& summary, c
     if (!filter.strLine.empty() && lowerAscii(record.strLineCode) != lowerAscii(filter.strLine))
         return false;
     if (!filter.strShape.empty() && record.shape() != filter.strShape)
+        return false;
+    if (!filter.vecNameEnds.empty() &&
+        std::none_of(filter.vecNameEnds.begin(), filter.vecNameEnds.end(), [&](const std::string& strEnd) {
+            return boost::algorithm::ends_with(record.strName, strEnd);
+        }))
         return false;
     for (const WhereCondition& condition : filter.vecWhere) {
         std::string strText;
@@ -236,8 +243,10 @@ std::vector<GroupRecord> selectGroups(docstore::DocumentStore& store, const Grou
     } else {
         // The companies are looked up by the store, so that a few of them read little.
         const docstore::VariableMatch companies{kRecordVariables[0], filter.vecCompanies};
-        vecSummaries = store.groupSummaries(kRecordVariables, filter.vecCompanies.empty() ? nullptr : &companies);
-        nTotal = filter.vecCompanies.empty() ? vecSummaries.size() : store.groupIDs().size();
+        vecSummaries = store.groupSummaries(kRecordVariables, filter.vecCompanies.empty() ? nullptr : &companies,
+                                            filter.vecNameEnds.empty() ? nullptr : &filter.vecNameEnds);
+        nTotal = filter.vecCompanies.empty() && filter.vecNameEnds.empty() ? vecSummaries.size()
+                                                                           : store.groupIDs().size();
     }
     std::vector<unsigned> vecFilled;
     if (filter.bNonEmpty)

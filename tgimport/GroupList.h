@@ -21,9 +21,13 @@ struct GroupFilter {
     std::string strShape;                //!< 20x10 or 10x10
     std::vector<WhereCondition> vecWhere; //!< every one must hold
     bool bNonEmpty = false; //!< only the groups with a cell that a row of the data filled
+    //! Only the groups whose name ends with one of these ("_WC_10x10", as the
+    //! importer names a line's groups): the store passes the others over
+    //! unread, so that a few lines of a large document read little.
+    std::vector<std::string> vecNameEnds;
     bool empty() const {
         return vecCompanies.empty() && strName.empty() && strLine.empty() && strShape.empty() && vecWhere.empty() &&
-               !bNonEmpty;
+               !bNonEmpty && vecNameEnds.empty();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "tgimport/ShowTexts.h"
 #include "tgimport/report/Html.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -104,7 +105,7 @@ LookBackResult lookBackOf(docstore::DocumentStore& store, const LookBackRequest&
                       request);
 }
 
-LookBackResult lookBackOf(LineData data, const LookBackRequest& request) {
+LookBackResult lookBackOf(LineData data, const LookBackRequest& request, const std::set<unsigned>* pOnly) {
     LookBackResult result;
     result.bGroup = !request.strGroup.empty();
     result.data = std::move(data);
@@ -120,6 +121,10 @@ LookBackResult lookBackOf(LineData data, const LookBackRequest& request) {
     const int nFirstYear = result.vecGroups.empty() ? 0 : result.data.vecCompanies[result.vecGroups.front()].nFirstYear;
     result.nLatestYear = nFirstYear + nRows - 1;
     result.nYearsBack = request.nYearsBack ? *request.nYearsBack : std::max(1, nRows / 2);
+    if (pOnly)
+        result.vecGroups.erase(std::remove_if(result.vecGroups.begin(), result.vecGroups.end(),
+                                              [&](std::size_t k) { return !pOnly->count(result.data.vecCompanies[k].nID); }),
+                               result.vecGroups.end());
     const int nDevelopments = result.data.nDevelopments;
     if (result.data.industry && result.data.industry->bHasTriangle)
         result.dLossRatio = development::cutLossRatio(result.data.industry->data.vecRows, nDevelopments,

@@ -56,8 +56,11 @@ struct LookBackResult {
 //! \warning throws LineError, NotFoundError, docstore::StoreError.
 LookBackResult lookBackOf(docstore::DocumentStore& store, const LookBackRequest& request);
 
-//! The look back of \p data, a line read (or, when \p request names a group, that group's LineData).
-LookBackResult lookBackOf(LineData data, const LookBackRequest& request);
+//! The look back of \p data, a line read (or, when \p request names a group,
+//! that group's LineData). With \p pOnly only the line's groups of those IDs
+//! are looked back on (and summarised), at the cut and latest evaluation of the
+//! whole line: a group's look back needs no other company's figures.
+LookBackResult lookBackOf(LineData data, const LookBackRequest& request, const std::set<unsigned>* pOnly = nullptr);
 
 //! The records of a line's look back: a row per company and method; of a
 //! group's: a row per accident year and method, and each method's total.

@@ -62,14 +62,17 @@ LineRows lineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>
     } catch (const LineError&) {
         return rows;
     }
-    rows.screen = screenRecords(screenOf(data, request), &setIDs);
+    // The screen sets the group against every peer; the look back of a group
+    // takes its own triangle alone, so only the exported groups are looked back on.
+    ScreenResult screen = screenOf(std::move(data), request);
+    rows.screen = screenRecords(screen, &setIDs);
     LookBackRequest back;
     back.strLine = strLine;
     back.strShape = strShape;
     back.vecMethods.clear();
     for (const LookBackMethodName& method : lookBackMethods())
         back.vecMethods.push_back(method.szName);
-    rows.lookback = lookBackRecords(lookBackOf(std::move(data), back), &setIDs);
+    rows.lookback = lookBackRecords(lookBackOf(std::move(screen.data), back, &setIDs), &setIDs);
     return rows;
 }
 
@@ -133,10 +136,14 @@ void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir
         if (!record.strLineCode.empty())
             mapLines[{record.strLineCode, record.shape()}].insert(record.nID);
 
-    // Every group of the document once: the peers of each line.
+    // The groups of those lines and shapes once, picked by the end of their
+    // names as the importer gives them ("_WC_10x10"): the peers of each line.
+    GroupFilter peers;
+    for (const auto& line : mapLines)
+        peers.vecNameEnds.push_back("_" + line.first.first + "_" + line.first.second);
     std::size_t nTotal = 0;
     const std::vector<GroupRecord> vecAll = mapLines.empty() ? std::vector<GroupRecord>()
-                                                             : selectGroups(store, GroupFilter(), nTotal);
+                                                             : selectGroups(store, peers, nTotal);
     const std::vector<std::pair<std::pair<std::string, std::string>, std::set<unsigned>>> vecKeys(mapLines.begin(),
                                                                                                mapLines.end());
     const std::vector<LineRows> vecRows = everyLineRows(store, vecAll, vecKeys);

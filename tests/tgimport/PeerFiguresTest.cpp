@@ -200,6 +200,28 @@ TEST_F(PeerFiguresTest, ShowTestsAndTheExport) {
     for (const char* szMethod : {",chain-ladder,5,2008,5,4,", ",bf,5,2008,5,4,", ",cape-cod,5,2008,5,4,"})
         EXPECT_TRUE(contains(strLookBack, "WC,10x10,2," + kAllstate + ",86,Allstate Ins Co Grp" + szMethod))
             << strLookBack;
+
+    // The rows are those of the whole line's screen and look back (the export
+    // reads only its lines' groups and looks back on its own groups alone).
+    auto rowOf = [](const std::string& strCsv, const std::string& strStart) {
+        const std::size_t nAt = strCsv.find("\r\n" + strStart);
+        return nAt == std::string::npos ? std::string()
+                                        : strCsv.substr(nAt + 2, strCsv.find("\r\n", nAt + 2) - nAt - 2);
+    };
+    const clitest::Outcome line = run({"screen", "--line", "WC", "--format", "csv"});
+    ASSERT_EQ(line.nStatus, 0) << line.strErr;
+    const std::string strLineRow = rowOf(line.strOut, "2," + kAllstate + ",");
+    ASSERT_FALSE(strLineRow.empty()) << line.strOut;
+    EXPECT_EQ(rowOf(strScreen, "WC,10x10,2,"), "WC,10x10," + strLineRow);
+    const clitest::Outcome back = run({"lookback", "--line", "WC", "--method", "chain-ladder", "--method", "bf",
+                                       "--method", "cape-cod", "--format", "csv"});
+    ASSERT_EQ(back.nStatus, 0) << back.strErr;
+    for (const char* szMethod : {"chain-ladder", "bf", "cape-cod"}) {
+        const std::string strStart = "2," + kAllstate + ",86,Allstate Ins Co Grp," + szMethod + ",";
+        const std::string strBackRow = rowOf(back.strOut, strStart);
+        ASSERT_FALSE(strBackRow.empty()) << back.strOut;
+        EXPECT_EQ(rowOf(strLookBack, "WC,10x10," + strStart), "WC,10x10," + strBackRow);
+    }
 }
 
 TEST(RecordTableTest, SortPinFormats) {
