@@ -87,6 +87,8 @@ ScreenRow ownFigures(const ScreenCompany& company, int nDevelopments, const Scre
         row.dSize = *company.premiums.back();
     else
         row.vecNotes.push_back("no earned premium of the latest accident year: no size band");
+    if (company.bPeerOnly)
+        return row;
 
     // The reserve picture over the latest diagonal.
     const Rows& vecPaid = company.vecPaidRows.empty() ? company.vecRows : company.vecPaidRows;

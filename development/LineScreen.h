@@ -25,6 +25,10 @@ struct ScreenCompany {
     Rows vecPaidRows;    //!< cumulative paid, for the paid to date; empty when vecRows is paid
     Rows vecHeldRows;    //!< the reserves held by accident year and age
     Premiums premiums;   //!< the earned premium of each row
+    //! A peer whose own row is not wanted: only its factors and size are
+    //! figured (what the others are set against), its reserve picture and
+    //! tests left empty; vecPaidRows and vecHeldRows need not be read.
+    bool bPeerOnly = false;
 };
 
 //! What the screen uses.

@@ -30,17 +30,26 @@ LineGroup lineGroup(const GroupRecord& record) {
 
 //! The triangle screened, paid, "Reserves Held" and "EP" of \p vecGroups, read
 //! as plain rows in one pass over the document's rows.
-void readMembers(docstore::DocumentStore& store, std::vector<LineGroup*>& vecGroups, const std::string& strTriangle) {
-    std::vector<unsigned> vecIDs;
+//! With \p pFull the groups of other IDs are peers alone: the triangle screened and "EP".
+void readMembers(docstore::DocumentStore& store, std::vector<LineGroup*>& vecGroups, const std::string& strTriangle,
+                 const std::set<unsigned>* pFull = nullptr) {
+    std::vector<unsigned> vecIDs, vecFullIDs;
     std::map<unsigned, LineGroup*> mapGroups;
     for (LineGroup* pGroup : vecGroups) {
         vecIDs.push_back(pGroup->nID);
         mapGroups[pGroup->nID] = pGroup;
+        pGroup->data.bPeerOnly = pFull && !pFull->count(pGroup->nID);
+        if (!pGroup->data.bPeerOnly)
+            vecFullIDs.push_back(pGroup->nID);
     }
-    std::vector<std::string> vecNames = {strTriangle, ambest::kReservesHeldTriangle};
+    std::vector<std::string> vecNames = {ambest::kReservesHeldTriangle};
     if (strTriangle != ambest::kCumulativePaid)
         vecNames.push_back(ambest::kCumulativePaid);
-    for (docstore::TriangleRows& rows : store.triangleRows(vecIDs, vecNames)) {
+    std::vector<docstore::TriangleRows> vecRows = store.triangleRows(vecIDs, {strTriangle});
+    if (!vecFullIDs.empty())
+        for (docstore::TriangleRows& rows : store.triangleRows(vecFullIDs, vecNames))
+            vecRows.push_back(std::move(rows));
+    for (docstore::TriangleRows& rows : vecRows) {
         LineGroup& group = *mapGroups.at(rows.nGroupID);
         if (rows.strName == strTriangle) {
             group.bHasTriangle = !rows.bIncremental;
@@ -78,7 +87,7 @@ LineData readLine(docstore::DocumentStore& store, const std::string& strLine, co
 }
 
 LineData readLine(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecAll, const std::string& strLine,
-                  const std::string& strShape, const std::string& strTriangle) {
+                  const std::string& strShape, const std::string& strTriangle, const std::set<unsigned>* pFull) {
     std::vector<GroupRecord> vecRecords;
     for (const GroupRecord& record : vecAll)
         if (!record.strLineCode.empty() && lowerAscii(record.strLineCode) == lowerAscii(strLine) &&
@@ -117,7 +126,7 @@ LineData readLine(docstore::DocumentStore& store, const std::vector<GroupRecord>
         vecGroups.push_back(&group);
     if (data.industry)
         vecGroups.push_back(&*data.industry);
-    readMembers(store, vecGroups, strTriangle);
+    readMembers(store, vecGroups, strTriangle, pFull);
     bool bAnyTriangle = false;
     for (const LineGroup* pGroup : vecGroups)
         bAnyTriangle = bAnyTriangle || pGroup->bHasTriangle;

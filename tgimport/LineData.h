@@ -8,6 +8,7 @@
 #include "tgimport/GroupList.h"
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,10 +52,13 @@ struct LineData {
 LineData readLine(docstore::DocumentStore& store, const std::string& strLine, const std::string& strShape,
                   const std::string& strTriangle);
 
-//! readLine with \p vecRecords, every group of the document as selectGroups
-//! lists them, read once for many lines.
+//! readLine with \p vecRecords, every group of the document (or of the lines
+//! asked for) as selectGroups lists them, read once for many lines. With
+//! \p pFull the groups of other IDs are read as peers alone: their triangle
+//! screened and premiums, no paid or held rows (ScreenCompany::bPeerOnly).
 LineData readLine(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecRecords,
-                  const std::string& strLine, const std::string& strShape, const std::string& strTriangle);
+                  const std::string& strLine, const std::string& strShape, const std::string& strTriangle,
+                  const std::set<unsigned>* pFull = nullptr);
 
 //! The group of ID \p nID alone, as readLine reads it, in a LineData of its
 //! line and shape with the aggregate of both when the document has one.

@@ -58,7 +58,7 @@ LineRows lineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>
     request.strShape = strShape;
     LineData data;
     try {
-        data = readLine(store, vecAll, strLine, strShape, request.strTriangle);
+        data = readLine(store, vecAll, strLine, strShape, request.strTriangle, &setIDs);
     } catch (const LineError&) {
         return rows;
     }

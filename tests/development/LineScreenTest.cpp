@@ -92,6 +92,45 @@ TEST(LineScreenTest, FactorsAgainstTheLineAndTheBand) {
     EXPECT_FALSE(strict.reference);
 }
 
+TEST(LineScreenTest, PeersOnlyGiveTheSameFiguresToTheOthers) {
+    // Companies 1 to 4 as peers alone (no held rows read): company 0's row is
+    // that of the full screen, and theirs keep the factors and the size.
+    const double aF[] = {1.5, 1.6, 1.7, 1.8, 5.0};
+    std::vector<ScreenCompany> vecFull, vecPeers;
+    for (int k = 0; k < 5; ++k) {
+        vecFull.push_back(company(aF[k], 10.0 * (k + 1)));
+        vecPeers.push_back(vecFull.back());
+        if (k > 0) {
+            vecPeers.back().bPeerOnly = true;
+            vecPeers.back().vecHeldRows.clear();
+        }
+    }
+    development::ScreenOptions options;
+    options.dExpectedLossRatio = 0.6;
+    const LineScreen full = development::screenLine(vecFull, nullptr, 4, options);
+    const LineScreen peers = development::screenLine(vecPeers, nullptr, 4, options);
+    const auto& a = full.vecCompanies[0];
+    const auto& b = peers.vecCompanies[0];
+    for (std::size_t j = 0; j < 3; ++j) {
+        EXPECT_EQ(a.vecFactors[j].dFactor, b.vecFactors[j].dFactor);
+        EXPECT_EQ(a.vecFactors[j].dPercentile, b.vecFactors[j].dPercentile);
+        EXPECT_EQ(a.vecFactors[j].dRobustZ, b.vecFactors[j].dRobustZ);
+        EXPECT_EQ(a.vecFactors[j].dBandPercentile, b.vecFactors[j].dBandPercentile);
+    }
+    EXPECT_EQ(a.nBand, b.nBand);
+    EXPECT_EQ(a.dHeld, b.dHeld);
+    EXPECT_EQ(a.dChainLadder, b.dChainLadder);
+    EXPECT_EQ(a.dBornhuetterFerguson, b.dBornhuetterFerguson);
+    EXPECT_EQ(a.dStdError, b.dStdError);
+    EXPECT_EQ(a.vecNotes, b.vecNotes);
+    EXPECT_EQ(peers.vecBandLimits, full.vecBandLimits);
+    const auto& peer = peers.vecCompanies[4];
+    EXPECT_EQ(peer.vecFactors[0].dRobustZ, full.vecCompanies[4].vecFactors[0].dRobustZ);
+    EXPECT_EQ(peer.nBand, full.vecCompanies[4].nBand);
+    EXPECT_FALSE(peer.dHeld);
+    EXPECT_FALSE(peer.calendarYear);
+}
+
 TEST(LineScreenTest, ReservePicture) {
     // Held on the latest diagonal: 5 + 30 + 200 + 500. The chain ladder of
     // f = 2: age 1 to 2 is 59/30, age 2 to 3 (1.1 x 200 + 1.2 x 440) / 640,
