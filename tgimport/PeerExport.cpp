@@ -49,16 +49,22 @@ struct LineRows {
 };
 
 //! The screen and the look back of the line \p strLine and shape \p strShape
-//! (every group of \p vecAll of them a peer), the rows of \p setIDs.
-LineRows lineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecAll, const std::string& strLine,
-                  const std::string& strShape, const std::set<unsigned>& setIDs) {
+//! (every group of them a peer), the rows of \p setIDs.
+LineRows lineRows(docstore::DocumentStore& store, const std::string& strLine, const std::string& strShape,
+                  const std::set<unsigned>& setIDs) {
     LineRows rows;
     ScreenRequest request;
     request.strLine = strLine;
     request.strShape = strShape;
+    // The line's groups, picked by the end of their names as the importer
+    // gives them ("_WC_10x10"): the store parses the variables of those alone.
+    GroupFilter peers;
+    peers.vecNameEnds.push_back("_" + strLine + "_" + strShape);
+    std::size_t nTotal = 0;
+    const std::vector<GroupRecord> vecPeers = selectGroups(store, peers, nTotal);
     LineData data;
     try {
-        data = readLine(store, vecAll, strLine, strShape, request.strTriangle, &setIDs);
+        data = readLine(store, vecPeers, strLine, strShape, request.strTriangle, &setIDs);
     } catch (const LineError&) {
         return rows;
     }
@@ -80,7 +86,7 @@ LineRows lineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>
 //! time on threads of their own, each reading through a read-only connection
 //! of its own (opened while \p store's read transaction holds the document's
 //! state, as ExportPipeline.h says).
-std::vector<LineRows> everyLineRows(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecAll,
+std::vector<LineRows> everyLineRows(docstore::DocumentStore& store,
                                     const std::vector<std::pair<std::pair<std::string, std::string>, std::set<unsigned>>>& vecKeys) {
     std::vector<LineRows> vecRows(vecKeys.size());
     std::atomic<std::size_t> nNext{0};
@@ -94,7 +100,7 @@ std::vector<LineRows> everyLineRows(docstore::DocumentStore& store, const std::v
                     return;
             }
             try {
-                vecRows[k] = lineRows(own, vecAll, vecKeys[k].first.first, vecKeys[k].first.second, vecKeys[k].second);
+                vecRows[k] = lineRows(own, vecKeys[k].first.first, vecKeys[k].first.second, vecKeys[k].second);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(mutexFailure);
                 if (!pFailure)
@@ -136,17 +142,9 @@ void exportPeerFigures(docstore::DocumentStore& store, const std::string& strDir
         if (!record.strLineCode.empty())
             mapLines[{record.strLineCode, record.shape()}].insert(record.nID);
 
-    // The groups of those lines and shapes once, picked by the end of their
-    // names as the importer gives them ("_WC_10x10"): the peers of each line.
-    GroupFilter peers;
-    for (const auto& line : mapLines)
-        peers.vecNameEnds.push_back("_" + line.first.first + "_" + line.first.second);
-    std::size_t nTotal = 0;
-    const std::vector<GroupRecord> vecAll = mapLines.empty() ? std::vector<GroupRecord>()
-                                                             : selectGroups(store, peers, nTotal);
     const std::vector<std::pair<std::pair<std::string, std::string>, std::set<unsigned>>> vecKeys(mapLines.begin(),
                                                                                                mapLines.end());
-    const std::vector<LineRows> vecRows = everyLineRows(store, vecAll, vecKeys);
+    const std::vector<LineRows> vecRows = everyLineRows(store, vecKeys);
     const boost::filesystem::path dir(strDir);
     OutFile screen(dir / kPeerCsvFiles[0]);
     OutFile lookback(dir / kPeerCsvFiles[1]);
