@@ -7,11 +7,13 @@
 #include "tgimport/ExportPipeline.h"
 #include "tgimport/OutFile.h"
 
+#include "reference/GroupNames.h"
 #include "reference/Vocabulary.h"
 #include "tgimport/TextFormat.h"
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -39,19 +41,41 @@ std::string typeName(const std::map<int, std::string>& mapNames, int nType) {
 
 namespace {
 
+//! The groups the industry's figures of \p vecRecords are found by, with
+//! their line and company number: for a few groups of built-in lines, those
+//! groups and their lines' industry aggregates ("Total_99200_WC_10x10"),
+//! picked by name so that the store parses the variables of those alone;
+//! else every group of the document.
+std::vector<docstore::GroupSummary> industrySummaries(docstore::DocumentStore& store,
+                                                      const std::vector<GroupRecord>& vecRecords) {
+    // Beyond a few groups the names' ends cost more than they save.
+    constexpr std::size_t kFewGroups = 64;
+    std::vector<std::string> vecNames;
+    for (const GroupRecord& record : vecRecords) {
+        if (vecRecords.size() > kFewGroups || record.strLineCode.empty())
+            return store.groupSummaries(industryIndexVariables());
+        std::string strName20x10, strName10x10;
+        ambest::makeTGNames(std::string(), ambest::kIndustryCompany, record.strLineCode, strName20x10, strName10x10);
+        for (const std::string& strName : {record.strName, strName20x10, strName10x10})
+            if (std::find(vecNames.begin(), vecNames.end(), strName) == vecNames.end())
+                vecNames.push_back(strName);
+    }
+    return store.groupSummaries(industryIndexVariables(), nullptr, &vecNames);
+}
+
 //! What an export's formatting threads share: the groups, the names of the
 //! triangle types, the list the industry's figures are found by, and the counts.
 struct ExportShared {
     const std::vector<GroupRecord>& vecGroups;
     std::map<int, std::string> mapTypes;
-    std::vector<docstore::GroupSummary> vecSummaries; //!< every group, with its line and company number
+    std::vector<docstore::GroupSummary> vecSummaries; //!< industrySummaries
     std::atomic<std::size_t> nGroups{0};
     std::atomic<std::size_t> nTriangles{0};
     std::atomic<std::size_t> nCells{0};
 
     ExportShared(docstore::DocumentStore& store, const std::vector<GroupRecord>& vecRecords)
         : vecGroups(vecRecords), mapTypes(triangleTypeNames(store)),
-          vecSummaries(store.groupSummaries(industryIndexVariables())) {}
+          vecSummaries(industrySummaries(store, vecRecords)) {}
 
     ExportCounts counts() const { return {nGroups.load(), nTriangles.load(), nCells.load()}; }
 };
