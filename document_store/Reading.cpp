@@ -38,6 +38,18 @@ struct Row {
     throw Damage(std::string(row.szTable) + " row " + std::to_string(row.nID) + ", field " + szField + ": " + strWhat);
 }
 
+//! \p entry of the modelling sets of the group of \p row as the layout has
+//! it: six values, the member null or an id, the name null or a text.
+//! \warning throws Damage otherwise.
+void checkModellingSet(const Row& row, const std::vector<ListValue>& entry) {
+    if (entry.size() != 6 || entry[0].kind == ListValue::Text || entry[1].kind == ListValue::Int)
+        damagedField(row, "modelling_sets", "not a list of modelling sets");
+    const ListValue& member = entry[0];
+    if (member.kind == ListValue::Int && (member.n < 1 || member.n > kMaxID))
+        damagedField(row, "modelling_sets",
+                     "member " + std::to_string(member.n) + " is outside 1 to " + std::to_string(kMaxID));
+}
+
 //! The list of column \p nColumn (NULL: no entry). \warning throws Damage.
 std::vector<std::vector<ListValue>> checkedList(const Statement& stmt, int nColumn, const char* szField,
                                                 const Row& row, const char* szOfWhat) {
@@ -270,12 +282,8 @@ private:
     void readModellingSets() {
         const Row row{"groups", m_nID};
         for (const std::vector<ListValue>& entry : m_vecSetEntries) {
-            if (entry.size() != 6 || entry[0].kind == ListValue::Text || entry[1].kind == ListValue::Int)
-                damagedField(row, "modelling_sets", "not a list of modelling sets");
+            checkModellingSet(row, entry);
             const ListValue& member = entry[0];
-            if (member.kind == ListValue::Int && (member.n < 1 || member.n > kMaxID))
-                damagedField(row, "modelling_sets",
-                             "member " + std::to_string(member.n) + " is outside 1 to " + std::to_string(kMaxID));
             const std::string* pName = entry[1].kind == ListValue::Text ? &entry[1].str : nullptr;
             const std::string strSet = pName ? *pName : std::string();
             const standin::ModellingSetSmPtr pSet = standin::NewModellingSet();
@@ -521,12 +529,8 @@ private:
     void readModellingSets() {
         const Row row{"groups", m_nID};
         for (const std::vector<ListValue>& entry : m_vecSetEntries) {
-            if (entry.size() != 6 || entry[0].kind == ListValue::Text || entry[1].kind == ListValue::Int)
-                damagedField(row, "modelling_sets", "not a list of modelling sets");
+            checkModellingSet(row, entry);
             const ListValue& member = entry[0];
-            if (member.kind == ListValue::Int && (member.n < 1 || member.n > kMaxID))
-                damagedField(row, "modelling_sets",
-                             "member " + std::to_string(member.n) + " is outside 1 to " + std::to_string(kMaxID));
             SetView set;
             set.nMember = static_cast<unsigned>(member.n);
             if (entry[1].kind == ListValue::Text)
