@@ -13,30 +13,19 @@
 // and the look back of all three methods. Each is timed on one thread; with
 // --repeat N the best of N runs is kept. The table gives seconds and the
 // ratio of each to the floor.
+#include "benchmarks/BestOf.h"
 #include "document_store/DocumentStore.h"
 #include "tgimport/LookBackTable.h"
 #include "tgimport/ScreenTable.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <class Work>
-double bestOf(int nRepeat, Work work) {
-    double dBest = 1e300;
-    for (int k = 0; k < nRepeat; ++k) {
-        const Clock::time_point start = Clock::now();
-        work();
-        dBest = std::min(dBest, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return dBest;
-}
+using bench::bestOf;
 
 [[noreturn]] void usage(const char* szError) {
     if (szError)

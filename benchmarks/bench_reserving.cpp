@@ -12,12 +12,12 @@
 // five again with an exponential tail. Each is timed on one thread; with
 // --repeat N the best of N runs is kept. The table gives seconds and the
 // ratio of each to the floor.
+#include "benchmarks/BestOf.h"
 #include "document_store/DocumentStore.h"
 #include "tgimport/Development.h"
 #include "tgimport/Reserves.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,7 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::bestOf;
 
 //! One triangle read from the document, with what its methods need.
 struct Loaded {
@@ -95,17 +95,6 @@ double reserveAll(const Document& document, const tgimport::ReserveOptions& opti
             dSum += method.reserves.total.dReserve.value_or(0.0) + method.reserves.total.dStdError.value_or(0.0);
     }
     return dSum;
-}
-
-template <class Work>
-double bestOf(int nRepeat, Work work) {
-    double dBest = 1e300;
-    for (int k = 0; k < nRepeat; ++k) {
-        const Clock::time_point start = Clock::now();
-        work();
-        dBest = std::min(dBest, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return dBest;
 }
 
 [[noreturn]] void usage(const char* szError) {
