@@ -2,9 +2,11 @@
 #include "tgimport/LocaleCheck.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <stdexcept>
+#include <string>
 
 #include <locale.h>
 
@@ -42,17 +44,17 @@ std::string missingLocaleName() {
 
 } // namespace
 
-std::string ensureUsableLocale() {
+void ensureUsableLocale() {
     try {
         std::locale loc("");
         (void)loc;
-        return std::string();
+        return;
     } catch (const std::runtime_error&) {
     }
     std::string strName = missingLocaleName();
     strName = strName.empty() ? std::string("of the environment") : "'" + strName + "'";
     ::setenv("LC_ALL", "C", 1);
-    return "tgimport: warning: locale " + strName + " is not installed; using the C locale";
+    std::fprintf(stderr, "tgimport: warning: locale %s is not installed; using the C locale\n", strName.c_str());
 }
 
 } // namespace tgimport

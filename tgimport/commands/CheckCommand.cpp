@@ -14,9 +14,7 @@ namespace {
 
 int runCheck(const Arguments& args) {
     // The plug-in makes the user's locale when it is loaded.
-    const std::string strWarning = ensureUsableLocale();
-    if (!strWarning.empty())
-        std::fprintf(stderr, "%s\n", strWarning.c_str());
+    ensureUsableLocale();
     // The import's reading, into the in-memory host alone: no document is opened.
     const FileSetRequest request = fileSetRequest(args);
     LoadedImporter loaded(args);

@@ -220,9 +220,7 @@ void sayOutcome(const Arguments& args, const FileSetRequest& request, const Prep
 
 int runImport(const Arguments& args) {
     // The plug-in makes the user's locale when it is loaded.
-    const std::string strWarning = ensureUsableLocale();
-    if (!strWarning.empty())
-        std::fprintf(stderr, "%s\n", strWarning.c_str());
+    ensureUsableLocale();
 
     // The plug-in and the file set, checked before anything is read.
     const FileSetRequest request = fileSetRequest(args);

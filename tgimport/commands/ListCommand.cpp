@@ -18,9 +18,7 @@ std::string padded(const std::string& str, std::size_t nWidth) {
 
 int runList(const Arguments& args) {
     // The plug-in makes the user's locale when it is loaded.
-    const std::string strWarning = ensureUsableLocale();
-    if (!strWarning.empty())
-        std::fprintf(stderr, "%s\n", strWarning.c_str());
+    ensureUsableLocale();
     LoadedImporter loaded(args);
     zkdata::TGImporter& importer = loaded.importer();
     const std::vector<std::string> vecFiles = inputFiles(args.positional(), importer);
