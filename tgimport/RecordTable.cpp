@@ -98,7 +98,7 @@ void RecordTable::keepFirst(std::size_t nRows) {
     m_vecRows = std::move(vecKept);
 }
 
-std::string RecordTable::format(const std::string& strFormat, std::size_t nWidth, std::size_t nLabelColumns) const {
+std::string RecordTable::format(const std::string& strFormat, TableFit* pFit, std::size_t nLabelColumns) const {
     auto machineText = [&](const RecordColumn& column, const RecordField& field) {
         if (column.bNumber)
             return field.dNumber ? formatNumber(*field.dNumber) : std::string();
@@ -148,7 +148,10 @@ std::string RecordTable::format(const std::string& strFormat, std::size_t nWidth
         vecWidths.push_back(n);
     }
     std::string strOut;
+    const std::size_t nWidth = pFit ? pFit->nWidth : 0;
     const std::vector<std::vector<std::size_t>> vecBlocks = columnBlocks(vecWidths, nLabelColumns, 2, 2, nWidth);
+    if (pFit && vecBlocks.size() > 1)
+        pFit->bSplit = true;
     for (std::size_t b = 0; b < vecBlocks.size(); ++b) {
         std::vector<std::string> vecHeader;
         std::vector<bool> vecRight;

@@ -10,6 +10,8 @@
 
 namespace tgimport {
 
+struct TableFit;
+
 //! One column: its name in the machine formats and --sort, its heading in the
 //! text table (empty: machine formats only), and whether it holds numbers.
 struct RecordColumn {
@@ -54,10 +56,10 @@ public:
     void keepFirst(std::size_t nRows);
 
     //! The table as "table" (the text table's columns, an empty text shown as "-", split into blocks that
-    //! repeat the first \p nLabelColumns table columns when wider than \p nWidth
-    //! characters, 0: no limit), "csv" (RFC 4180, CRLF), "tsv" or "json" (an
-    //! array of objects, numbers as numbers, null where there is none).
-    std::string format(const std::string& strFormat, std::size_t nWidth = 0, std::size_t nLabelColumns = 1) const;
+    //! repeat the first \p nLabelColumns table columns when wider than \p pFit's width;
+    //! null: no limit; a split is marked in \p pFit), "csv" (RFC 4180, CRLF), "tsv" or
+    //! "json" (an array of objects, numbers as numbers, null where there is none).
+    std::string format(const std::string& strFormat, TableFit* pFit = nullptr, std::size_t nLabelColumns = 1) const;
 
 private:
     struct Row {

@@ -3,6 +3,7 @@
 // output) or the README's chain ladder of the same triangle.
 #include "tests/support/Tgimport.h"
 #include "tgimport/RecordTable.h"
+#include "tgimport/TableLayout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -244,7 +245,10 @@ TEST(RecordTableTest, SortPinFormats) {
     // Blocks of columns that repeat the first when the lines are too wide.
     tgimport::RecordTable wide({{"k", "Key", false}, {"x", "Xxxxxxxx", true}, {"y", "Yyyyyyyy", true}});
     wide.add({textField("one"), numberField(1.0, 0), numberField(2.0, 0)});
-    EXPECT_EQ(wide.format("table", 16), "  Key  Xxxxxxxx\n  one         1\n\n  Key  Yyyyyyyy\n  one         2\n");
+    tgimport::TableFit fit;
+    fit.nWidth = 16;
+    EXPECT_EQ(wide.format("table", &fit), "  Key  Xxxxxxxx\n  one         1\n\n  Key  Yyyyyyyy\n  one         2\n");
+    EXPECT_TRUE(fit.bSplit);
 }
 
 //! A company name that a spreadsheet would run gets an apostrophe in the CSV

@@ -44,10 +44,13 @@ int runLookBack(const Arguments& args) {
         writeOut(table.format(strFormat));
         return 0;
     }
-    std::string strOut = wrapLines(lookBackHeading(result)) + "\n" + table.format("table", outputWidth(), 2);
+    TableFit fit;
+    fit.nWidth = static_cast<std::size_t>(outputWidth());
+    std::string strOut = table.format("table", &fit, 2);
     if (!result.bGroup)
         strOut += "\n" + lookBackSummaryText(result);
-    writeOut(strOut);
+    writeOut(wrapLines(lookBackHeading(result), headingWidth(fit)) + "\n" +
+             wrapWideLines(strOut + fit.note(kWholeLines), fit.nWidth));
     return 0;
 }
 

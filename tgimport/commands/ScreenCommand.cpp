@@ -76,7 +76,11 @@ int runScreen(const Arguments& args) {
         return 0;
     }
     const std::size_t nShown = table.size() - (result.screen.reference ? 1 : 0);
-    writeOut(wrapLines(screenHeading(result, request, nShown)) + "\n" + table.format("table", outputWidth(), 2));
+    TableFit fit;
+    fit.nWidth = static_cast<std::size_t>(outputWidth());
+    const std::string strTable = table.format("table", &fit, 2);
+    writeOut(wrapLines(screenHeading(result, request, nShown), headingWidth(fit)) + "\n" +
+             wrapWideLines(strTable + fit.note(kWholeLines), fit.nWidth));
     return 0;
 }
 

@@ -72,7 +72,7 @@ int runShow(const Arguments& args) {
     TableFit fit;
     fit.nWidth = static_cast<std::size_t>(outputWidth());
     auto fitted = [&](const std::string& strText) {
-        return wrapWideLines(strText + fit.note("piped, the lines are whole"), fit.nWidth);
+        return wrapWideLines(strText + fit.note(kWholeLines), fit.nWidth);
     };
     // (The figures find the group as resolveGroup does.)
     if (!args.values("--method").empty()) {

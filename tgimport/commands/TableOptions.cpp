@@ -63,6 +63,10 @@ std::string checkSortColumn(const std::string& strValue, const std::vector<std::
                                                     "'";
 }
 
+std::size_t headingWidth(const TableFit& fit) {
+    return fit.nWidth && fit.nWidth < 100 ? fit.nWidth : 100;
+}
+
 int outputWidth() {
     struct winsize size;
     if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tgimport/CommandTable.h"
+#include "tgimport/TableLayout.h"
 
 #include <string>
 #include <vector>
@@ -35,5 +36,12 @@ std::string checkSortColumn(const std::string& strValue, const std::vector<std::
 //! terminal's columns when it goes to one; else COLUMNS when that is set to
 //! a number; else 0, a file or a pipe, whose tables are not fitted.
 int outputWidth();
+
+//! The width that the explanations above a table are broken to: 100
+//! characters, or less when \p fit's width is less.
+std::size_t headingWidth(const TableFit& fit);
+
+//! What the fitting note says of piped output (TableFit::note).
+inline constexpr const char* kWholeLines = "piped, the lines are whole";
 
 } // namespace tgimport

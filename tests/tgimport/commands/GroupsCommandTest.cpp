@@ -217,6 +217,18 @@ TEST_F(ReadCommandsTest, TablesFitTheWidthThatColumnsGivesAndSaySo) {
     for (const std::string& strLine : lines(hundred.strOut))
         EXPECT_LE(tgimport::columns(strLine), 100u) << strLine;
     EXPECT_FALSE(contains(hundred.strOut, "(fitted")) << hundred.strOut;
+
+    // The screen and the look back of a line go into blocks and say so on their last line.
+    for (const char* szCommand : {"screen", "lookback"}) {
+        const Outcome line = run({szCommand, "--line", "WC", "--db", "sample.tgdb"}, {{"COLUMNS", "80"}});
+        ASSERT_EQ(line.nStatus, 0) << line.strErr;
+        const std::vector<std::string> vecLines = lines(line.strOut);
+        for (const std::string& strLine : vecLines)
+            EXPECT_LE(tgimport::columns(strLine), 80u) << szCommand << ": " << strLine;
+        EXPECT_EQ(vecLines.back(), "(fitted to 80 columns: tables in blocks of columns; piped, the lines are whole)")
+            << szCommand;
+        EXPECT_FALSE(contains(run({szCommand, "--line", "WC", "--db", "sample.tgdb"}).strOut, "(fitted"));
+    }
 }
 
 } // namespace
