@@ -4,6 +4,7 @@
 #include "host/ZkStringUtil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace docstore {
@@ -18,18 +19,10 @@ const standin::ModelObject* modelObject(const Handle& p) {
     return !p ? nullptr : dynamic_cast<const standin::ModelObject*>(p->GetDataObject());
 }
 
-//! The member number of \p pObject in \p group, or 0 when it is not a named member of it.
-unsigned memberNumber(const standin::ModelObject* pObject, const standin::Group& group) {
-    if (!pObject || pObject->GetGroup() != &group || pObject->GetName().empty())
-        return 0;
-    return pObject->GetMemberID().nMemberID;
-}
-
-//! True when the rows of \p data are exactly the fresh shape of its dimension set,
+//! True when the rows of \p data are exactly the fresh shape of its dimension set \p pDims,
 //! the only shape a document can give back.
-bool hasFreshShape(const zkdata::DoubleTriangle& data) {
-    const zkfoundation::DimensionSetSmPtr& pDims = data.GetDimensions();
-    if (!pDims)
+bool hasFreshShape(const zkdata::DoubleTriangle& data, const zkfoundation::DimensionSetProt* pDims) {
+    if (pDims == nullptr)
         return data.GetOriginCount() == 0;
     if (data.GetOriginCount() != pDims->GetLastOrigin() + 1)
         return false;
@@ -55,29 +48,152 @@ bool everyCellFilled(const std::vector<unsigned char>& vecBits, std::size_t nCel
     return nCells % 8 == 0 || (vecBits.back() & nMask) == nMask;
 }
 
-//! The copy of one group. Objects that modelling sets refer to outside the
-//! group's named members become rows without a member number; an object
-//! referred to twice is one row.
-class Capture {
+//! The rows already taken, by the object's address: an open-addressing
+//! table (a group refers to each of its hundred or so members a few times).
+class KnownRows {
+public:
+    KnownRows() : m_vecSlots(kFirstSlots) {}
+
+    //! The row of \p p, or -1 when it has none yet.
+    long find(const void* p) const {
+        for (std::size_t k = slot(p);; k = (k + 1) & (m_vecSlots.size() - 1)) {
+            if (m_vecSlots[k].first == p)
+                return m_vecSlots[k].second;
+            if (m_vecSlots[k].first == nullptr)
+                return -1;
+        }
+    }
+    void add(const void* p, long nRow) {
+        if (2 * (m_nCount + 1) > m_vecSlots.size())
+            grow();
+        place(p, nRow);
+        ++m_nCount;
+    }
+
+private:
+    static constexpr std::size_t kFirstSlots = 512;
+
+    std::size_t slot(const void* p) const {
+        const std::uint64_t n = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(n >> 32) & (m_vecSlots.size() - 1);
+    }
+    void place(const void* p, long nRow) {
+        std::size_t k = slot(p);
+        while (m_vecSlots[k].first != nullptr)
+            k = (k + 1) & (m_vecSlots.size() - 1);
+        m_vecSlots[k] = {p, nRow};
+    }
+    void grow() {
+        std::vector<std::pair<const void*, long>> vecOld(m_vecSlots.size() * 2);
+        vecOld.swap(m_vecSlots);
+        for (const auto& entry : vecOld)
+            if (entry.first != nullptr)
+                place(entry.first, entry.second);
+    }
+
+    std::vector<std::pair<const void*, long>> m_vecSlots;
+    std::size_t m_nCount = 0;
+};
+
+//! The copy of one group. Its named members are read as the stand-in's own
+//! objects (no handles, no copies of names or values); objects that
+//! modelling sets refer to outside them become rows without a member number,
+//! read through the host's interfaces; an object referred to twice is one row.
+class Capture final : public standin::GroupVisitor {
 public:
     Capture(const standin::Group& group, GroupImage& image) : m_group(group), m_image(image) {}
 
+    // --- the named members
+    void VisitTriangle(const standin::DataTriangle& triangle) override { ownTriangle(triangle); }
+    void VisitPremiums(const standin::PremiumsObject& premiums) override {
+        GroupImage::Values row;
+        member(row, &premiums);
+        row.dMultiplier = premiums.GetMultiplier();
+        values(row, premiums.Values().data(), premiums.Values().size());
+        add(m_image.vecPremiums, row, static_cast<const zkdata::PremiumsObjectProt*>(&premiums));
+    }
+    void VisitExposure(const standin::ExposureObject& exposure) override {
+        GroupImage::Values row;
+        member(row, &exposure);
+        values(row, exposure.Values().data(), exposure.Values().size());
+        add(m_image.vecExposures, row, static_cast<const zkdata::ExposureObjectProt*>(&exposure));
+    }
+    void VisitModellingSet(const standin::ModellingSet& set) override {
+        // The rows referred to go in before the set's own, in this order.
+        GroupImage::Set row;
+        row.nTriangle = triangle(set.TriangleHandle());
+        row.nLinked = triangle(set.LinkedHandle());
+        row.nExposure = exposure(set.ExposureHandle());
+        row.nPremiums = premiums(set.PremiumsHandle());
+        member(row, &set);
+        m_image.vecSets.push_back(row);
+    }
+
+private:
+    // --- objects referred to by a modelling set; -1 for none
     long triangle(const zkdata::DataTriangleSmPtr& pTriangle) {
-        if (const long nKnown = known(pTriangle.get()); nKnown >= 0)
+        if (!pTriangle)
+            return -1;
+        if (const long nKnown = m_known.find(pTriangle.get()); nKnown >= 0)
             return nKnown;
-        const standin::ModelObject* pObject = modelObject(pTriangle);
+        if (const auto* pOwn = dynamic_cast<const standin::DataTriangle*>(pTriangle.get()))
+            return ownTriangle(*pOwn);
         const zkdata::DoubleTriangle& data = pTriangle->GetData();
-        if (!hasFreshShape(data))
-            throw std::runtime_error("the triangle " + utf8(pObject ? pObject->GetName() : std::wstring()) +
-                                     " of the group " + utf8(m_group.GetName()) +
-                                     " has rows its dimension set does not describe");
         GroupImage::Triangle row;
-        member(row, pObject);
+        member(row, modelObject(pTriangle));
         row.nType = pTriangle->GetTriangleType();
         row.bIncremental = pTriangle->IsIncremental();
         row.dMultiplier = pTriangle->GetMultiplier();
         row.bOption = pTriangle->GetOption();
-        if (const zkfoundation::DimensionSetSmPtr& pOwn = data.GetDimensions(); !!pOwn) {
+        cells(row, data, data.GetDimensions().get());
+        return add(m_image.vecTriangles, row, pTriangle.get());
+    }
+    long premiums(const zkdata::PremiumsObjectSmPtr& pPremiums) {
+        if (!pPremiums)
+            return -1;
+        if (const long nKnown = m_known.find(pPremiums.get()); nKnown >= 0)
+            return nKnown;
+        GroupImage::Values row;
+        member(row, modelObject(pPremiums));
+        row.dMultiplier = pPremiums->GetMultiplier();
+        const std::vector<double> vecValues = pPremiums->GetValues(0);
+        values(row, vecValues.data(), vecValues.size());
+        return add(m_image.vecPremiums, row, pPremiums.get());
+    }
+    long exposure(const zkdata::ExposureObjectSmPtr& pExposure) {
+        if (!pExposure)
+            return -1;
+        if (const long nKnown = m_known.find(pExposure.get()); nKnown >= 0)
+            return nKnown;
+        GroupImage::Values row;
+        member(row, modelObject(pExposure));
+        const std::vector<double> vecValues = pExposure->GetValues(0);
+        values(row, vecValues.data(), vecValues.size());
+        return add(m_image.vecExposures, row, pExposure.get());
+    }
+
+    long ownTriangle(const standin::DataTriangle& triangle) {
+        const zkdata::DataTriangleProt* pKey = &triangle;
+        if (const long nKnown = m_known.find(pKey); nKnown >= 0)
+            return nKnown;
+        GroupImage::Triangle row;
+        member(row, &triangle);
+        row.nType = triangle.GetTriangleType();
+        row.bIncremental = triangle.IsIncremental();
+        row.dMultiplier = triangle.GetMultiplier();
+        row.bOption = triangle.GetOption();
+        cells(row, triangle.GetData(), triangle.PeekDimensions());
+        filled(row, triangle);
+        return add(m_image.vecTriangles, row, pKey);
+    }
+
+    //! The dimension set \p pOwn of \p data, and its cells.
+    void cells(GroupImage::Triangle& row, const zkdata::DoubleTriangle& data, const zkfoundation::DimensionSetProt* pOwn) {
+        if (!hasFreshShape(data, pOwn))
+            throw std::runtime_error("the triangle " + utf8(std::wstring(m_image.texts.view(row.name))) +
+                                     " of the group " + utf8(m_group.Name()) +
+                                     " has rows its dimension set does not describe");
+        if (pOwn != nullptr) {
             row.bShaped = true;
             row.nFirstYear = pOwn->GetFirstYear();
             row.nSamplingPeriod = pOwn->GetSamplingPeriod();
@@ -94,78 +210,32 @@ public:
             vecCells.insert(vecCells.end(), pFirst, data.Row(nRows - 1).end());
         }
         row.nCells = vecCells.size() - row.nCellAt;
-        filled(row, pObject);
-        return add(m_image.vecTriangles, row, pTriangle.get());
-    }
-
-    long premiums(const zkdata::PremiumsObjectSmPtr& pPremiums) {
-        if (const long nKnown = known(pPremiums.get()); nKnown >= 0)
-            return nKnown;
-        GroupImage::Values row;
-        member(row, modelObject(pPremiums));
-        row.dMultiplier = pPremiums->GetMultiplier();
-        values(row, pPremiums->GetValues(0));
-        return add(m_image.vecPremiums, row, pPremiums.get());
-    }
-
-    long exposure(const zkdata::ExposureObjectSmPtr& pExposure) {
-        if (const long nKnown = known(pExposure.get()); nKnown >= 0)
-            return nKnown;
-        GroupImage::Values row;
-        member(row, modelObject(pExposure));
-        values(row, pExposure->GetValues(0));
-        return add(m_image.vecExposures, row, pExposure.get());
-    }
-
-    void modellingSet(const zkdata::ModellingSetSmPtr& pSet) {
-        const zkdata::DataTriangleSmPtr pTriangle = pSet->GetTriangle();
-        const zkdata::DataTriangleSmPtr pLinked = pSet->GetLinkedTriangle();
-        const zkdata::ExposureObjectSmPtr pExposure = pSet->GetExposure();
-        const zkdata::PremiumsObjectSmPtr pPremiums = pSet->GetPremiums();
-        // The rows referred to go in before the set's own, in this order.
-        GroupImage::Set set;
-        set.nTriangle = !pTriangle ? -1 : triangle(pTriangle);
-        set.nLinked = !pLinked ? -1 : triangle(pLinked);
-        set.nExposure = !pExposure ? -1 : exposure(pExposure);
-        set.nPremiums = !pPremiums ? -1 : premiums(pPremiums);
-        member(set, modelObject(pSet));
-        m_image.vecSets.push_back(set);
-    }
-
-private:
-    //! The row of \p p in its table, or -1 when it has none yet.
-    long known(const void* p) const {
-        for (const auto& entry : m_vecKnown)
-            if (entry.first == p)
-                return entry.second;
-        return -1;
     }
 
     template <class Row>
     long add(std::vector<Row>& vecRows, const Row& row, const void* p) {
         const long nRow = static_cast<long>(vecRows.size());
         vecRows.push_back(row);
-        m_vecKnown.emplace_back(p, nRow);
+        m_known.add(p, nRow);
         return nRow;
     }
 
     void member(GroupImage::Member& row, const standin::ModelObject* pObject) {
-        row.nMember = memberNumber(pObject, m_group);
-        if (pObject)
-            row.name = m_image.texts.add(pObject->GetName());
+        if (!pObject)
+            return;
+        const std::wstring& strName = pObject->Name();
+        row.nMember = pObject->GetGroup() == &m_group && !strName.empty() ? pObject->GetMemberID().nMemberID : 0;
+        row.name = m_image.texts.add(strName);
     }
 
     //! The triangle's record of filled cells: none when every cell is filled.
-    void filled(GroupImage::Triangle& row, const standin::ModelObject* pObject) {
-        const auto* pOwn = dynamic_cast<const standin::DataTriangle*>(pObject);
-        if (!pOwn)
-            return;
-        const std::vector<unsigned char>& vecBits = pOwn->GetFilled().Bits();
+    void filled(GroupImage::Triangle& row, const standin::DataTriangle& triangle) {
+        const std::vector<unsigned char>& vecBits = triangle.GetFilled().Bits();
         if (vecBits.empty() || everyCellFilled(vecBits, row.nCells))
             return;
         if (vecBits.size() != (row.nCells + 7) / 8)
-            throw std::runtime_error("the record of filled cells of the triangle " + utf8(pObject->GetName()) +
-                                     " of the group " + utf8(m_group.GetName()) + " holds " +
+            throw std::runtime_error("the record of filled cells of the triangle " + utf8(triangle.Name()) +
+                                     " of the group " + utf8(m_group.Name()) + " holds " +
                                      std::to_string(vecBits.size()) + " bytes for " + std::to_string(row.nCells) +
                                      " cells");
         row.nFilledAt = m_image.vecFilled.size();
@@ -173,15 +243,15 @@ private:
         m_image.vecFilled.insert(m_image.vecFilled.end(), vecBits.begin(), vecBits.end());
     }
 
-    void values(GroupImage::Values& row, const std::vector<double>& vecValues) {
+    void values(GroupImage::Values& row, const double* pValues, std::size_t nCount) {
         row.nAt = m_image.vecValues.size();
-        row.nCount = vecValues.size();
-        m_image.vecValues.insert(m_image.vecValues.end(), vecValues.begin(), vecValues.end());
+        row.nCount = nCount;
+        m_image.vecValues.insert(m_image.vecValues.end(), pValues, pValues + nCount);
     }
 
     const standin::Group& m_group;
     GroupImage& m_image;
-    std::vector<std::pair<const void*, long>> m_vecKnown; //!< objects with a row, and the row
+    KnownRows m_known;
 };
 
 } // namespace
@@ -201,10 +271,10 @@ void captureGroup(const standin::Group& group, GroupImage& image) {
     const unsigned nID = group.GetID();
     const zkfoundation::DimensionSetSmPtr& pDims = group.GetDimensions();
     if (nID == 0 || !pDims)
-        throw std::runtime_error("the group " + utf8(group.GetName()) + " has no id or no dimensions");
+        throw std::runtime_error("the group " + utf8(group.Name()) + " has no id or no dimensions");
     image.clear();
     image.nID = nID;
-    image.name = image.texts.add(group.GetName());
+    image.name = image.texts.add(group.Name());
     image.nCurrencyID = group.GetCurrencyID();
     image.nFirstYear = pDims->GetFirstYear();
     image.nSamplingPeriod = pDims->GetSamplingPeriod();
@@ -214,14 +284,7 @@ void captureGroup(const standin::Group& group, GroupImage& image) {
 
     // The members, table by table; then the modelling sets and what they refer to.
     Capture capture(group, image);
-    for (const zkdata::DataTriangleSmPtr& pTriangle : group.Triangles())
-        capture.triangle(pTriangle);
-    for (const zkdata::PremiumsObjectSmPtr& pPremiums : group.PremiumsList())
-        capture.premiums(pPremiums);
-    for (const zkdata::ExposureObjectSmPtr& pExposure : group.Exposures())
-        capture.exposure(pExposure);
-    for (const zkdata::ModellingSetSmPtr& pSet : group.ModellingSets())
-        capture.modellingSet(pSet);
+    group.VisitNamed(capture);
 }
 
 void VariablesImage::add(unsigned nGroupID, const std::vector<zkfoundation::TGVariable>& vecVars) {

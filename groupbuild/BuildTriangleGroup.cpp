@@ -97,7 +97,7 @@ bool GroupBuilder::failBuild(GroupBuild& build, const wchar_t* szMessage) {
 GroupBuildResult GroupBuilder::buildTriangleGroup(const GroupBuildInput& input,
                                                   std::vector<TriangleAndTrTypeDetails>& vecTriangles,
                                                   const DirectoryRecord& record) {
-    GroupBuild build(input);
+    GroupBuild build(input, m_filledByName);
     build.nStartRow = input.b20x10 ? kCutFirstOrigin : 0;
 
     // -- a block without paid losses is skipped before any host object is touched
@@ -205,7 +205,8 @@ bool GroupBuilder::addMembers(GroupBuild& build, std::vector<TriangleAndTrTypeDe
             CreateTriangleWithData(build, strName, entry.triangle, nHostType, entry.bStoreIncremental, entry.filled);
         if (!pTriangle)
             return failBuild(build, L": failed in CreateTriangleWithData()");
-        ModellingSetSmPtr pSet = CreateDatasetForTriangle(pTriangle, build.pGroup, L"");
+        // The triangle bears strName: its set's name, given so that it is not asked for.
+        ModellingSetSmPtr pSet = CreateDatasetForTriangle(pTriangle, build.pGroup, strName);
         if (!pSet)
             return failBuild(build, L": failed in CreateDatasetForTriangle()");
         build.vecNewSets.push_back(pSet);
@@ -227,7 +228,33 @@ void GroupBuilder::setFilled(GroupBuild& build, const DataTriangleSmPtr& pTriang
     if (m_pFilledCells == nullptr)
         return;
     m_pFilledCells->SetFilledCells(*pTriangle, filled.vecCells);
-    build.mapFilled[strName] = filled;
+    build.filled.set(strName, filled);
+}
+
+const FilledRecord& FilledByName::of(const std::wstring& strName) const {
+    static const FilledRecord s_everyCell;
+    for (std::size_t k = 0; k < m_nUsed; ++k)
+        if (m_vecEntries[k].first == strName)
+            return m_vecEntries[k].second;
+    return s_everyCell;
+}
+
+void FilledByName::set(const std::wstring& strName, const FilledRecord& filled) {
+    for (std::size_t k = 0; k < m_nUsed; ++k) {
+        if (m_vecEntries[k].first == strName) {
+            m_vecEntries[k].second = filled;
+            return;
+        }
+    }
+    if (m_nUsed == m_vecEntries.size()) {
+        // \p filled may be an entry that growing the table moves.
+        FilledRecord copy = filled;
+        m_vecEntries.emplace_back(strName, std::move(copy));
+    } else {
+        m_vecEntries[m_nUsed].first = strName;
+        m_vecEntries[m_nUsed].second = filled;
+    }
+    ++m_nUsed;
 }
 
 DataTriangleSmPtr GroupBuilder::CreateTriangleWithData(GroupBuild& build, const std::wstring& strName,
@@ -251,7 +278,10 @@ DataTriangleSmPtr GroupBuilder::CreateTriangleWithData(GroupBuild& build, const 
 
 ModellingSetSmPtr CreateDatasetForTriangle(DataTriangleSmPtr pTriangle, ZkTriangleGroupSmPtr pGroup,
                                            const std::wstring& strName) {
-    const std::wstring strSetName = strName.empty() ? pTriangle->GetDataObject()->GetName() : strName;
+    std::wstring strOwnName;
+    if (strName.empty())
+        strOwnName = pTriangle->GetDataObject()->GetName();
+    const std::wstring& strSetName = strName.empty() ? strOwnName : strName;
     ModellingSetSmPtr pSet = getOrCreateMember(pGroup->GetModellingSet(strSetName), pGroup, strSetName,
                                                [] { return zkdata::TriangleGroupMemberFactory::CreateModellingSet(); });
     if (!!pSet)

@@ -187,8 +187,11 @@ bool GroupBuilder::aggregate(GroupBuild& build, bool bWithGross) {
         DataTriangleSmPtr pFirst = pGroup->GetTriangle(rule.strFirst);
         DataTriangleSmPtr pSecond = pGroup->GetTriangle(rule.strSecond);
         if (!!pFirst && !!pSecond) {
+            const FilledRecord filled = m_pFilledCells == nullptr
+                                            ? FilledRecord()
+                                            : filledOfSum(build.filledOf(rule.strFirst), build.filledOf(rule.strSecond));
             ModellingSetSmPtr pSet = AggregateTriangles(build, pFirst, pSecond, 1.0, rule.dWeight, rule.strResult,
-                                                        nType, rule.bIncremental);
+                                                        nType, rule.bIncremental, filled);
             if (!pSet)
                 return failBuild(build, L": failed in AggregateTriangles()");
             build.vecNewSets.push_back(pSet);
@@ -201,7 +204,7 @@ bool GroupBuilder::aggregate(GroupBuild& build, bool bWithGross) {
         if (!pGroup->GetModellingSet(strResult) && !pGroup->GetTriangle(strResult)) {
             // The component itself becomes the result, with its set (and its filled cells).
             const std::wstring strOldName = pPresent->GetDataObject()->GetName();
-            build.mapFilled[strResult] = build.filledOf(strOldName);
+            build.filled.set(strResult, build.filledOf(strOldName));
             pPresent->GetDataObject()->SetName(strResult);
             pPresent->SetTriangleType(nType);
             ModellingSetSmPtr pOldSet = pGroup->GetModellingSet(strOldName);
@@ -291,17 +294,13 @@ void GroupBuilder::setPremiumsOfSets(GroupBuild& build) {
 
 ModellingSetSmPtr GroupBuilder::AggregateTriangles(GroupBuild& build, DataTriangleSmPtr pA, DataTriangleSmPtr pB,
                                                    double dWeightA, double dWeightB, const std::wstring& strName,
-                                                   int nType, bool bIncremental) {
+                                                   int nType, bool bIncremental, const FilledRecord& filled) {
     ZkTriangleGroupSmPtr pGroup = build.pGroup;
     const std::vector<zkdata::DataTriangleConstSmPtr> vecTriangles{pA, pB};
     const std::vector<double> vecWeights{dWeightA, dWeightB};
     ModellingSetSmPtr pSet = pGroup->CreateAggregateDataset(vecTriangles, vecWeights, bIncremental, nType, 0);
     if (!pSet)
         return pSet;
-    const FilledRecord filled = m_pFilledCells == nullptr
-                                    ? FilledRecord()
-                                    : filledOfSum(build.filledOf(pA->GetDataObject()->GetName()),
-                                                  build.filledOf(pB->GetDataObject()->GetName()));
     if (!pGroup->GetModellingSet(strName) && !pGroup->GetTriangle(strName)) {
         pSet->GetDataObject()->SetName(strName);
         pSet->GetTriangle()->GetDataObject()->SetName(strName);
@@ -313,7 +312,7 @@ ModellingSetSmPtr GroupBuilder::AggregateTriangles(GroupBuild& build, DataTriang
     DataTriangleSmPtr pTriangle = CreateTriangleWithData(build, strName, data, nType, bIncremental, filled);
     if (!pTriangle)
         return ModellingSetSmPtr();
-    return CreateDatasetForTriangle(pTriangle, pGroup, L"");
+    return CreateDatasetForTriangle(pTriangle, pGroup, strName);
 }
 
 bool GroupBuilder::DecumulateTriangle(GroupBuild& build, const std::wstring& strCumulative,
@@ -335,7 +334,7 @@ bool GroupBuilder::DecumulateTriangle(GroupBuild& build, const std::wstring& str
     if (m_pFilledCells != nullptr)
         setFilled(build, pIncremental, strIncremental,
                   filledDecumulated(pCumulative->GetData(), build.filledOf(strCumulative)));
-    ModellingSetSmPtr pSet = CreateDatasetForTriangle(pIncremental, pGroup, L"");
+    ModellingSetSmPtr pSet = CreateDatasetForTriangle(pIncremental, pGroup, strIncremental);
     if (!!pSet)
         build.vecNewSets.push_back(pSet);
     return true;

@@ -5,7 +5,6 @@
 
 #include "groupbuild/GroupBuilder.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,9 @@ struct GroupBuilder::GroupBuild {
     //! The block carried gross figures (10x10 builds only); read by the variable "Type".
     bool bGrossData = false;
     //! The filled cells of the triangles the call wrote, by name (kept only
-    //! for a host that records them); a triangle not here has every cell filled.
-    std::map<std::wstring, FilledRecord> mapFilled;
-    const FilledRecord& filledOf(const std::wstring& strName) const {
-        static const FilledRecord s_everyCell;
-        const auto it = mapFilled.find(strName);
-        return it == mapFilled.end() ? s_everyCell : it->second;
-    }
+    //! for a host that records them); the builder's, emptied for each call.
+    FilledByName& filled;
+    const FilledRecord& filledOf(const std::wstring& strName) const { return filled.of(strName); }
 
     // -- outputs of checkPaidLosses ----------------------------------------------
     //! Incremental paid amounts of the latest calendar year, origins from the
@@ -52,7 +47,9 @@ struct GroupBuilder::GroupBuild {
     //! Cells of "PL(I)" up to development 9, over every origin, that are 0 or less.
     int nNonPositivePaid = 0;
 
-    explicit GroupBuild(const GroupBuildInput& buildInput) : input(buildInput) {}
+    GroupBuild(const GroupBuildInput& buildInput, FilledByName& filledByName) : input(buildInput), filled(filledByName) {
+        filled.clear();
+    }
     const zkfoundation::DimensionSetProt& dims() const { return *input.pDimensionSet; }
 };
 

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ambest {
@@ -31,6 +32,22 @@ using zkfoundation::TrGrMemberID;
 struct DirectoryRecord {
     std::vector<std::wstring> m_vecGeneralInfoHeader;
     std::vector<std::string> m_vecGeneralInfoValues;
+};
+
+//! The records of filled cells of the triangles one build wrote, by name; a
+//! triangle not here has every cell filled. Its entries (names and records)
+//! are kept from build to build, so that they are allocated once.
+class FilledByName {
+public:
+    void clear() { m_nUsed = 0; }
+    //! The record of \p strName; a record of every cell when there is none.
+    const FilledRecord& of(const std::wstring& strName) const;
+    //! \p filled becomes the record of \p strName (it may be one of this table's).
+    void set(const std::wstring& strName, const FilledRecord& filled);
+
+private:
+    std::vector<std::pair<std::wstring, FilledRecord>> m_vecEntries;
+    std::size_t m_nUsed = 0;
 };
 
 //! What the builder asks for one group.
@@ -121,9 +138,10 @@ private:
     //! \p strName, a row filled, and keeps it for what is derived from it.
     void setFilled(GroupBuild& build, const DataTriangleSmPtr& pTriangle, const std::wstring& strName,
                    const FilledRecord& filled);
+    //! \p filled: the record of the sum's cells (FilledRecord.h), for a host that records them.
     ModellingSetSmPtr AggregateTriangles(GroupBuild& build, DataTriangleSmPtr pA, DataTriangleSmPtr pB,
                                          double dWeightA, double dWeightB, const std::wstring& strName, int nType,
-                                         bool bIncremental);
+                                         bool bIncremental, const FilledRecord& filled);
     bool DecumulateTriangle(GroupBuild& build, const std::wstring& strCumulative,
                             const std::wstring& strIncremental);
 
@@ -134,6 +152,8 @@ private:
     VariableWriter m_variables;
     //! Modelling sets of these names take the premiums "EPG", the others "EP".
     std::vector<std::wstring> m_vecGrossTriangleNames;
+    //! The working records of the build under way.
+    FilledByName m_filledByName;
 };
 
 //! Get-or-create of a member: \p pFound when it is there, else the object

@@ -7,12 +7,11 @@ namespace ambest {
 
 namespace {
 
-//! The index of the first cell of row \p nOrigin of \p data.
+//! The index of the first cell of row \p nOrigin of \p data: the rows lie one
+//! after the other in one block of cells.
+//! \warning throws std::out_of_range for an origin the triangle does not have.
 std::size_t rowStart(const zkdata::DoubleTriangle& data, int nOrigin) {
-    std::size_t nStart = 0;
-    for (int i = 0; i < nOrigin; ++i)
-        nStart += data.Row(i).size();
-    return nStart;
+    return static_cast<std::size_t>(data.Row(nOrigin).begin() - data.Row(0).begin());
 }
 
 //! Runs \p step over each row of \p data: its first index in the record and its length.
@@ -27,7 +26,8 @@ void forEachRow(const zkdata::DoubleTriangle& data, Step&& step) {
 }
 
 std::size_t cellCount(const zkdata::DoubleTriangle& data) {
-    return rowStart(data, data.GetOriginCount());
+    const int nRows = data.GetOriginCount();
+    return nRows == 0 ? 0 : static_cast<std::size_t>(data.Row(nRows - 1).end() - data.Row(0).begin());
 }
 
 } // namespace

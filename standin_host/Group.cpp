@@ -178,6 +178,20 @@ std::vector<zkdata::ModellingSetSmPtr> Group::ModellingSets() const {
     return m_pMembers->sets.named<zkdata::ModellingSetProt>();
 }
 
+GroupVisitor::~GroupVisitor() = default;
+
+void Group::VisitNamed(GroupVisitor& visitor) const {
+    auto visitTable = [](const auto& table, auto&& visit) {
+        for (const auto& entry : table.vecByNumber)
+            if (!ModelAccess::Name(*entry.second).empty())
+                visit(*entry.second);
+    };
+    visitTable(m_pMembers->triangles, [&](const DataTriangle& triangle) { visitor.VisitTriangle(triangle); });
+    visitTable(m_pMembers->premiums, [&](const PremiumsObject& premiums) { visitor.VisitPremiums(premiums); });
+    visitTable(m_pMembers->exposures, [&](const ExposureObject& exposure) { visitor.VisitExposure(exposure); });
+    visitTable(m_pMembers->sets, [&](const ModellingSet& set) { visitor.VisitModellingSet(set); });
+}
+
 std::size_t Group::UnnamedCount() const {
     std::size_t nCount = 0;
     m_pMembers->forEach(

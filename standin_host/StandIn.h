@@ -110,6 +110,8 @@ public:
     zkdata::DataStoreProt* GetStore() override;
     zkdata::MemberIdentityProt* GetIdentity() override { return &m_identity; }
     std::wstring GetName() const override { return m_strName; }
+    //! The name without a copy; valid until the object is renamed or goes.
+    const std::wstring& Name() const { return m_strName; }
     //! Renames and re-keys the object in its group (a group: in its manager).
     //! False, name unchanged, when another object of the same kind there has the name.
     bool SetName(const std::wstring& strName) override;
@@ -194,6 +196,9 @@ public:
     }
     StoredTriangle(const StoredTriangle&) = delete;
     using DoubleTriangle::operator=;
+    //! The triangle's dimension set, read without handing it out (GetDimensions
+    //! makes the set the triangle's own first); null for an unshaped triangle.
+    const zkfoundation::DimensionSetProt* PeekDimensions() const { return Dimensions.get(); }
 };
 
 //! A member triangle: data, type, multiplier, option, and the record of its
@@ -221,6 +226,8 @@ public:
     //! Which cells a row of the data filled (every cell until set).
     const FilledCells& GetFilled() const { return m_filled; }
     void SetFilled(FilledCells filled);
+    //! The data's dimension set without a copy (StoredTriangle::PeekDimensions).
+    const zkfoundation::DimensionSetProt* PeekDimensions() const { return m_data.PeekDimensions(); }
 
 private:
     friend class Group; // the weighted sum is made in place
@@ -241,6 +248,8 @@ public:
     void SetMultiplier(double dMultiplier) override;
     void SetValues(const std::vector<double>& vecValues, int nReserved) override;
     double GetMultiplier() const override { return m_dMultiplier; }
+    //! The values in place, without the copy GetValues makes.
+    const std::vector<double, zksysbase::CellAllocator<double>>& Values() const { return m_vecValues; }
 
 private:
     std::vector<double, zksysbase::CellAllocator<double>> m_vecValues;
@@ -254,6 +263,8 @@ public:
     zkdata::DataObjectProt* GetDataObject() override { return this; }
     void SetValues(const std::vector<double>& vecValues, int nReserved) override;
     std::vector<double> GetValues(int nReserved) const override;
+    //! The values in place, without the copy GetValues makes.
+    const std::vector<double, zksysbase::CellAllocator<double>>& Values() const { return m_vecValues; }
 
 private:
     std::vector<double, zksysbase::CellAllocator<double>> m_vecValues;
@@ -276,12 +287,27 @@ public:
     zkdata::PremiumsObjectSmPtr GetPremiums() override { return m_pPremiums; }
     //! SetLinkedTriangle without the fault plan, for a store loading a document.
     void RestoreLinkedTriangle(zkdata::DataTriangleSmPtr pTriangle) { m_pLinked = pTriangle; }
+    //! The four handles in place (the Get* operations answer copies).
+    const zkdata::DataTriangleSmPtr& TriangleHandle() const { return m_pTriangle; }
+    const zkdata::DataTriangleSmPtr& LinkedHandle() const { return m_pLinked; }
+    const zkdata::ExposureObjectSmPtr& ExposureHandle() const { return m_pExposure; }
+    const zkdata::PremiumsObjectSmPtr& PremiumsHandle() const { return m_pPremiums; }
 
 private:
     zkdata::DataTriangleSmPtr m_pTriangle;
     zkdata::DataTriangleSmPtr m_pLinked;
     zkdata::ExposureObjectSmPtr m_pExposure;
     zkdata::PremiumsObjectSmPtr m_pPremiums;
+};
+
+//! What Group::VisitNamed tells of a group's named members, one call per member.
+class ZK_HOST_API GroupVisitor {
+public:
+    virtual ~GroupVisitor();
+    virtual void VisitTriangle(const DataTriangle& triangle) = 0;
+    virtual void VisitPremiums(const PremiumsObject& premiums) = 0;
+    virtual void VisitExposure(const ExposureObject& exposure) = 0;
+    virtual void VisitModellingSet(const ModellingSet& set) = 0;
 };
 
 //! A triangle group: members of four kinds, each kind kept by name.
@@ -326,6 +352,10 @@ public:
     std::vector<zkdata::PremiumsObjectSmPtr> PremiumsList() const;
     std::vector<zkdata::ExposureObjectSmPtr> Exposures() const;
     std::vector<zkdata::ModellingSetSmPtr> ModellingSets() const;
+    //! The named members as Triangles(), PremiumsList(), Exposures() and
+    //! ModellingSets() list them, kind after kind, without handles or copies.
+    //! \warning the visitor must not change the group.
+    void VisitNamed(GroupVisitor& visitor) const;
     //! Number of members of every kind that joined and have no name yet.
     std::size_t UnnamedCount() const;
     //! True when SaveChanges succeeded (or the group was restored) and nothing changed since.
