@@ -1,12 +1,18 @@
-// The data-file reading loop: CSVReader::readRow with six fields against a
-// bare std::getline loop over the same file, and the field-to-number
-// conversions against std::istringstream.
+// The data-file reading loop: CSVReader::readRow with six fields, and the
+// import's reading steps (BlockReadAhead on the caller's thread: the blocks,
+// their runs and cells, as the reading thread makes them), against a bare
+// std::getline loop over the same file, and the field-to-number conversions
+// against std::istringstream.
 //
 // The data file (2.5 million rows of the six-field form) is written once to
-// a temporary folder and removed at the end. After the run the ratio of the
-// two reading loops is printed; readRow should stay within twice the bare loop.
+// a temporary folder and removed at the end. After the run the ratios to the
+// bare loop are printed; readRow should stay within twice the bare loop.
+#include "importer/BlockReadAhead.h"
 #include "input/CSVReader.h"
 #include "input/NumberParse.h"
+#include "reference/TriangleTypes.h"
+#include "reference/Vocabulary.h"
+#include "standin_host/StandIn.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
@@ -75,6 +81,7 @@ private:
 //! Fastest pass of each reading loop, for the ratio printed at the end.
 double g_dBestReadRow = std::numeric_limits<double>::infinity();
 double g_dBestGetline = std::numeric_limits<double>::infinity();
+double g_dBestReadBlocks = std::numeric_limits<double>::infinity();
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -103,6 +110,37 @@ void BM_ReadRow6(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(data.bytes()) * state.iterations());
 }
 BENCHMARK(BM_ReadRow6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReadBlocks(benchmark::State& state) {
+    const DataFile& data = DataFile::Instance();
+    const standin::ManagerSmPtr pManager = standin::MakeManager();
+    ambest::TriangleTypeCatalogue catalogue;
+    std::wstring strError;
+    if (!catalogue.registerTriangleTypes(*pManager, strError)) {
+        state.SkipWithError("cannot register the triangle types");
+        return;
+    }
+    const ambest::YearRange years = {ambest::firstYear20x10(2013), 2013, ambest::kLastDevelopment};
+    std::int64_t nRows = 0;
+    std::size_t nCells = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ambest::BlockReadAhead readAhead({data.path()}, catalogue, years, false);
+        if (!readAhead.openNextFile()) {
+            state.SkipWithError("cannot open the data file");
+            return;
+        }
+        while (const ambest::ReadBlock* pBlock = readAhead.nextBlock()) {
+            nRows += pBlock->nRows;
+            nCells += pBlock->vecCells.size();
+        }
+        g_dBestReadBlocks = std::min(g_dBestReadBlocks, secondsSince(start));
+    }
+    benchmark::DoNotOptimize(nCells);
+    state.SetItemsProcessed(nRows);
+    state.SetBytesProcessed(static_cast<std::int64_t>(data.bytes()) * state.iterations());
+}
+BENCHMARK(BM_ReadBlocks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BareGetline(benchmark::State& state) {
     const DataFile& data = DataFile::Instance();
@@ -199,10 +237,13 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_dBestReadRow < std::numeric_limits<double>::infinity() &&
-        g_dBestGetline < std::numeric_limits<double>::infinity())
-        std::printf("readRow(row, 6) / bare getline, fastest pass each: %.1f ms / %.1f ms = %.2f\n",
-                    g_dBestReadRow * 1e3, g_dBestGetline * 1e3, g_dBestReadRow / g_dBestGetline);
+    const auto ratio = [](const char* szName, double dBest) {
+        if (dBest < std::numeric_limits<double>::infinity() && g_dBestGetline < std::numeric_limits<double>::infinity())
+            std::printf("%s / bare getline, fastest pass each: %.1f ms / %.1f ms = %.2f\n", szName, dBest * 1e3,
+                        g_dBestGetline * 1e3, dBest / g_dBestGetline);
+    };
+    ratio("readRow(row, 6)", g_dBestReadRow);
+    ratio("the import's reading steps", g_dBestReadBlocks);
     DataFile::Instance().remove();
     return 0;
 }

@@ -269,7 +269,7 @@ int runReaderSession(const unsigned char* pData, std::size_t nSize, const char* 
                 bOnPadding = false;
             splitAndCheck(reader, op, model.line(), bAdvanced);
         }
-        FUZZ_EXPECT(reader.currentLine() == model.line(), show(reader.currentLine()) + " expected " + show(model.line()));
+        FUZZ_EXPECT(reader.currentLine() == model.line(), show(std::string(reader.currentLine())) + " expected " + show(model.line()));
         FUZZ_EXPECT(reader.percentRead() == model.percentRead(),
                     std::to_string(reader.percentRead()) + " expected " + std::to_string(model.percentRead()));
     }

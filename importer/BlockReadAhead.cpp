@@ -116,7 +116,7 @@ void BlockReadAhead::readBlock(ReadBlock& block) {
     block.dPercentAtEnd = 0.0;
     block.nRows = 0;
     block.nFirstLine = reader.lineNumber();
-    block.strFirstRow = reader.lineText();
+    block.strFirstRow.assign(reader.lineText().data(), reader.lineText().size());
     block.strLOBText.assign(reader.lobText().data(), reader.lobText().size());
 
     // The current row starts the block, and so a run.

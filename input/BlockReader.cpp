@@ -6,10 +6,30 @@
 
 namespace ambest {
 
-BlockReader::BlockReader(CSVReader& data, int nFields) : m_data(data), m_nFields(nFields) {}
+BlockReader::BlockReader(CSVReader& data, int nFields)
+    : m_data(data), m_nFields(nFields), m_vecRow(static_cast<std::size_t>(nFields > 0 ? nFields : 0)) {}
 
 void BlockReader::skipHeader() {
-    m_data.readRowViews(m_vecRow, 0);
+    m_data.readLine();
+}
+
+bool BlockReader::splitRow() {
+    int nRead = m_data.readRowViews(m_vecRow, m_nFields, true);
+    // Quotes are rare: only a line that has one is split again.
+    bool bLong = false;
+    if (m_data.currentLine().find('"') != std::string_view::npos)
+        nRead = splitQuoted(bLong);
+    else
+        bLong = nRead == kDataFields && m_nFields == kDataFields && extraFieldsAfterPlainSplit();
+    if (nRead < m_nFields) {
+        noteRow(m_account, UnusedReason::ShortRow);
+        return false;
+    }
+    if (bLong) {
+        noteLongRow();
+        return false;
+    }
+    return true;
 }
 
 void YearsFound::add(int nAccidentYear, int nEvaluationYear) {
@@ -56,7 +76,7 @@ bool isFieldBlank(char c) {
 } // namespace
 
 bool BlockReader::extraFieldsAfterPlainSplit() const {
-    const std::string& strLine = m_data.currentLine();
+    const std::string_view strLine = m_data.currentLine();
     const std::string_view last = m_vecRow[static_cast<std::size_t>(m_nFields) - 1];
     const std::size_t nRest = static_cast<std::size_t>(last.data() + last.size() - strLine.data());
     for (std::size_t n = nRest; n < strLine.size(); ++n)
@@ -70,7 +90,7 @@ int BlockReader::splitQuoted(bool& bLong) {
     // the closing quote, a doubled quote standing for one; what follows the
     // closing quote up to the comma is kept too. A comma at the end of the
     // line gives no further field, as in the plain split.
-    const std::string& strLine = m_data.currentLine();
+    const std::string_view strLine = m_data.currentLine();
     const std::size_t nFields = static_cast<std::size_t>(m_nFields);
     std::size_t nFilled = 0;
     bLong = false;
@@ -136,7 +156,7 @@ void BlockReader::noteRow(RowAccount& account, UnusedReason eReason, const std::
     const std::string_view company = m_vecRow.empty() ? std::string_view() : m_vecRow[0];
     const std::string_view lineOfBusiness = m_vecRow.size() < 2 ? std::string_view() : m_vecRow[1];
     account.addRow(eReason, m_data.fileName(), m_data.lineNumber(), company, lineOfBusiness,
-                   strNote.empty() ? m_data.currentLine() : m_data.currentLine() + strNote);
+                   strNote.empty() ? m_data.currentLine() : std::string(m_data.currentLine()) + strNote);
 }
 
 void BlockReader::noteDuplicate(long long nEarlierLine, bool bSameValue) {
@@ -180,7 +200,7 @@ std::string_view leadingField(std::string_view line, std::size_t nField) {
 //! After a line that ended inside quotes (\p bQuoted), whether \p strLine
 //! ends inside them too, by the escaped-list rules: a backslash takes the
 //! character after it, a double quote opens or closes.
-bool endsQuoted(const std::string& strLine, bool bQuoted) {
+bool endsQuoted(std::string_view strLine, bool bQuoted) {
     for (std::size_t i = 0; i < strLine.size(); ++i) {
         if (strLine[i] == '\\')
             ++i;
@@ -193,10 +213,10 @@ bool endsQuoted(const std::string& strLine, bool bQuoted) {
 } // namespace
 
 void noteLongLine(RowAccount& account, const CSVReader& reader) {
-    const std::string& strLine = reader.currentLine();
+    const std::string_view strLine = reader.currentLine();
     account.addRow(UnusedReason::LineTooLong, reader.fileName(), reader.lineNumber(), leadingField(strLine, 0),
                    leadingField(strLine, 1),
-                   strLine.substr(0, kLongLineExcerpt) + "... [a line of " + std::to_string(reader.lineLength()) +
+                   std::string(strLine.substr(0, kLongLineExcerpt)) + "... [a line of " + std::to_string(reader.lineLength()) +
                        " bytes; a line may hold " + std::to_string(CSVReader::kMaxLineLength) + "]");
 }
 
@@ -267,7 +287,7 @@ void CompanyDirectory::accountLines(RowAccount& account) {
             noteLongLine(account, m_directory);
             continue;
         }
-        const std::string& strLine = m_directory.currentLine();
+        const std::string_view strLine = m_directory.currentLine();
         const bool bWasQuoted = bQuoted;
         bQuoted = endsQuoted(strLine, bQuoted);
         if (bWasQuoted && !bQuoted) {

@@ -9,6 +9,7 @@
 #include "input/NumberParse.h"
 #include "reference/Vocabulary.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -111,7 +112,8 @@ public:
     //! The number of the current row's line, from 1 (the header is line 1).
     long long lineNumber() const { return m_data.lineNumber(); }
     //! The current row's line as read.
-    const std::string& lineText() const { return m_data.currentLine(); }
+    //! \warning a view of the reader's buffer, valid until the next call of nextRow.
+    std::string_view lineText() const { return m_data.currentLine(); }
 
     //! The block account's counter of the rows passed over by design for
     //! \p eReason and \p key (a type code not used).
@@ -151,6 +153,26 @@ private:
     //! After a plain split that filled every field: the rest of the line
     //! holds a field that is not empty (blanks count as empty).
     bool extraFieldsAfterPlainSplit() const;
+    //! The usual data row in one pass over \p line: a company without
+    //! quotes; the line ordinal, accident year and type code of 1 to 9
+    //! digits, the evaluation year of 0 to 9; a value without quotes or
+    //! commas. The numbers are taken as the digits are passed, the value when
+    //! it is a whole number of at most 15 digits with an optional minus; each
+    //! is what readWholeInt (readWholeDouble) makes of its field.
+    //! \return false, with m_vecRow unchanged or part set, for any other
+    //! line, which the general split then reads.
+    bool scanPlainRow(std::string_view line);
+    //! The general split of the current line: plain, or with quoted fields
+    //! read as their content where the line has a quote. \return false when
+    //! the row went into the file's account (short, or long).
+    bool splitRow();
+    //! Field \p nField (2 or 3) as a year, as readWholeInt reads it.
+    FieldNumber readYear(std::size_t nField, int& nYear) const {
+        if (!m_bScanned)
+            return readWholeInt(m_vecRow[nField], nYear);
+        nYear = static_cast<int>(m_anScanned[nField]);
+        return FieldNumber::Whole;
+    }
     //! The current row into the file's account as long-row.
     void noteLongRow();
 
@@ -162,6 +184,13 @@ private:
     std::size_t m_nCellsGiven = 0; //!< entries of m_vecCellsGiven in use in the current block
     CellsGiven* m_pRunCells = nullptr;
     std::vector<std::string_view> m_vecRow;
+    //! The current row was read by scanPlainRow: its numbers are in
+    //! m_anScanned (by field; the evaluation year 0 when empty), and its value
+    //! in m_dScannedValue when m_bValueScanned.
+    bool m_bScanned = false;
+    bool m_bValueScanned = false;
+    unsigned m_anScanned[5] = {};
+    double m_dScannedValue = 0.0;
     //! The fields of a line with quotes, unquoted (m_vecRow views them).
     std::vector<std::string> m_vecUnquoted;
     YearsFound m_outOfRange;
@@ -240,38 +269,86 @@ inline bool sameText(std::string_view text, const std::string& str) {
 
 } // namespace detail
 
+inline bool BlockReader::scanPlainRow(std::string_view line) {
+    const char* p = line.data();
+    const char* const pEnd = p + line.size();
+    // -- the company: up to the first comma ---------------------------------------
+    const char* pField = p;
+    for (; p != pEnd && *p != ','; ++p)
+        if (*p == '"')
+            return false;
+    if (p == pEnd)
+        return false;
+    m_vecRow[0] = std::string_view(pField, static_cast<std::size_t>(p - pField));
+    ++p;
+    // -- line ordinal, accident year, evaluation year, type code: digits -------------
+    for (std::size_t k = 1; k != 5; ++k) {
+        pField = p;
+        unsigned n = 0;
+        for (; p != pEnd && static_cast<unsigned>(*p - '0') < 10u; ++p)
+            n = n * 10 + static_cast<unsigned>(*p - '0');
+        const auto nDigits = static_cast<std::size_t>(p - pField);
+        if (p == pEnd || *p != ',' || nDigits > 9 || (nDigits == 0 && k != 3))
+            return false;
+        m_anScanned[k] = n;
+        m_vecRow[k] = std::string_view(pField, nDigits);
+        ++p;
+    }
+    // -- the value: the rest of the line -------------------------------------------
+    // An empty one leaves five fields (a short row).
+    if (p == pEnd)
+        return false;
+    pField = p;
+    const bool bNegative = *p == '-';
+    if (bNegative)
+        ++p;
+    const char* const pDigits = p;
+    std::uint64_t nValue = 0;
+    for (; p != pEnd && static_cast<unsigned>(*p - '0') < 10u; ++p)
+        nValue = nValue * 10 + static_cast<unsigned>(*p - '0');
+    const auto nDigits = p - pDigits;
+    m_bValueScanned = p == pEnd && nDigits != 0 && nDigits <= 15;
+    if (m_bValueScanned) {
+        const double d = static_cast<double>(nValue);
+        m_dScannedValue = bNegative ? -d : d;
+    } else {
+        for (; p != pEnd; ++p)
+            if (*p == ',' || *p == '"')
+                return false;
+    }
+    m_vecRow[5] = std::string_view(pField, static_cast<std::size_t>(pEnd - pField));
+    return true;
+}
+
 inline bool BlockReader::nextRow() {
     for (;;) {
-        const long long nLineBefore = m_data.lineNumber();
-        int nRead = m_data.readRowViews(m_vecRow, m_nFields);
-        if (nRead == 0 && m_data.lineTooLong()) {
+        m_bScanned = false;
+        if (!m_data.readLine()) {
+            m_vecRow.assign(m_vecRow.size(), std::string_view());
+            return false;
+        }
+        if (m_data.lineTooLong()) {
             noteLongLine(m_account, m_data);
             continue;
         }
-        if (nRead == 0) {
-            if (m_data.lineNumber() != nLineBefore)
-                noteEmptyLine();
+        const std::string_view line = m_data.currentLine();
+        if (line.empty()) {
+            // An empty line ends the file's data.
+            m_vecRow.assign(m_vecRow.size(), std::string_view());
+            noteEmptyLine();
             return false;
         }
-        // Quotes are rare: only a line that has one is split again.
-        bool bLong = false;
-        const std::string& strLine = m_data.currentLine();
-        if (strLine.find('"') != std::string::npos)
-            nRead = splitQuoted(bLong);
-        else
-            bLong = nRead == kDataFields && m_nFields == kDataFields && extraFieldsAfterPlainSplit();
-        if (nRead < m_nFields) {
-            noteRow(m_account, UnusedReason::ShortRow);
+        m_bScanned = m_nFields == kDataFields && scanPlainRow(line);
+        if (!m_bScanned && !splitRow())
             continue;
-        }
-        if (bLong) {
-            noteLongRow();
-            continue;
-        }
         // The line ordinal is read again only when its text changes.
         if (!detail::sameText(m_vecRow[1], m_strLOBText)) {
             m_strLOBText.assign(m_vecRow[1].data(), m_vecRow[1].size());
-            const FieldNumber eLOB = readWholeInt(m_vecRow[1], m_nLOBOrdinal);
+            FieldNumber eLOB = FieldNumber::Whole;
+            if (m_bScanned)
+                m_nLOBOrdinal = static_cast<int>(m_anScanned[1]);
+            else
+                eLOB = readWholeInt(m_vecRow[1], m_nLOBOrdinal);
             m_bLOBTrailing = eLOB == FieldNumber::Trailing;
             if (eLOB != FieldNumber::Whole)
                 m_nLOBOrdinal = -1;
@@ -309,7 +386,7 @@ inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& ye
     }
     int nAccidentYear = 0;
     int nEvaluationYear = 0;
-    const FieldNumber eAccident = readWholeInt(accidentYear, nAccidentYear);
+    const FieldNumber eAccident = readYear(2, nAccidentYear);
     if (eAccident != FieldNumber::Whole) {
         if (eAccident == FieldNumber::Trailing)
             noteTrailing("accident year", accidentYear);
@@ -320,7 +397,7 @@ inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& ye
     if (bSingleValued) {
         nEvaluationYear = nAccidentYear;
     } else {
-        const FieldNumber eEvaluation = readWholeInt(evaluationYear, nEvaluationYear);
+        const FieldNumber eEvaluation = readYear(3, nEvaluationYear);
         if (eEvaluation != FieldNumber::Whole) {
             if (eEvaluation == FieldNumber::Trailing)
                 noteTrailing("evaluation year", evaluationYear);
@@ -342,7 +419,11 @@ inline RowFigure BlockReader::readFigure(bool bSingleValued, const YearRange& ye
         noteRow(m_blockAccount, UnusedReason::OutOfRange);
         return RowFigure::OutOfShape;
     }
-    const FieldNumber eValue = readWholeDouble(value, dValue);
+    FieldNumber eValue = FieldNumber::Whole;
+    if (m_bScanned && m_bValueScanned)
+        dValue = m_dScannedValue;
+    else
+        eValue = readWholeDouble(value, dValue);
     if (eValue != FieldNumber::Whole) {
         if (eValue == FieldNumber::Trailing)
             noteTrailing("value", value);

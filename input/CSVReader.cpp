@@ -171,15 +171,19 @@ bool CSVReader::open() {
     return true;
 }
 
+std::size_t CSVReader::readBytes(char* pTo, std::size_t nBytes) {
+    if (m_bInMemory) {
+        const std::size_t nCopied = std::min(nBytes, m_strText.size() - m_nTextPos);
+        std::memcpy(pTo, m_strText.data() + m_nTextPos, nCopied);
+        m_nTextPos += nCopied;
+        return nCopied;
+    }
+    return std::fread(pTo, 1, nBytes, m_pFile);
+}
+
 bool CSVReader::fillBuffer() {
     m_nBufferPos = 0;
-    if (m_bInMemory) {
-        m_nBufferEnd = std::min(m_nBufferSize, m_strText.size() - m_nTextPos);
-        std::memcpy(m_pBuffer.get(), m_strText.data() + m_nTextPos, m_nBufferEnd);
-        m_nTextPos += m_nBufferEnd;
-        return m_nBufferEnd != 0;
-    }
-    m_nBufferEnd = std::fread(m_pBuffer.get(), 1, m_nBufferSize, m_pFile);
+    m_nBufferEnd = readBytes(m_pBuffer.get(), m_nBufferSize);
     return m_nBufferEnd != 0;
 }
 
@@ -187,63 +191,113 @@ bool CSVReader::readLine() {
     m_bLineTooLong = false;
     if (!m_bOpen || !m_bGood)
         return false;
+    // A line the buffer holds up to its line feed becomes the current line
+    // where it is.
+    const char* const pStart = m_pBuffer.get() + m_nBufferPos;
+    const std::size_t nAvailable = m_nBufferEnd - m_nBufferPos;
+    const auto* pLineFeed = nAvailable ? static_cast<const char*>(std::memchr(pStart, '\n', nAvailable)) : nullptr;
+    if (pLineFeed == nullptr)
+        return readLineAcrossBlocks();
+    const auto nLength = static_cast<std::size_t>(pLineFeed - pStart);
+    m_nBufferPos += nLength + 1;
+    takeLine(pStart, std::min(nLength, kMaxLineLength), nLength, nLength != 0 && pStart[nLength - 1] == '\r');
+    m_bLineInBuffer = true;
+    return true;
+}
 
-    bool bAnyChar = false;
-    bool bLineFeed = false;
-    bool bTooLong = false;
-    std::uint64_t nLength = 0;
-    char cLast = '\0';
-    for (;;) {
-        if (m_nBufferPos == m_nBufferEnd && !fillBuffer())
+bool CSVReader::readLineAcrossBlocks() {
+    // The previous line stays current until a character of the next one is
+    // seen; the buffer it may be a view of is about to be written.
+    if (m_bLineInBuffer) {
+        m_strLine.assign(m_line.data(), m_line.size());
+        m_line = m_strLine;
+        m_bLineInBuffer = false;
+    }
+    // -- the start of the line to the front, the buffer filled up after it ---------
+    char* const pFront = m_pBuffer.get();
+    const std::size_t nHeld = m_nBufferEnd - m_nBufferPos;
+    if (nHeld != 0 && m_nBufferPos != 0)
+        std::memmove(pFront, pFront + m_nBufferPos, nHeld);
+    m_nBufferPos = 0;
+    m_nBufferEnd = nHeld;
+    while (m_nBufferEnd < m_nBufferSize) {
+        const std::size_t nRead = readBytes(pFront + m_nBufferEnd, m_nBufferSize - m_nBufferEnd);
+        if (nRead == 0)
             break;
-        const char* pStart = m_pBuffer.get() + m_nBufferPos;
-        const std::size_t nAvailable = m_nBufferEnd - m_nBufferPos;
-        const auto* pLineFeed = static_cast<const char*>(std::memchr(pStart, '\n', nAvailable));
-        const std::size_t nTake = pLineFeed ? static_cast<std::size_t>(pLineFeed - pStart) : nAvailable;
-        // The previous line stays current until a character of the next one is
-        // seen. Beyond the limit the bytes are only counted.
-        const std::size_t nHeld = bAnyChar ? m_strLine.size() : 0;
-        const std::size_t nKeep = std::min(nTake, kMaxLineLength - nHeld);
-        if (bAnyChar)
-            m_strLine.append(pStart, nKeep);
-        else
-            setText(m_strLine, pStart, nKeep);
-        bTooLong = bTooLong || nKeep < nTake;
-        bAnyChar = true;
+        const char* const pNew = pFront + m_nBufferEnd;
+        m_nBufferEnd += nRead;
+        if (const auto* pLineFeed = static_cast<const char*>(std::memchr(pNew, '\n', nRead))) {
+            const auto nLength = static_cast<std::size_t>(pLineFeed - pFront);
+            m_nBufferPos = nLength + 1;
+            takeLine(pFront, std::min(nLength, kMaxLineLength), nLength,
+                     nLength != 0 && pFront[nLength - 1] == '\r');
+            m_bLineInBuffer = true;
+            return true;
+        }
+    }
+    if (m_nBufferEnd == m_nBufferSize)
+        return readLongLine();
+    // -- the end of the file: what is left is the last line, without a line feed ----
+    if (m_nBufferEnd == 0)
+        return false;
+    m_nBufferPos = m_nBufferEnd;
+    takeLine(pFront, std::min(m_nBufferEnd, kMaxLineLength), m_nBufferEnd, false);
+    m_bLineInBuffer = true;
+    return true;
+}
+
+bool CSVReader::readLongLine() {
+    // Beyond the limit the bytes are only counted.
+    const char* const pFront = m_pBuffer.get();
+    m_strLine.assign(pFront, std::min(m_nBufferEnd, kMaxLineLength));
+    std::uint64_t nLength = m_nBufferEnd;
+    char cLast = pFront[m_nBufferEnd - 1];
+    bool bLineFeed = false;
+    m_nBufferPos = m_nBufferEnd;
+    while (fillBuffer()) {
+        const auto* pLineFeed = static_cast<const char*>(std::memchr(pFront, '\n', m_nBufferEnd));
+        const std::size_t nTake = pLineFeed ? static_cast<std::size_t>(pLineFeed - pFront) : m_nBufferEnd;
+        m_strLine.append(pFront, std::min(nTake, kMaxLineLength - m_strLine.size()));
         nLength += nTake;
         if (nTake != 0)
-            cLast = pStart[nTake - 1];
+            cLast = pFront[nTake - 1];
         if (pLineFeed) {
-            m_nBufferPos += nTake + 1;
+            m_nBufferPos = nTake + 1;
             bLineFeed = true;
             break;
         }
         m_nBufferPos = m_nBufferEnd;
     }
-    if (!bAnyChar)
-        return false;
+    takeLine(m_strLine.data(), m_strLine.size(), nLength, bLineFeed && cLast == '\r');
+    return true;
+}
 
-    if (bLineFeed && nLength != 0 && cLast == '\r') {
+void CSVReader::takeLine(const char* pKept, std::size_t nKept, std::uint64_t nLength, bool bCarriageReturn) {
+    // The carriage return of a CRLF is no part of the line (nor of a line cut
+    // at the limit, whose kept bytes end before it).
+    const bool bTooLong = nKept < nLength;
+    if (bCarriageReturn) {
         --nLength;
         if (!bTooLong)
-            m_strLine.pop_back();
+            --nKept;
     }
     if (m_bAtFileStart) {
         // Left in place, the mark would become part of the first header name
         // or hide the first company of a directory without a header.
         m_bAtFileStart = false;
         static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-        if (m_strLine.compare(0, 3, kByteOrderMark) == 0) {
-            m_strLine.erase(0, 3);
+        if (nKept >= 3 && std::memcmp(pKept, kByteOrderMark, 3) == 0) {
+            pKept += 3;
+            nKept -= 3;
             m_dBytesRead += 3.0;
             nLength -= 3;
         }
     }
+    m_line = std::string_view(pKept, nKept);
     m_bLineTooLong = bTooLong;
     m_nLineLength = nLength;
     m_dBytesRead += static_cast<double>(nLength) + 1.0;
     ++m_nLineNumber;
-    return true;
 }
 
 namespace {
@@ -254,7 +308,7 @@ namespace {
 //! 'a,b,' gives two fields, while ',' gives one empty field.
 //! \return the number of fields filled.
 template <class SetField>
-std::size_t splitPlain(const std::string& strLine, std::size_t nSlots, SetField&& setField) {
+std::size_t splitPlain(std::string_view strLine, std::size_t nSlots, SetField&& setField) {
     const char* p = strLine.data();
     const char* const pEnd = p + strLine.size();
     std::size_t nFilled = 0;
@@ -277,7 +331,7 @@ int CSVReader::readRow(std::vector<std::string>& row, int nCount, bool bReuseLin
     if (row.size() != nSlots)
         row.resize(nSlots);
     const std::size_t nFilled = splitPlain(
-        m_strLine, nSlots, [&row](std::size_t k, const char* p, std::size_t n) { setText(row[k], p, n); });
+        m_line, nSlots, [&row](std::size_t k, const char* p, std::size_t n) { setText(row[k], p, n); });
     for (std::size_t i = nFilled; i < nSlots; ++i)
         row[i].clear();
     return static_cast<int>(nFilled);
@@ -289,7 +343,7 @@ int CSVReader::readRowViews(std::vector<std::string_view>& row, int nCount, bool
         row.resize(nSlots);
     std::size_t nFilled = 0;
     if ((bReuseLine || readLine()) && !m_bLineTooLong)
-        nFilled = splitPlain(m_strLine, nSlots,
+        nFilled = splitPlain(m_line, nSlots,
                              [&row](std::size_t k, const char* p, std::size_t n) { row[k] = std::string_view(p, n); });
     for (std::size_t i = nFilled; i < nSlots; ++i)
         row[i] = std::string_view();
@@ -304,8 +358,9 @@ int CSVReader::readQuotedRow(std::vector<std::string>& row, int nCount, bool bRe
     // Tokens are made one at a time: an escape error is raised only within
     // the tokens up to the one after the last slot, and the slots filled
     // before it keep their fields.
-    typedef boost::tokenizer<boost::escaped_list_separator<char>> Tokenizer;
-    const Tokenizer tokens(m_strLine, boost::escaped_list_separator<char>());
+    typedef boost::tokenizer<boost::escaped_list_separator<char>, std::string_view::const_iterator, std::string>
+        Tokenizer;
+    const Tokenizer tokens(m_line.begin(), m_line.end(), boost::escaped_list_separator<char>());
     Tokenizer::iterator it = tokens.begin();
     for (int i = 0; i < nCount; ++i) {
         if (it == tokens.end())

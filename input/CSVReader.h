@@ -69,7 +69,8 @@ public:
     double percentRead() const;
 
     //! The current line; its first kMaxLineLength bytes when it is longer.
-    const std::string& currentLine() const { return m_strLine; }
+    //! \warning a view of the reader's buffer: valid until the next read or rewind.
+    std::string_view currentLine() const { return m_line; }
     //! The last read gave a line, and it was longer than kMaxLineLength and
     //! is cut (false once a read finds the end of the file).
     bool lineTooLong() const { return m_bLineTooLong; }
@@ -84,8 +85,21 @@ private:
     struct InMemory {};
     CSVReader(InMemory, std::string strText);
 
+    //! Reads up to \p nBytes of the file (or text) into \p pTo. \return the
+    //! bytes read; 0 at the end of the file or on an error.
+    std::size_t readBytes(char* pTo, std::size_t nBytes);
     //! Refills the read buffer; false at the end of the file or on an error.
     bool fillBuffer();
+    //! readLine for a line that the buffer does not hold whole: the rest of
+    //! the buffer moves to its front and the buffer is filled up after it.
+    bool readLineAcrossBlocks();
+    //! readLine for a line longer than the buffer, gathered in m_strLine;
+    //! the buffer, full, holds its start.
+    bool readLongLine();
+    //! Makes the \p nKept bytes at \p pKept (the line's first
+    //! kMaxLineLength bytes, of \p nLength in the file, without the line
+    //! feed) the current line: \p bCarriageReturn, the line ends with CRLF.
+    void takeLine(const char* pKept, std::size_t nKept, std::uint64_t nLength, bool bCarriageReturn);
 
     std::string m_strFileName;
     //! Reading m_strText instead of a file; m_nTextPos is the next byte to hand out.
@@ -104,6 +118,13 @@ private:
     std::size_t m_nBufferSize = 0;
     std::size_t m_nBufferPos = 0;
     std::size_t m_nBufferEnd = 0;
+    //! The current line: a view of m_pBuffer where the buffer holds it whole
+    //! (the usual case: no copy), else of m_strLine.
+    std::string_view m_line;
+    //! m_line is a view of m_pBuffer.
+    bool m_bLineInBuffer = false;
+    //! A line that the buffer does not hold whole, and the current line kept
+    //! while the buffer is refilled (it stays current until the next is found).
     std::string m_strLine;
     bool m_bLineTooLong = false;
     std::uint64_t m_nLineLength = 0;

@@ -143,6 +143,93 @@ TEST(BlockReaderTest, ReadFigureTakesARowOnlyWhenEveryFieldHolds) {
     }
 }
 
+//! What the reader makes of the one row of \p strRows: the row's place
+//! ("B"/"R"/"-", line ordinal and its trailing mark, or "passed over"), the
+//! figure with its cell, and the rows of the file's and the block's
+//! accounts by reason.
+std::string readOneRow(const std::string& strRow, bool bSingleValued) {
+    CSVReader data = CSVReader::overText(strRow + "\n");
+    EXPECT_TRUE(data.open());
+    BlockReader reader(data, 6);
+    std::ostringstream os;
+    if (!reader.nextRow()) {
+        os << "passed over";
+    } else {
+        os << (reader.startsBlock() ? "B " : "- ") << reader.lobOrdinal() << (reader.lobUnreadable() ? "x" : "");
+        int nOrigin = 0;
+        int nDevelopment = 0;
+        double dValue = 0.0;
+        const RowFigure eFigure = reader.readFigure(bSingleValued, kYears, nOrigin, nDevelopment, dValue);
+        os << " figure " << static_cast<int>(eFigure);
+        if (eFigure == RowFigure::Cell)
+            os << " " << nOrigin << "/" << nDevelopment << "=" << dValue << (dValue == 0.0 && std::signbit(dValue) ? " (minus)" : "");
+    }
+    ambest::RowAccount block;
+    ambest::YearsFound years;
+    reader.takeBlockAccount(block, years);
+    for (std::size_t n = 0; n < ambest::kUnusedReasons; ++n) {
+        const auto eReason = static_cast<ambest::UnusedReason>(n);
+        if (const long long nCount = reader.fileAccount().count(eReason) + block.count(eReason))
+            os << ", " << nCount << " " << ambest::reasonName(eReason);
+    }
+    return os.str();
+}
+
+//! \p strRow with each of its fields in double quotes.
+std::string quoteEveryField(const std::string& strRow) {
+    std::string strQuoted = "\"";
+    for (const char c : strRow)
+        strQuoted += c == ',' ? std::string("\",\"") : std::string(1, c);
+    return strQuoted + "\"";
+}
+
+TEST(BlockReaderTest, TheOnePassReadingOfAPlainRowAgreesWithTheGeneralSplit) {
+    // A row without quotes is read in one pass that takes the numbers as it
+    // goes; the same row with every field quoted goes through the general
+    // split and the number parsers. Both must read alike, at the edges of
+    // the one pass (digit counts, signs, blanks, extra fields) above all.
+    struct Case {
+        const char* szRow;
+        bool bSingleValued;
+        const char* szExpected;
+        const char* szQuotedExpected = nullptr; // when the quoted row reads otherwise
+    };
+    const Case aCases[] = {
+        {"100,4,2013,2013,38,7", false, "B 4 figure 2 19/0=7"},
+        {"100,04,002013,0002013,038,0007", false, "B 4 figure 2 19/0=7"},       // leading zeros
+        {"100,4,2013,2013,38,-25", false, "B 4 figure 2 19/0=-25"},
+        {"100,4,2013,2013,38,-0", false, "B 4 figure 2 19/0=-0 (minus)"},
+        {"100,4,2013,2013,38,123456789012345", false, "B 4 figure 2 19/0=1.23457e+14"}, // 15 digits
+        {"100,4,2013,2013,38,1234567890123456789", false, "B 4 figure 2 19/0=1.23457e+18"},
+        {"100,4,2013,2013,38,+5", false, "B 4 figure 2 19/0=5"},
+        {"100,4,2013,2013,38,2.5", false, "B 4 figure 2 19/0=2.5"},
+        {"100,4,2013,2013,38,5 ", false, "B 4 figure 2 19/0=5"},
+        {"100,4,2013,2013,38,-", false, "B 4 figure 1, 1 unreadable-number"},
+        {"100,4,2013,2013,38,5-", false, "B 4 figure 1, 1 unreadable-number"},
+        {"100,4,2013,2013,38,", false, "passed over, 1 short-row",
+         "B 4 figure 0, 1 unreadable-number"}, // "" is an empty sixth field
+        {"100,4,2013,2013,38,7,", false, "B 4 figure 2 19/0=7"},                 // an empty extra field
+        {"100,4,2013,2013,38,7,8", false, "passed over, 1 long-row"},
+        {"100,4,000000002013,2013,38,7", false, "B 4 figure 2 19/0=7"},          // 12 digits, 4 significant
+        {"100,4,2013,2147483648,38,7", false, "B 4 figure 0, 1 unreadable-number"}, // beyond an int
+        {"100,4,2013,999999999,38,7", false, "B 4 figure 0, 1 out-of-range"},
+        {"100,4,2013,2013,4294967296,7", false, "B 4 figure 2 19/0=7"},          // the type code is not read here
+        {"100,4x,2013,2013,38,7", false, "B -1x figure 2 19/0=7"},
+        {"100,,2013,2013,38,7", false, "B -1 figure 2 19/0=7"},
+        {"100,4,2012,,3,500", true, "B 4 figure 2 18/0=500"},
+        {"100,4,2013,2013,3,900", true, "B 4 figure 0, 1 evaluation-year-misuse"},
+        {"100,4,2013,,38,7", false, "B 4 figure 0, 1 unreadable-number"},
+        {",4,2013,2013,38,7", false, "B 4 figure 2 19/0=7"},                      // an empty company
+        {"100 ,4, 2013,2013\t,38,7", false, "B 4 figure 2 19/0=7"},
+    };
+    for (const Case& c : aCases) {
+        EXPECT_EQ(c.szExpected, readOneRow(c.szRow, c.bSingleValued)) << c.szRow;
+        EXPECT_EQ(c.szQuotedExpected ? c.szQuotedExpected : c.szExpected,
+                  readOneRow(quoteEveryField(c.szRow), c.bSingleValued))
+            << quoteEveryField(c.szRow);
+    }
+}
+
 const char* const kDirectory = "\"Company Number\",\"Company Name\",\"State\"\n"
                                "100,\"Alpha Insurance Company\",\"NY\"\n"
                                "200,\"Beta Mutual\",\"CA\"\n"

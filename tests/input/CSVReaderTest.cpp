@@ -30,7 +30,7 @@ std::vector<std::string> readAllLines(CSVReader& reader) {
     std::vector<std::string> vecLines;
     std::vector<std::string> row;
     while (reader.readRow(row, 1) != 0)
-        vecLines.push_back(reader.currentLine());
+        vecLines.emplace_back(reader.currentLine());
     return vecLines;
 }
 
