@@ -57,6 +57,15 @@ void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char
         vec);
 }
 
+unsigned char* packCellsAt(const zksysbase::DoubleCell* pCells, std::size_t nCells, unsigned char* pOut) {
+    const std::size_t nFlagBytes = (nCells + 7) / 8;
+    std::memset(pOut, 0, nFlagBytes);
+    unsigned char* p = pOut + nFlagBytes;
+    for (std::size_t k = 0; k < nCells; ++k)
+        p = codec::putCell(pOut, k, pCells[k].GetValue(), pCells[k].GetFlag(), p);
+    return p;
+}
+
 bool unpackCells(const std::vector<unsigned char>& vecBlob, zkdata::DoubleTriangle& data) {
     return unpackCells(vecBlob.data(), vecBlob.size(), data);
 }
@@ -115,13 +124,19 @@ void appendValues(const std::vector<double>& vecValues, std::vector<unsigned cha
 }
 
 void appendValues(const double* pValues, std::size_t nCount, std::vector<unsigned char>& vec) {
-    vec.reserve(vec.size() + nCount * 8);
+    const std::size_t nAt = vec.size();
+    vec.resize(nAt + 8 * nCount);
+    packValuesAt(pValues, nCount, vec.data() + nAt);
+}
+
+unsigned char* packValuesAt(const double* pValues, std::size_t nCount, unsigned char* pOut) {
     for (std::size_t v = 0; v < nCount; ++v) {
         std::uint64_t nBits;
         std::memcpy(&nBits, &pValues[v], sizeof nBits);
         for (int k = 0; k < 8; ++k)
-            vec.push_back(static_cast<unsigned char>(nBits >> (8 * k)));
+            *pOut++ = static_cast<unsigned char>(nBits >> (8 * k));
     }
+    return pOut;
 }
 
 std::vector<unsigned char> packValues(const std::vector<double>& vecValues) {

@@ -27,6 +27,11 @@ void packCellsInto(const zkdata::DoubleTriangle& data, std::vector<unsigned char
 //! (value, flag), into \p vec, as packCells does.
 template <class ForEach>
 void packCellSequence(std::size_t nCells, ForEach forEach, std::vector<unsigned char>& vec);
+//! The most bytes that \p nCells packed cells take.
+constexpr std::size_t maxPackedSize(std::size_t nCells) { return (nCells + 7) / 8 + 9 * nCells; }
+//! Packs the \p nCells cells at \p pCells as packCells does, at \p pOut,
+//! which has room for maxPackedSize(nCells) bytes; answers the end.
+unsigned char* packCellsAt(const zksysbase::DoubleCell* pCells, std::size_t nCells, unsigned char* pOut);
 
 //! The inverse of packCells into \p data, which has the stored shape; false when
 //! the blob does not hold exactly that many cells.
@@ -43,6 +48,8 @@ std::vector<unsigned char> packValues(const std::vector<double>& vecValues);
 void appendValues(const std::vector<double>& vecValues, std::vector<unsigned char>& vec);
 //! The \p nCount values at \p pValues, packed and appended to \p vec.
 void appendValues(const double* pValues, std::size_t nCount, std::vector<unsigned char>& vec);
+//! The \p nCount values at \p pValues packed at \p pOut (8 bytes each); answers the end.
+unsigned char* packValuesAt(const double* pValues, std::size_t nCount, unsigned char* pOut);
 //! The values of \p vecBlob (a last partial value is left out).
 std::vector<double> unpackValues(const std::vector<unsigned char>& vecBlob);
 //! The little-endian double at \p p.
@@ -55,29 +62,32 @@ namespace codec {
 std::uint64_t valueCode(double d);
 //! Writes \p u as a varint at \p p; answers the end.
 unsigned char* putVarint(unsigned char* p, std::uint64_t u);
+//! Writes the cell \p k (\p d, \p bFlag): its flag bit in \p pFlags (zeroed
+//! before), its value at \p p; answers the end of the value.
+inline unsigned char* putCell(unsigned char* pFlags, std::size_t k, double d, bool bFlag, unsigned char* p) {
+    if (bFlag)
+        pFlags[k >> 3] = static_cast<unsigned char>(pFlags[k >> 3] | (1u << (k & 7)));
+    const std::uint64_t u = valueCode(d);
+    p = putVarint(p, u);
+    if (u == 1) {
+        std::uint64_t nBits;
+        std::memcpy(&nBits, &d, sizeof nBits);
+        for (int b = 0; b < 8; ++b)
+            *p++ = static_cast<unsigned char>(nBits >> (8 * b));
+    }
+    return p;
+}
 } // namespace codec
 
 template <class ForEach>
 void packCellSequence(std::size_t nCells, ForEach forEach, std::vector<unsigned char>& vec) {
     const std::size_t nFlagBytes = (nCells + 7) / 8;
     // At most 9 bytes a value (the largest varint of an integral value is 8).
-    vec.assign(nFlagBytes + 9 * nCells, 0);
+    vec.assign(maxPackedSize(nCells), 0);
     unsigned char* pFlags = vec.data();
     unsigned char* p = pFlags + nFlagBytes;
     std::size_t k = 0;
-    forEach([&](double d, bool bFlag) {
-        if (bFlag)
-            pFlags[k >> 3] = static_cast<unsigned char>(pFlags[k >> 3] | (1u << (k & 7)));
-        ++k;
-        const std::uint64_t u = codec::valueCode(d);
-        p = codec::putVarint(p, u);
-        if (u == 1) {
-            std::uint64_t nBits;
-            std::memcpy(&nBits, &d, sizeof nBits);
-            for (int b = 0; b < 8; ++b)
-                *p++ = static_cast<unsigned char>(nBits >> (8 * b));
-        }
-    });
+    forEach([&](double d, bool bFlag) { p = codec::putCell(pFlags, k++, d, bFlag, p); });
     vec.resize(static_cast<std::size_t>(p - vec.data()));
 }
 

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 
 namespace docstore {
@@ -37,7 +38,9 @@ DocumentStore::DocumentStore(const std::string& strPath, ReadOnly) {
 void DocumentStore::openFile(const std::string& strPath, DocumentFile::Mode mode, WriterWait wait) {
     m_pEncoder = std::make_unique<RowEncoder>();
     m_pRowWriter = std::make_unique<RowWriter>();
-    m_pWriter = std::make_unique<Writer>([this](WriteJob& job) { return runJob(job); });
+    // A job that fails on the writer ends the update's writing and the update
+    // is rolled back whole: its jobs need no savepoint of their own.
+    m_pWriter = std::make_unique<Writer>([this](WriteJob& job) { return runJob(job, false); });
     // (The row writer's statements belong to the connection.)
     m_pFile = std::make_unique<DocumentFile>(strPath, mode, std::move(wait), [this] { m_pRowWriter->clear(); });
 }
@@ -109,7 +112,9 @@ void DocumentStore::endUpdate() {
             throw StoreError(StoreError::Kind::Io, strError + "; every change of the update was rolled back");
         }
         try {
-            db().exec("COMMIT");
+            // The pages left in the cache are written where the update's
+            // writes were made; this thread waits for the end.
+            onWriter([](Database& db) { db.exec("COMMIT"); });
         } catch (const SqliteError& e) {
             rollback();
             raise(e, "saving the changes");
@@ -179,6 +184,28 @@ bool DocumentStore::pushPendingVariables() {
     return m_pWriter->push(std::move(m_pPendingVariables));
 }
 
+void DocumentStore::onWriter(const std::function<void(Database&)>& fnRun) {
+    if (!m_bBackground) {
+        fnRun(db());
+        return;
+    }
+    std::exception_ptr pError;
+    std::unique_ptr<WriteJob> pJob = m_pWriter->takeJob();
+    pJob->kind = WriteJob::Other;
+    pJob->fnOther = [&](Database& db) {
+        try {
+            fnRun(db);
+        } catch (...) {
+            pError = std::current_exception();
+        }
+    };
+    const bool bPushed = m_pWriter->push(std::move(pJob));
+    ZK_ASSERT(bPushed, "DocumentStore");
+    m_pWriter->drain();
+    if (pError)
+        std::rethrow_exception(pError);
+}
+
 void DocumentStore::setBackgroundWrites(bool bOn) {
     if (!bOn)
         m_pWriter->stop();
@@ -229,7 +256,7 @@ bool DocumentStore::observe(const char* szWhat, Encode encode) {
         return m_pWriter->push(std::move(pJob));
     }
     if (bOk)
-        bOk = runJob(*pJob);
+        bOk = runJob(*pJob, true);
     m_pWriter->recycle(std::move(pJob));
     if (bOwn) {
         try {
@@ -251,7 +278,7 @@ bool DocumentStore::observe(const char* szWhat, Encode encode) {
     return bOk;
 }
 
-bool DocumentStore::runJob(WriteJob& job) {
+bool DocumentStore::runJob(WriteJob& job, bool bSavepoint) {
     if (sqlite3_get_autocommit(db().handle())) {
         // SQLite ended the update itself (after a full disk or an I/O error):
         // a change now would be a transaction of its own, kept even when the
@@ -261,24 +288,24 @@ bool DocumentStore::runJob(WriteJob& job) {
         return false;
     }
     try {
-        db().cached("SAVEPOINT observed").run();
+        if (bSavepoint)
+            db().cached("SAVEPOINT observed").run();
         switch (job.kind) {
         case WriteJob::Group:
-            m_pEncoder->encodeGroup(db(), job);
-            m_pRowWriter->storeGroup(db(), job);
+            m_pRowWriter->storeGroup(db(), m_pEncoder->encodeGroup(db(), job.group));
             break;
         case WriteJob::Variables:
-            for (const VariablesImage::List& list : job.variables.vecLists)
-                m_pRowWriter->storeVariables(db(), list.nGroupID, RowEncoder::encodeVariables(job.variables, list));
+            m_pRowWriter->storeVariables(db(), m_pEncoder->encodeVariables(job.variables));
             break;
         case WriteJob::Other:
             job.fnOther(db());
             break;
         }
-        db().cached("RELEASE observed").run();
+        if (bSavepoint)
+            db().cached("RELEASE observed").run();
         return true;
     } catch (const std::exception& e) {
-        if (!sqlite3_get_autocommit(db().handle()))
+        if (bSavepoint && !sqlite3_get_autocommit(db().handle()))
             db().execQuietly("ROLLBACK TO observed; RELEASE observed");
         std::string strText = e.what();
         if (const auto* pSql = dynamic_cast<const SqliteError*>(&e)) {

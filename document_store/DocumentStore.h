@@ -193,8 +193,13 @@ private:
     //! (at once, or by the writer), or inside its own when there is none.
     template <class Encode>
     bool observe(const char* szWhat, Encode encode);
-    //! Writes \p job inside a savepoint; false (and the failure noted) when it fails.
-    bool runJob(WriteJob& job);
+    //! Writes \p job, with \p bSavepoint inside a savepoint of its own (whole or
+    //! not at all); false (and the failure noted) when it fails.
+    bool runJob(WriteJob& job, bool bSavepoint);
+    //! Runs \p fnRun on the connection where the update's writes are made (the
+    //! writer's thread with background writes) and waits for its end; what it
+    //! throws is thrown here. \pre no job of the update failed.
+    void onWriter(const std::function<void(Database&)>& fnRun);
     //! Hands the variable lists waiting for the writer over; false when a job of the update failed.
     bool pushPendingVariables();
 

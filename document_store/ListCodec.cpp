@@ -1,17 +1,94 @@
 // The lists of a group's row as JSON text.
 #include "document_store/ListCodec.h"
 
+#include <charconv>
+
 namespace docstore {
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+//! Appends the code point \p u (at most 0x10FFFF) in UTF-8.
+void appendCodePoint(std::string& str, char32_t u) {
+    if (u < 0x80) {
+        str += static_cast<char>(u);
+    } else if (u < 0x800) {
+        str += static_cast<char>(0xC0 | (u >> 6));
+        str += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        str += static_cast<char>(0xE0 | (u >> 12));
+        str += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        str += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        str += static_cast<char>(0xF0 | (u >> 18));
+        str += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        str += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        str += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+//! Appends the ASCII character \p c, escaped as a JSON string's character with \p bJson.
+template <bool bJson>
+void appendAscii(std::string& str, unsigned char c) {
+    if (bJson && (c == '"' || c == '\\')) {
+        str += '\\';
+        str += static_cast<char>(c);
+    } else if (bJson && c < 0x20) {
+        str += "\\u00";
+        str += kHex[c >> 4];
+        str += kHex[c & 15];
+    } else {
+        str += static_cast<char>(c);
+    }
+}
+
+//! appendUtf8, with \p bJson the characters escaped as in a JSON string.
+template <bool bJson>
+void appendWide(std::wstring_view str, std::string& strOut) {
+    strOut.reserve(strOut.size() + str.size());
+    for (std::size_t i = 0; i < str.size(); ++i) {
+        char32_t n = static_cast<char32_t>(str[i]);
+        if (n < 0x80) {
+            appendAscii<bJson>(strOut, static_cast<unsigned char>(n));
+            continue;
+        }
+        // A 16-bit wchar_t (Windows) holds UTF-16: a surrogate pair is one character.
+        if (sizeof(wchar_t) == 2 && n >= 0xD800 && n <= 0xDBFF && i + 1 < str.size() &&
+            static_cast<char32_t>(str[i + 1]) >= 0xDC00 && static_cast<char32_t>(str[i + 1]) <= 0xDFFF) {
+            n = 0x10000 + ((n - 0xD800) << 10) + (static_cast<char32_t>(str[i + 1]) - 0xDC00);
+            ++i;
+        }
+        // Not a character: a surrogate or beyond Unicode.
+        if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF)
+            n = 0xFFFD;
+        appendCodePoint(strOut, n);
+    }
+}
+
+} // namespace
+
+void appendUtf8(std::wstring_view str, std::string& strOut) { appendWide<false>(str, strOut); }
 
 // --- ListWriter
 
 void ListWriter::beginEntry() {
-    m_str += m_bFirstEntry ? "[[" : "],[";
+    if (m_bClosed) {
+        m_str.resize(m_str.size() - 1); // the list's bracket; the entry's closes it
+        m_bClosed = false;
+        m_str += ",[";
+    } else {
+        m_str += m_bFirstEntry ? "[[" : "],[";
+    }
     m_bFirstEntry = false;
     m_bFirstValue = true;
 }
 
 void ListWriter::separate() {
+    if (m_bClosed) {
+        m_str.resize(m_str.size() - 2);
+        m_bClosed = false;
+    }
     if (!m_bFirstValue)
         m_str += ',';
     m_bFirstValue = false;
@@ -24,30 +101,45 @@ void ListWriter::addNull() {
 
 void ListWriter::addInt(std::int64_t n) {
     separate();
-    m_str += std::to_string(n);
+    char szDigits[24];
+    const std::to_chars_result result = std::to_chars(szDigits, szDigits + sizeof szDigits, n);
+    m_str.append(szDigits, result.ptr);
 }
 
-void ListWriter::addText(const std::string& str) {
+void ListWriter::quoteText(std::string_view str, std::string& strOut) {
+    strOut += '"';
+    for (const char c : str)
+        appendAscii<true>(strOut, static_cast<unsigned char>(c));
+    strOut += '"';
+}
+
+void ListWriter::addText(std::string_view str) {
     separate();
-    static const char kHex[] = "0123456789abcdef";
+    quoteText(str, m_str);
+}
+
+void ListWriter::addText(std::wstring_view str) {
+    separate();
     m_str += '"';
-    for (const char c : str) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            m_str += '\\';
-            m_str += c;
-        } else if (u < 0x20) {
-            m_str += "\\u00";
-            m_str += kHex[u >> 4];
-            m_str += kHex[u & 15];
-        } else {
-            m_str += c;
-        }
-    }
+    appendWide<true>(str, m_str);
     m_str += '"';
 }
 
-std::string ListWriter::text() const { return m_bFirstEntry ? std::string("[]") : m_str + "]]"; }
+void ListWriter::addQuoted(std::string_view strQuoted) {
+    separate();
+    m_str += strQuoted;
+}
+
+const std::string& ListWriter::text() {
+    static const std::string kEmpty = "[]";
+    if (m_bFirstEntry)
+        return kEmpty;
+    if (!m_bClosed) {
+        m_str += "]]";
+        m_bClosed = true;
+    }
+    return m_str;
+}
 
 // --- parseList
 
@@ -157,24 +249,6 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& str, unsigned u) {
-        if (u < 0x80) {
-            str += static_cast<char>(u);
-        } else if (u < 0x800) {
-            str += static_cast<char>(0xC0 | (u >> 6));
-            str += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            str += static_cast<char>(0xE0 | (u >> 12));
-            str += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            str += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            str += static_cast<char>(0xF0 | (u >> 18));
-            str += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            str += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            str += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-
     bool text(std::string& str) {
         ++m_p; // the opening quote
         for (;;) {
@@ -209,7 +283,7 @@ private:
                         return false;
                     u = 0x10000 + ((u - 0xD800) << 10) + (uLow - 0xDC00);
                 }
-                appendUtf8(str, u);
+                appendCodePoint(str, u);
                 break;
             }
             default:

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace docstore {
@@ -18,19 +19,37 @@ struct ListValue {
     std::string str; //!< Text: the UTF-8 bytes
 };
 
+//! Appends the wide text \p str to \p strOut in UTF-8, as
+//! ZkStringUtil::ConvertWStringToString converts it: where wchar_t has 16
+//! bits a surrogate pair is one character; a lone surrogate or a value beyond
+//! Unicode becomes U+FFFD.
+void appendUtf8(std::wstring_view str, std::string& strOut);
+
 //! Writes a list: begin, then each entry's elements between beginEntry and
-//! the next beginEntry or text().
+//! the next beginEntry or text(). Its memory is kept across clear, so that
+//! one writer serves list after list without allocating.
 class ListWriter {
 public:
-    void clear() { m_str.clear(); m_bFirstEntry = m_bFirstValue = true; }
+    void clear() {
+        m_str.clear();
+        m_bFirstEntry = m_bFirstValue = true;
+        m_bClosed = false;
+    }
     void beginEntry();
     void addNull();
     void addInt(std::int64_t n);
     //! \p str as a JSON string: the bytes as they are, but for the quote, the
     //! backslash and the control characters, which are escaped.
-    void addText(const std::string& str);
-    //! The list so far, closed.
-    std::string text() const;
+    void addText(std::string_view str);
+    //! The wide \p str as addText writes its UTF-8 (appendUtf8), in one pass.
+    void addText(std::wstring_view str);
+    //! An element that quoteText wrote, as it is.
+    void addQuoted(std::string_view strQuoted);
+    //! The list so far, closed; valid until the writer is next changed (which
+    //! goes on with the list as if text() had not been asked).
+    const std::string& text();
+    //! Appends \p str to \p strOut as addText writes it.
+    static void quoteText(std::string_view str, std::string& strOut);
 
 private:
     void separate();
@@ -38,6 +57,7 @@ private:
     std::string m_str;
     bool m_bFirstEntry = true;
     bool m_bFirstValue = true;
+    bool m_bClosed = false; //!< m_str ends with the closing brackets text() added
 };
 
 //! Parses the list \p str into \p vecEntries; false when it is not a JSON

@@ -3,9 +3,9 @@
 
 #include "document_store/CellCodec.h"
 #include "document_store/ListCodec.h"
-#include "host/ZkStringUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -20,26 +20,35 @@ struct TableInsert {
     int nMaxRows; //!< rows in one statement
 };
 
-const TableInsert kInserts[kTableCount] = {
-    {"INSERT INTO triangles (id, group_id, member, name, type_id, incremental, multiplier, option_flag, first_year, "
+//! The member rows go in with OR FAIL: a failed statement then keeps the
+//! rows it inserted before the failure, which SQLite would otherwise undo
+//! from a statement journal, a copy of every page the statement changes
+//! (for a multi-row insert, most of its cost). Nothing relies on it: a job
+//! that fails is undone whole, by its savepoint or with the whole update.
+const TableInsert kInserts[kInsertCount] = {
+    {"INSERT OR FAIL INTO triangles (id, group_id, member, name, type_id, incremental, multiplier, option_flag, first_year, "
      "sampling_period, last_origin, last_development, last_calendar, cell_count, cells, filled) VALUES ",
      "triangles", 16, 32},
-    {"INSERT INTO premiums (id, group_id, member, name, multiplier, vals) VALUES ", "premiums", 6, 32},
-    {"INSERT INTO exposures (id, group_id, member, name, vals) VALUES ", "exposures", 5, 32},
+    {"INSERT OR FAIL INTO premiums (id, group_id, member, name, multiplier, vals) VALUES ", "premiums", 6, 32},
+    {"INSERT OR FAIL INTO exposures (id, group_id, member, name, vals) VALUES ", "exposures", 5, 32},
+    // (A job may set one group's list twice: the rows of one statement go in in their order.)
+    {"INSERT OR REPLACE INTO variables (group_id, list) VALUES ", "variables", 2, 64},
 };
 
-std::string utf8(std::wstring_view str) { return zksysbase::ZkStringUtil::ConvertWStringToString(std::wstring(str)); }
+//! Names a cache holds at most before it starts again.
+constexpr std::size_t kMaxCachedNames = 4096;
 
 //! The rows of one group's image: each table's rows get the next ids of their table.
 class GroupEncoder {
 public:
-    GroupEncoder(RowEncoder& encoder, Database& db, const GroupImage& image, RowSet& rows,
-                 std::vector<unsigned char>& vecBuffer)
-        : m_encoder(encoder), m_db(db), m_image(image), m_rows(rows), m_vecBuffer(vecBuffer) {}
+    GroupEncoder(RowEncoder& encoder, Database& db, const GroupImage& image, GroupRows& group, NameCache& names,
+                 std::vector<std::int64_t> (&vecIDs)[kTableCount])
+        : m_encoder(encoder), m_db(db), m_image(image), m_rows(group.rows), m_sets(group.sets), m_names(names),
+          m_vecIDs(vecIDs) {}
 
     void triangles() {
         for (const GroupImage::Triangle& triangle : m_image.vecTriangles) {
-            m_vecTriangleIDs.push_back(member(kTriangles, triangle));
+            member(kTriangles, triangle);
             m_rows.addInt(kTriangles, triangle.nType);
             m_rows.addInt(kTriangles, triangle.bIncremental ? 1 : 0);
             m_rows.addReal(kTriangles, triangle.dMultiplier);
@@ -53,25 +62,22 @@ public:
                     m_rows.addNull(kTriangles);
             }
             m_rows.addInt(kTriangles, static_cast<std::int64_t>(triangle.nCells));
-            const zksysbase::DoubleCell* pCells = m_image.vecCells.data() + triangle.nCellAt;
-            packCellSequence(
-                triangle.nCells,
-                [&](auto put) {
-                    for (std::size_t k = 0; k < triangle.nCells; ++k)
-                        put(pCells[k].GetValue(), pCells[k].GetFlag());
-                },
-                m_vecBuffer);
-            m_rows.addBlob(kTriangles, m_vecBuffer.data(), m_vecBuffer.size());
-            if (triangle.nFilled == 0)
+            unsigned char* pBlob = m_rows.beginBlob(maxPackedSize(triangle.nCells));
+            m_rows.endBlob(kTriangles,
+                           packCellsAt(m_image.vecCells.data() + triangle.nCellAt, triangle.nCells, pBlob));
+            if (triangle.nFilled == 0) {
                 m_rows.addNull(kTriangles);
-            else
-                m_rows.addBlob(kTriangles, m_image.vecFilled.data() + triangle.nFilledAt, triangle.nFilled);
+            } else {
+                unsigned char* pFilled = m_rows.beginBlob(triangle.nFilled);
+                std::memcpy(pFilled, m_image.vecFilled.data() + triangle.nFilledAt, triangle.nFilled);
+                m_rows.endBlob(kTriangles, pFilled + triangle.nFilled);
+            }
         }
     }
 
     void premiums() {
         for (const GroupImage::Values& premiums : m_image.vecPremiums) {
-            m_vecPremiumsIDs.push_back(member(kPremiums, premiums));
+            member(kPremiums, premiums);
             m_rows.addReal(kPremiums, premiums.dMultiplier);
             values(kPremiums, premiums);
         }
@@ -79,43 +85,43 @@ public:
 
     void exposures() {
         for (const GroupImage::Values& exposure : m_image.vecExposures) {
-            m_vecExposureIDs.push_back(member(kExposures, exposure));
+            member(kExposures, exposure);
             values(kExposures, exposure);
         }
     }
 
     //! The list of the modelling sets, with the ids the rows above got.
-    std::string sets() {
-        ListWriter list;
+    void sets() {
+        m_sets.clear();
         for (const GroupImage::Set& set : m_image.vecSets) {
-            list.beginEntry();
+            m_sets.beginEntry();
             if (set.nMember)
-                list.addInt(set.nMember);
+                m_sets.addInt(set.nMember);
             else
-                list.addNull();
+                m_sets.addNull();
             if (set.name.nSize == 0)
-                list.addNull();
+                m_sets.addNull();
             else
-                list.addText(utf8(m_image.texts.view(set.name)));
-            for (const std::int64_t nRef : {id(m_vecTriangleIDs, set.nTriangle), id(m_vecTriangleIDs, set.nLinked),
-                                             id(m_vecExposureIDs, set.nExposure), id(m_vecPremiumsIDs, set.nPremiums)}) {
+                m_sets.addQuoted(m_names.find(m_image.texts.view(set.name)).strQuoted);
+            for (const std::int64_t nRef : {id(kTriangles, set.nTriangle), id(kTriangles, set.nLinked),
+                                             id(kExposures, set.nExposure), id(kPremiums, set.nPremiums)}) {
                 if (nRef)
-                    list.addInt(nRef);
+                    m_sets.addInt(nRef);
                 else
-                    list.addNull();
+                    m_sets.addNull();
             }
         }
-        return list.text();
     }
 
 private:
-    static std::int64_t id(const std::vector<std::int64_t>& vecIDs, long nRow) {
-        return nRow < 0 ? 0 : vecIDs[static_cast<std::size_t>(nRow)];
+    std::int64_t id(int nTable, long nRow) const {
+        return nRow < 0 ? 0 : m_vecIDs[nTable][static_cast<std::size_t>(nRow)];
     }
 
     //! The columns every member table starts with: id, group, member number, name.
-    std::int64_t member(int nTable, const GroupImage::Member& row) {
+    void member(int nTable, const GroupImage::Member& row) {
         const std::int64_t nRow = m_encoder.nextID(m_db, nTable);
+        m_vecIDs[nTable].push_back(nRow);
         m_rows.addInt(nTable, nRow);
         m_rows.addInt(nTable, m_image.nID);
         if (row.nMember)
@@ -125,22 +131,21 @@ private:
         if (row.name.nSize == 0)
             m_rows.addNull(nTable);
         else
-            m_rows.addText(nTable, utf8(m_image.texts.view(row.name)));
-        return nRow;
+            m_rows.addKeptText(nTable, m_names.find(m_image.texts.view(row.name)).strUtf8);
     }
 
     void values(int nTable, const GroupImage::Values& row) {
-        m_vecBuffer.clear();
-        appendValues(m_image.vecValues.data() + row.nAt, row.nCount, m_vecBuffer);
-        m_rows.addBlob(nTable, m_vecBuffer.data(), m_vecBuffer.size());
+        unsigned char* pBlob = m_rows.beginBlob(8 * row.nCount);
+        m_rows.endBlob(nTable, packValuesAt(m_image.vecValues.data() + row.nAt, row.nCount, pBlob));
     }
 
     RowEncoder& m_encoder;
     Database& m_db;
     const GroupImage& m_image;
     RowSet& m_rows;
-    std::vector<unsigned char>& m_vecBuffer;
-    std::vector<std::int64_t> m_vecTriangleIDs, m_vecPremiumsIDs, m_vecExposureIDs; //!< the ids of the image's rows
+    ListWriter& m_sets;
+    NameCache& m_names;
+    std::vector<std::int64_t> (&m_vecIDs)[kTableCount]; //!< the ids of the image's rows
 };
 
 } // namespace
@@ -148,52 +153,80 @@ private:
 // --- RowSet and WriteJob
 
 void RowSet::addInt(int nTable, std::int64_t n) {
-    Param param;
+    Param& param = vecRows[nTable].emplace_back();
     param.kind = Param::Int;
     param.n = n;
-    vecRows[nTable].push_back(param);
 }
 
 void RowSet::addReal(int nTable, double d) {
-    Param param;
+    Param& param = vecRows[nTable].emplace_back();
     param.kind = Param::Real;
     param.d = d;
-    vecRows[nTable].push_back(param);
 }
 
-void RowSet::addNull(int nTable) { vecRows[nTable].push_back(Param()); }
+void RowSet::addNull(int nTable) { vecRows[nTable].emplace_back(); }
 
-void RowSet::addText(int nTable, std::string str) {
-    Param param;
+void RowSet::addKeptText(int nTable, const std::string& str) {
+    Param& param = vecRows[nTable].emplace_back();
     param.kind = Param::Text;
-    param.n = static_cast<std::int64_t>(vecTexts.size());
-    vecTexts.push_back(std::move(str));
-    vecRows[nTable].push_back(param);
+    param.p = str.data();
+    param.nSize = str.size();
 }
 
-void RowSet::addBlob(int nTable, const unsigned char* p, std::size_t nBytes) {
-    Param param;
+void RowSet::addText(int nTable, std::string_view str) {
+    unsigned char* p = beginBlob(str.size());
+    std::memcpy(p, str.data(), str.size());
+    endBlob(nTable, p + str.size());
+    vecRows[nTable].back().kind = Param::Text;
+}
+
+unsigned char* RowSet::beginBlob(std::size_t nMax) {
+    if (m_vecBuffer.size() < m_nUsed + nMax)
+        m_vecBuffer.resize(std::max(2 * m_vecBuffer.size(), m_nUsed + nMax));
+    return m_vecBuffer.data() + m_nUsed;
+}
+
+void RowSet::endBlob(int nTable, const unsigned char* pEnd) {
+    Param& param = vecRows[nTable].emplace_back();
     param.kind = Param::Blob;
-    param.n = static_cast<std::int64_t>(vecBlobs.size());
-    param.nSize = nBytes;
-    vecBlobs.insert(vecBlobs.end(), p, p + nBytes);
-    vecRows[nTable].push_back(param);
+    param.n = static_cast<std::int64_t>(m_nUsed);
+    param.nSize = static_cast<std::size_t>(pEnd - (m_vecBuffer.data() + m_nUsed));
+    m_nUsed += param.nSize;
+}
+
+const void* RowSet::bytes(const Param& param) const {
+    return param.p ? static_cast<const void*>(param.p) : m_vecBuffer.data() + param.n;
 }
 
 void RowSet::clear() {
     for (auto& vec : vecRows)
         vec.clear();
-    vecTexts.clear();
-    vecBlobs.clear();
+    m_nUsed = 0;
 }
 
 void WriteJob::clear() {
-    rows.clear();
     fnOther = nullptr;
-    strName.clear();
-    strList.clear();
     group.clear();
     variables.clear();
+}
+
+// --- NameCache
+
+const NameCache::Name& NameCache::find(std::wstring_view str) {
+    if (const auto it = m_mapNames.find(str); it != m_mapNames.end())
+        return it->second;
+    const std::wstring& strKey = m_deqKeys.emplace_back(str);
+    Name name;
+    appendUtf8(strKey, name.strUtf8);
+    ListWriter::quoteText(name.strUtf8, name.strQuoted);
+    return m_mapNames.emplace(std::wstring_view(strKey), std::move(name)).first->second;
+}
+
+void NameCache::clearIfFull() {
+    if (m_mapNames.size() <= kMaxCachedNames)
+        return;
+    m_mapNames.clear();
+    m_deqKeys.clear();
 }
 
 // --- RowEncoder
@@ -204,9 +237,14 @@ void RowEncoder::startUpdate(Database& db) {
         nextID(db, nTable);
         --m_nNextID[nTable];
     }
+    isNewGroup(db, 0);
 }
 
-void RowEncoder::forget() { std::fill(std::begin(m_nNextID), std::end(m_nNextID), 0); }
+void RowEncoder::forget() {
+    std::fill(std::begin(m_nNextID), std::end(m_nNextID), 0);
+    m_nFirstNewGroup = 0;
+    m_setWrittenGroups.clear();
+}
 
 std::int64_t RowEncoder::nextID(Database& db, int nTable) {
     std::int64_t& nNext = m_nNextID[nTable];
@@ -215,39 +253,58 @@ std::int64_t RowEncoder::nextID(Database& db, int nTable) {
     return nNext++;
 }
 
-void RowEncoder::encodeGroup(Database& db, WriteJob& job) {
-    const GroupImage& image = job.group;
+bool RowEncoder::isNewGroup(Database& db, unsigned nID) {
+    if (m_nFirstNewGroup == 0)
+        m_nFirstNewGroup = db.queryInt("SELECT coalesce(max(id), 0) + 1 FROM groups");
+    return nID >= m_nFirstNewGroup && m_setWrittenGroups.insert(nID).second;
+}
+
+GroupRows& RowEncoder::encodeGroup(Database& db, const GroupImage& image) {
+    GroupRows& group = m_group;
+    m_names.clearIfFull();
     // Step 1: the group row.
-    job.nID = image.nID;
-    job.strName = utf8(image.texts.view(image.name));
-    job.nCurrencyID = image.nCurrencyID;
-    job.nFirstYear = image.nFirstYear;
-    job.nSamplingPeriod = image.nSamplingPeriod;
-    job.nLastOrigin = image.nLastOrigin;
-    job.nLastDevelopment = image.nLastDevelopment;
-    job.nLastCalendar = image.nLastCalendar;
+    group.nID = image.nID;
+    group.bNew = isNewGroup(db, image.nID);
+    group.strName.clear();
+    appendUtf8(image.texts.view(image.name), group.strName);
+    group.nCurrencyID = image.nCurrencyID;
+    group.nFirstYear = image.nFirstYear;
+    group.nSamplingPeriod = image.nSamplingPeriod;
+    group.nLastOrigin = image.nLastOrigin;
+    group.nLastDevelopment = image.nLastDevelopment;
+    group.nLastCalendar = image.nLastCalendar;
 
     // Step 2: the members, table by table; then the modelling sets.
-    GroupEncoder members(*this, db, image, job.rows, m_vecBuffer);
+    group.rows.clear();
+    for (auto& vec : m_vecIDs)
+        vec.clear();
+    GroupEncoder members(*this, db, image, group, m_names, m_vecIDs);
     members.triangles();
     members.premiums();
     members.exposures();
-    job.strList = members.sets();
+    members.sets();
+    return group;
 }
 
-std::string RowEncoder::encodeVariables(const VariablesImage& image, const VariablesImage::List& list) {
-    ListWriter writer;
-    for (std::size_t k = list.nFirst; k < list.nFirst + list.nCount; ++k) {
-        const VariablesImage::Variable& var = image.vecVariables[k];
-        writer.beginEntry();
-        writer.addText(utf8(image.texts.view(var.name)));
-        // null keeps a variable without values apart from one with a single empty value.
-        if (!var.bValues)
-            writer.addNull();
-        else
-            writer.addText(utf8(image.texts.view(var.text)));
+RowSet& RowEncoder::encodeVariables(const VariablesImage& image) {
+    m_names.clearIfFull();
+    m_variables.clear();
+    for (const VariablesImage::List& list : image.vecLists) {
+        m_list.clear();
+        for (std::size_t k = list.nFirst; k < list.nFirst + list.nCount; ++k) {
+            const VariablesImage::Variable& var = image.vecVariables[k];
+            m_list.beginEntry();
+            m_list.addQuoted(m_names.find(image.texts.view(var.name)).strQuoted);
+            // null keeps a variable without values apart from one with a single empty value.
+            if (!var.bValues)
+                m_list.addNull();
+            else
+                m_list.addText(image.texts.view(var.text));
+        }
+        m_variables.addInt(kVariableLists, list.nGroupID);
+        m_variables.addText(kVariableLists, m_list.text());
     }
-    return writer.text();
+    return m_variables;
 }
 
 // --- RowWriter
@@ -258,7 +315,7 @@ void RowWriter::clear() {
 }
 
 void RowWriter::flushRows(Database& db, RowSet& rows) {
-    for (int nTable = 0; nTable < kTableCount; ++nTable) {
+    for (int nTable = 0; nTable < kInsertCount; ++nTable) {
         const TableInsert& table = kInserts[nTable];
         const std::vector<Param>& vecRows = rows.vecRows[nTable];
         const std::size_t nRows = vecRows.size() / static_cast<std::size_t>(table.nColumns);
@@ -292,45 +349,48 @@ void RowWriter::flushRows(Database& db, RowSet& rows) {
                 case Param::Real:
                     stmt.bind(k + 1, pParam->d);
                     break;
-                case Param::Text: {
-                    const std::string& str = rows.vecTexts[static_cast<std::size_t>(pParam->n)];
-                    stmt.bindStaticText(k + 1, str.data(), str.size());
+                case Param::Text:
+                    stmt.bindStaticText(k + 1, static_cast<const char*>(rows.bytes(*pParam)), pParam->nSize);
                     break;
-                }
                 case Param::Blob:
-                    stmt.bindStaticBlob(k + 1, rows.vecBlobs.data() + pParam->n, pParam->nSize);
+                    stmt.bindStaticBlob(k + 1, rows.bytes(*pParam), pParam->nSize);
                     break;
                 }
             }
-            stmt.run();
+            // (Every parameter is bound again before the next run.)
+            stmt.runKeepingBindings();
             nDone += static_cast<std::size_t>(nChunk);
         }
     }
     rows.clear();
 }
 
-void RowWriter::storeGroup(Database& db, WriteJob& job) {
-    const unsigned nID = job.nID;
+void RowWriter::storeGroup(Database& db, GroupRows& group) {
+    const unsigned nID = group.nID;
     // Step 1: the group row, then none of its old members. A group the
     // document does not have yet has no rows to delete.
-    Statement& stmtFind = db.cached("SELECT 1 FROM groups WHERE id = ?");
-    const bool bStored = stmtFind.bind(1, nID).step();
-    stmtFind.reset();
+    bool bStored = false;
+    if (!group.bNew) {
+        Statement& stmtFind = db.cached("SELECT 1 FROM groups WHERE id = ?");
+        bStored = stmtFind.bind(1, nID).step();
+        stmtFind.reset();
+    }
     Statement& stmtGroup =
         bStored ? db.cached("UPDATE groups SET name = ?2, currency_id = ?3, first_year = ?4, sampling_period = ?5, "
                                 "last_origin = ?6, last_development = ?7, last_calendar = ?8, modelling_sets = ?9 "
                                 "WHERE id = ?1")
                 : db.cached("INSERT INTO groups (id, name, currency_id, first_year, sampling_period, last_origin, "
                                 "last_development, last_calendar, modelling_sets) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::string& strSets = group.sets.text();
     stmtGroup.bind(1, nID)
-        .bind(2, job.strName)
-        .bind(3, job.nCurrencyID)
-        .bind(4, job.nFirstYear)
-        .bind(5, job.nSamplingPeriod)
-        .bind(6, job.nLastOrigin)
-        .bind(7, job.nLastDevelopment)
-        .bind(8, job.nLastCalendar)
-        .bind(9, job.strList)
+        .bindStaticText(2, group.strName.data(), group.strName.size())
+        .bind(3, group.nCurrencyID)
+        .bind(4, group.nFirstYear)
+        .bind(5, group.nSamplingPeriod)
+        .bind(6, group.nLastOrigin)
+        .bind(7, group.nLastDevelopment)
+        .bind(8, group.nLastCalendar)
+        .bindStaticText(9, strSets.data(), strSets.size())
         .run();
     if (bStored) {
         for (const char* szDelete :
@@ -340,14 +400,9 @@ void RowWriter::storeGroup(Database& db, WriteJob& job) {
     }
 
     // Step 2: the members' rows, table by table.
-    flushRows(db, job.rows);
+    flushRows(db, group.rows);
 }
 
-void RowWriter::storeVariables(Database& db, unsigned nGroupID, const std::string& strList) {
-    db.cached("INSERT OR REPLACE INTO variables (group_id, list) VALUES (?, ?)")
-        .bind(1, nGroupID)
-        .bind(2, strList)
-        .run();
-}
+void RowWriter::storeVariables(Database& db, RowSet& rows) { flushRows(db, rows); }
 
 } // namespace docstore

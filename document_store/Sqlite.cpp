@@ -119,6 +119,12 @@ void Statement::run() {
     reset();
 }
 
+void Statement::runKeepingBindings() {
+    while (step()) {
+    }
+    sqlite3_reset(m_pStmt);
+}
+
 void Statement::reset() {
     sqlite3_reset(m_pStmt);
     sqlite3_clear_bindings(m_pStmt);

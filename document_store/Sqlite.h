@@ -58,6 +58,9 @@ public:
     bool step();
     //! Runs a statement that returns no rows, then resets it.
     void run();
+    //! run, leaving the bindings as they are (for a statement whose every
+    //! parameter is bound anew before it runs again).
+    void runKeepingBindings();
     //! Makes the statement ready to run again; bindings are cleared.
     void reset();
 

@@ -6,6 +6,7 @@
 #include "document_store/ListCodec.h"
 
 #include "host/DataModel.h"
+#include "host/ZkStringUtil.h"
 #include "standin_host/StandIn.h"
 #include "tests/support/OlderLayouts.h"
 
@@ -391,6 +392,45 @@ TEST_F(StoreTest, AFailedBackgroundWriteIsReportedAndEndsTheWriting) {
     EXPECT_EQ(store.updateDepth(), 0);
     EXPECT_EQ(query("SELECT count(*) FROM groups"), "0");
     EXPECT_EQ(query("SELECT count(*) FROM triangles"), "0");
+}
+
+// The writer converts each distinct member name once and keeps a few
+// thousand: the names of groups saved after the cache started again are
+// still their own.
+TEST_F(StoreTest, MemberNamesStayRightPastTheWritersNameCache) {
+    constexpr int kGroups = 4;
+    constexpr int kNames = 1500; // three groups' names fill the cache
+    DocumentStore store(m_strPath, true);
+    store.setBackgroundWrites(true);
+    standin::ManagerSmPtr pManager = standin::MakeManager();
+    store.attach(pManager);
+    const zkfoundation::DimensionSetSmPtr pDims = zkfoundation::DimensionFactory::CreateDimensionSet(0, 2, 2, 2, 3, 2011, 0);
+    //! The names of group g: those of group 0 again for the last one, with a wide character.
+    auto name = [](int g, int k) { return L"EP \u00e9" + std::to_wstring(g % (kGroups - 1)) + L"_" + std::to_wstring(k); };
+    std::vector<unsigned> vecIDs;
+    store.beginUpdate();
+    for (int g = 0; g < kGroups; ++g) {
+        zkdata::ZkTriangleGroupSmPtr pGroup = addGroup(*pManager, L"G" + std::to_wstring(g));
+        for (int k = 0; k < kNames; ++k) {
+            zkdata::PremiumsObjectSmPtr pPremiums = zkdata::TriangleGroupMemberFactory::CreatePremiums(pDims);
+            pPremiums->GetDataObject()->SetName(name(g, k));
+            pPremiums->GetDataObject()->AttachToGroup(pGroup);
+            pPremiums->SetValues({1.0 * k, 2.0, 3.0}, 0);
+        }
+        ASSERT_TRUE(save(pGroup));
+        vecIDs.push_back(idOf(pGroup));
+    }
+    store.endUpdate();
+    EXPECT_EQ(store.observerError(), "");
+    for (int g = 0; g < kGroups; ++g) {
+        SCOPED_TRACE(g);
+        std::string strExpected;
+        for (int k = 0; k < kNames; ++k)
+            strExpected += (k ? "," : "") + zksysbase::ZkStringUtil::ConvertWStringToString(name(g, k));
+        EXPECT_EQ(query("SELECT group_concat(name) FROM (SELECT name FROM premiums WHERE group_id = " +
+                        std::to_string(vecIDs[g]) + " ORDER BY id)"),
+                  strExpected);
+    }
 }
 
 TEST_F(StoreTest, UnusableFilesAreNamedInTheError) {
@@ -1335,6 +1375,49 @@ TEST(ListCodec, WritesAndReadsTheListsOfAGroupsRow) {
             EXPECT_EQ(vecEntries[0][0].str, c.szFirst);
         }
     }
+}
+
+// The store writes wide texts into the lists and the member rows itself:
+// byte for byte as the host converts them, and a list goes on after text().
+TEST(ListCodec, WideTextsAreWrittenAsTheHostConvertsThem) {
+    const std::wstring aTexts[] = {
+        L"",
+        L"PL(C)_EP",
+        L"Say \"\u00e9\"\\\t\x01",
+        L"\u6771\u4eac \u20ac",
+        std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}, // a pair in UTF-16, two lone surrogates in UTF-32
+        std::wstring{L'a', static_cast<wchar_t>(0xDC00), L'b'},                  // a lone low surrogate
+        std::wstring{static_cast<wchar_t>(0xD800)},                              // a lone high surrogate at the end
+    };
+    for (const std::wstring& str : aTexts) {
+        const std::string strHost = zksysbase::ZkStringUtil::ConvertWStringToString(str);
+        std::string strOwn = "kept ";
+        docstore::appendUtf8(str, strOwn);
+        EXPECT_EQ(strOwn, "kept " + strHost);
+        docstore::ListWriter wide, narrow;
+        wide.beginEntry();
+        wide.addText(std::wstring_view(str));
+        narrow.beginEntry();
+        narrow.addText(strHost);
+        EXPECT_EQ(wide.text(), narrow.text());
+    }
+    if (sizeof(wchar_t) == 4) {
+        std::string str;
+        docstore::appendUtf8(std::wstring{static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(0x110000)}, str);
+        EXPECT_EQ(str, "\xF0\x9F\x98\x80\xEF\xBF\xBD"); // beyond Unicode: U+FFFD
+    }
+
+    docstore::ListWriter writer;
+    writer.beginEntry();
+    writer.addInt(1);
+    EXPECT_EQ(writer.text(), "[[1]]");
+    writer.addInt(2);
+    EXPECT_EQ(writer.text(), "[[1,2]]");
+    writer.beginEntry();
+    writer.addQuoted("\"x\"");
+    EXPECT_EQ(writer.text(), "[[1,2],[\"x\"]]");
+    writer.clear();
+    EXPECT_EQ(writer.text(), "[]");
 }
 
 } // namespace
