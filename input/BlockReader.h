@@ -153,15 +153,20 @@ private:
     //! After a plain split that filled every field: the rest of the line
     //! holds a field that is not empty (blanks count as empty).
     bool extraFieldsAfterPlainSplit() const;
-    //! The usual data row in one pass over \p line: a company without
-    //! quotes; the line ordinal, accident year and type code of 1 to 9
-    //! digits, the evaluation year of 0 to 9; a value without quotes or
-    //! commas. The numbers are taken as the digits are passed, the value when
-    //! it is a whole number of at most 15 digits with an optional minus; each
-    //! is what readWholeInt (readWholeDouble) makes of its field.
-    //! \return false, with m_vecRow unchanged or part set, for any other
-    //! line, which the general split then reads.
-    bool scanPlainRow(std::string_view line);
+    //! The usual data row in one pass from \p p: a company without quotes;
+    //! the line ordinal, accident year and type code of 1 to 9 digits, the
+    //! evaluation year of 0 to 9; a value without quotes or commas. The
+    //! numbers are taken as the digits are passed, the value when it is a
+    //! whole number of at most 15 digits with an optional minus; each is what
+    //! readWholeInt (readWholeDouble) makes of its field. The row is the line
+    //! [p, pEnd); or, with \p bToLineFeed, the bytes up to the first line
+    //! feed before pEnd (a carriage return before it, \p bCarriageReturn, is
+    //! the line end's), and the value must then be such a whole number.
+    //! \return false, with m_vecRow unchanged or part set, for any other row,
+    //! which readLine and the general split then read; else \p nLength is the
+    //! row's length.
+    bool scanPlainRow(const char* p, const char* pEnd, bool bToLineFeed, std::size_t& nLength,
+                      bool& bCarriageReturn);
     //! The general split of the current line: plain, or with quoted fields
     //! read as their content where the line has a quote. \return false when
     //! the row went into the file's account (short, or long).
@@ -269,13 +274,13 @@ inline bool sameText(std::string_view text, const std::string& str) {
 
 } // namespace detail
 
-inline bool BlockReader::scanPlainRow(std::string_view line) {
-    const char* p = line.data();
-    const char* const pEnd = p + line.size();
+inline bool BlockReader::scanPlainRow(const char* p, const char* const pEnd, const bool bToLineFeed,
+                                      std::size_t& nLength, bool& bCarriageReturn) {
+    const char* const pLine = p;
     // -- the company: up to the first comma ---------------------------------------
     const char* pField = p;
     for (; p != pEnd && *p != ','; ++p)
-        if (*p == '"')
+        if (*p == '"' || *p == '\n')
             return false;
     if (p == pEnd)
         return false;
@@ -294,7 +299,7 @@ inline bool BlockReader::scanPlainRow(std::string_view line) {
         m_vecRow[k] = std::string_view(pField, nDigits);
         ++p;
     }
-    // -- the value: the rest of the line -------------------------------------------
+    // -- the value: the rest of the row --------------------------------------------
     // An empty one leaves five fields (a short row).
     if (p == pEnd)
         return false;
@@ -307,40 +312,71 @@ inline bool BlockReader::scanPlainRow(std::string_view line) {
     for (; p != pEnd && static_cast<unsigned>(*p - '0') < 10u; ++p)
         nValue = nValue * 10 + static_cast<unsigned>(*p - '0');
     const auto nDigits = p - pDigits;
-    m_bValueScanned = p == pEnd && nDigits != 0 && nDigits <= 15;
-    if (m_bValueScanned) {
-        const double d = static_cast<double>(nValue);
-        m_dScannedValue = bNegative ? -d : d;
-    } else {
+    m_bValueScanned = nDigits != 0 && nDigits <= 15;
+    const char* const pValueEnd = bToLineFeed ? p : pEnd;
+    bCarriageReturn = false;
+    if (bToLineFeed) {
+        // The digits end the row: a line feed, or a CRLF, follows them.
+        bCarriageReturn = p != pEnd && *p == '\r';
+        if (bCarriageReturn)
+            ++p;
+        if (!m_bValueScanned || p == pEnd || *p != '\n')
+            return false;
+    } else if (p != pEnd) {
+        // A value that is no plain number: the number parser reads it.
+        m_bValueScanned = false;
         for (; p != pEnd; ++p)
             if (*p == ',' || *p == '"')
                 return false;
     }
-    m_vecRow[5] = std::string_view(pField, static_cast<std::size_t>(pEnd - pField));
+    // A line longer than the limit is cut by readLine (its CR counts there).
+    nLength = static_cast<std::size_t>(pValueEnd - pLine);
+    if (nLength + (bCarriageReturn ? 1 : 0) > CSVReader::kMaxLineLength)
+        return false;
+    if (m_bValueScanned) {
+        // At most 15 digits: exact in a double, as the number parser gives it.
+        const double d = static_cast<double>(nValue);
+        m_dScannedValue = bNegative ? -d : d;
+    }
+    m_vecRow[5] = std::string_view(pField, static_cast<std::size_t>(pValueEnd - pField));
     return true;
 }
 
 inline bool BlockReader::nextRow() {
     for (;;) {
+        // -- the usual row, found in the reader's buffer and read in one pass -----------
         m_bScanned = false;
-        if (!m_data.readLine()) {
-            m_vecRow.assign(m_vecRow.size(), std::string_view());
-            return false;
+        std::size_t nLength = 0;
+        bool bCarriageReturn = false;
+        if (m_nFields == kDataFields) {
+            const std::string_view ahead = m_data.bufferedAhead();
+            m_bScanned =
+                scanPlainRow(ahead.data(), ahead.data() + ahead.size(), true, nLength, bCarriageReturn);
+            if (m_bScanned)
+                m_data.takeAheadLine(nLength, bCarriageReturn);
         }
-        if (m_data.lineTooLong()) {
-            noteLongLine(m_account, m_data);
-            continue;
+        // -- any other: the line read whole, then split -------------------------------
+        if (!m_bScanned) {
+            if (!m_data.readLine()) {
+                m_vecRow.assign(m_vecRow.size(), std::string_view());
+                return false;
+            }
+            if (m_data.lineTooLong()) {
+                noteLongLine(m_account, m_data);
+                continue;
+            }
+            const std::string_view line = m_data.currentLine();
+            if (line.empty()) {
+                // An empty line ends the file's data.
+                m_vecRow.assign(m_vecRow.size(), std::string_view());
+                noteEmptyLine();
+                return false;
+            }
+            m_bScanned = m_nFields == kDataFields &&
+                         scanPlainRow(line.data(), line.data() + line.size(), false, nLength, bCarriageReturn);
+            if (!m_bScanned && !splitRow())
+                continue;
         }
-        const std::string_view line = m_data.currentLine();
-        if (line.empty()) {
-            // An empty line ends the file's data.
-            m_vecRow.assign(m_vecRow.size(), std::string_view());
-            noteEmptyLine();
-            return false;
-        }
-        m_bScanned = m_nFields == kDataFields && scanPlainRow(line);
-        if (!m_bScanned && !splitRow())
-            continue;
         // The line ordinal is read again only when its text changes.
         if (!detail::sameText(m_vecRow[1], m_strLOBText)) {
             m_strLOBText.assign(m_vecRow[1].data(), m_vecRow[1].size());

@@ -50,6 +50,26 @@ public:
     bool open();
     //! Reads the next line into the current line; false at the end of the file.
     bool readLine();
+    //! For a caller that finds the end of the next line itself: the bytes
+    //! of the buffer from the next line's start on (none before the first
+    //! line, which may begin with a byte-order mark). A line feed among them
+    //! ends the next line; without one, readLine reads it.
+    std::string_view bufferedAhead() const {
+        if (!m_bOpen || !m_bGood || m_bAtFileStart)
+            return std::string_view();
+        return std::string_view(m_pBuffer.get() + m_nBufferPos, m_nBufferEnd - m_nBufferPos);
+    }
+    //! Reads the next line as readLine does, when the caller has found it in
+    //! bufferedAhead(): its first \p nLength bytes, which a line feed
+    //! follows, or with \p bCarriageReturn a CRLF.
+    //! \pre nLength is at most kMaxLineLength.
+    void takeAheadLine(std::size_t nLength, bool bCarriageReturn) {
+        const char* const pStart = m_pBuffer.get() + m_nBufferPos;
+        const std::size_t nWithReturn = nLength + (bCarriageReturn ? 1 : 0);
+        m_nBufferPos += nWithReturn + 1;
+        takeLine(pStart, nWithReturn, nWithReturn, bCarriageReturn);
+        m_bLineInBuffer = true;
+    }
     //! Plain split at every comma into \p row, which gets exactly \p nCount
     //! slots. \return the number of fields filled; 0 at the end of the file,
     //! on an empty line or on a line cut at kMaxLineLength (lineTooLong tells

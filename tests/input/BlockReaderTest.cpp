@@ -230,6 +230,53 @@ TEST(BlockReaderTest, TheOnePassReadingOfAPlainRowAgreesWithTheGeneralSplit) {
     }
 }
 
+TEST(BlockReaderTest, EveryBlockSizeReadsTheSameRows) {
+    // The usual row is found in the reader's buffer; a row across the
+    // buffer's end, or any other row, is read as a line first. Every block
+    // size puts the boundaries elsewhere and must read the same.
+    const std::string strText = "Company,Line,AY,EY,Type,Value\r\n"
+                                "100,4,2013,2013,38,7\r\n"
+                                "100,4,2012,2013,38,-12\n"
+                                "100,4,2011,2013,38,2.5\r\n"
+                                "100,4,2010,2013,38,12\r5\n"
+                                "\"100\",4,2009,2013,38,3\n"
+                                "100,4,2008,2013,38,\r\n"
+                                "100,4,2012,,3,500\n"
+                                "200,1,2013,2013,38,1234567890123456\r\n"
+                                "200,1,2012,2013,38,8,9\n"
+                                "200,1,2011,2013,38,99";
+    const auto readAll = [&](std::size_t nBlockSize) {
+        CSVReader data = CSVReader::overText(strText);
+        if (nBlockSize != 0)
+            data.setBlockSize(nBlockSize);
+        EXPECT_TRUE(data.open());
+        BlockReader reader(data, 6);
+        reader.skipHeader();
+        std::ostringstream os;
+        while (reader.nextRow()) {
+            int nOrigin = 0;
+            int nDevelopment = 0;
+            double dValue = 0.0;
+            const RowFigure eFigure =
+                reader.readFigure(reader.typeCode() == "3", kYears, nOrigin, nDevelopment, dValue);
+            os << reader.lineNumber() << " [" << reader.lineText() << "] " << (reader.startsBlock() ? "B " : "- ")
+               << reader.company() << " " << reader.lobOrdinal() << " " << static_cast<int>(eFigure) << " "
+               << nOrigin << "/" << nDevelopment << "=" << dValue << " " << reader.percentRead() << "\n";
+        }
+        ambest::RowAccount block;
+        ambest::YearsFound years;
+        reader.takeBlockAccount(block, years);
+        block.merge(reader.fileAccount());
+        block.writeCsv(os);
+        return os.str();
+    };
+    const std::string strExpected = readAll(0);
+    EXPECT_NE(std::string::npos, strExpected.find("3 [100,4,2012,2013,38,-12] - 100 4 2 18/1=-12")) << strExpected;
+    EXPECT_NE(std::string::npos, strExpected.find("11 [200,1,2011,2013,38,99] - 200 1 2 17/2=99 ")) << strExpected;
+    for (const std::size_t nBlockSize : {1, 2, 3, 7, 16, 22, 23, 24, 64})
+        EXPECT_EQ(strExpected, readAll(nBlockSize)) << "block size " << nBlockSize;
+}
+
 const char* const kDirectory = "\"Company Number\",\"Company Name\",\"State\"\n"
                                "100,\"Alpha Insurance Company\",\"NY\"\n"
                                "200,\"Beta Mutual\",\"CA\"\n"
