@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,48 +16,112 @@ namespace {
 
 //! FNV-1a over the characters of a name: member names are short, and the
 //! lookups by name run for every member a build touches.
-struct NameHash {
-    std::size_t operator()(std::wstring_view str) const noexcept {
-        std::uint64_t nHash = 14695981039346656037ull;
-        for (const wchar_t ch : str) {
-            nHash ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(ch));
-            nHash *= 1099511628211ull;
-        }
-        return static_cast<std::size_t>(nHash ^ (nHash >> 29));
+std::uint32_t NameHash(std::wstring_view str) {
+    std::uint64_t nHash = 14695981039346656037ull;
+    for (const wchar_t ch : str) {
+        nHash ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(ch));
+        nHash *= 1099511628211ull;
     }
+    return static_cast<std::uint32_t>(nHash ^ (nHash >> 32));
+}
+
+//! The named members of one kind by name: open addressing over slots that
+//! hold the member and the hash of its name. The key is the member's own
+//! name: a member's name changes only through RenameMember, which takes the
+//! old key out first.
+template <class T>
+class NameIndex {
+public:
+    //! \p nFirstSlots: a power of two.
+    NameIndex(std::size_t nFirstSlots, Arena* pArena)
+        : m_vecSlots(nFirstSlots, Slot(), zksysbase::CellAllocator<Slot>(pArena)) {}
+
+    T* find(std::wstring_view strName) const {
+        const std::uint32_t nHash = NameHash(strName);
+        for (std::size_t k = nHash & mask();; k = (k + 1) & mask()) {
+            const Slot& slot = m_vecSlots[k];
+            if (slot.pMember == nullptr)
+                return nullptr;
+            if (slot.nHash == nHash && std::wstring_view(ModelAccess::Name(*slot.pMember)) == strName)
+                return slot.pMember;
+        }
+    }
+    //! \pre no member of \p member's name is in the index.
+    void insert(T* pMember) {
+        if (4 * (m_nCount + 1) > 3 * m_vecSlots.size())
+            grow();
+        place(pMember, NameHash(ModelAccess::Name(*pMember)));
+        ++m_nCount;
+    }
+    //! Takes \p member out when it is in the index under its name.
+    void erase(const ModelObject& member) {
+        const std::uint32_t nHash = NameHash(ModelAccess::Name(member));
+        std::size_t i = nHash & mask();
+        for (;; i = (i + 1) & mask()) {
+            if (m_vecSlots[i].pMember == nullptr)
+                return;
+            if (static_cast<const ModelObject*>(m_vecSlots[i].pMember) == &member)
+                break;
+        }
+        // Backward shift: a later slot of the run moves into the gap when the
+        // gap lies between its home slot and it.
+        for (std::size_t j = (i + 1) & mask(); m_vecSlots[j].pMember != nullptr; j = (j + 1) & mask()) {
+            const std::size_t nHome = m_vecSlots[j].nHash & mask();
+            if (((j - nHome) & mask()) >= ((j - i) & mask())) {
+                m_vecSlots[i] = m_vecSlots[j];
+                i = j;
+            }
+        }
+        m_vecSlots[i] = Slot();
+        --m_nCount;
+    }
+    std::size_t size() const { return m_nCount; }
+
+private:
+    struct Slot {
+        T* pMember = nullptr; //!< null: free
+        std::uint32_t nHash = 0;
+    };
+
+    std::size_t mask() const { return m_vecSlots.size() - 1; }
+    void place(T* pMember, std::uint32_t nHash) {
+        std::size_t k = nHash & mask();
+        while (m_vecSlots[k].pMember != nullptr)
+            k = (k + 1) & mask();
+        m_vecSlots[k] = Slot{pMember, nHash};
+    }
+    void grow() {
+        std::vector<Slot, zksysbase::CellAllocator<Slot>> vecOld(m_vecSlots.size() * 2, Slot(),
+                                                               m_vecSlots.get_allocator());
+        vecOld.swap(m_vecSlots);
+        for (const Slot& slot : vecOld)
+            if (slot.pMember != nullptr)
+                place(slot.pMember, slot.nHash);
+    }
+
+    std::vector<Slot, zksysbase::CellAllocator<Slot>> m_vecSlots;
+    std::size_t m_nCount = 0;
 };
 
 //! The members of one kind: every member that joined, in the order of their
 //! member numbers (numbers only grow, so joining appends; the table's handles
-//! keep the members alive), and the named ones by name.
-//!
-//! The name table's keys are views of the members' own names: a member's
-//! name changes only through RenameMember, which takes the old key out first.
-//! Both tables live in the group's arena.
+//! keep the members alive), and the named ones by name. Both tables live in
+//! the group's arena.
 template <class T>
 struct MemberTable {
     typedef T Type;
     typedef std::pair<unsigned, zksysbase::SmartRefCountedPtr<T>> Entry;
-    typedef std::pair<const std::wstring_view, T*> Named;
-    //! Room for the members of a typical group before a table grows.
-    static constexpr std::size_t kFirstRoom = 16;
 
-    explicit MemberTable(Arena* pArena)
-        : vecByNumber(zksysbase::CellAllocator<Entry>(pArena)),
-          mapByName(kFirstRoom, NameHash(), std::equal_to<std::wstring_view>(),
-                    zksysbase::CellAllocator<Named>(pArena)) {
-        vecByNumber.reserve(kFirstRoom);
+    //! \p nRoom: the members of a typical group of the kind, a power of two.
+    MemberTable(Arena* pArena, std::size_t nRoom)
+        : vecByNumber(zksysbase::CellAllocator<Entry>(pArena)), mapByName(2 * nRoom, pArena) {
+        vecByNumber.reserve(nRoom);
     }
 
     std::vector<Entry, zksysbase::CellAllocator<Entry>> vecByNumber;
-    std::unordered_map<std::wstring_view, T*, NameHash, std::equal_to<std::wstring_view>,
-                       zksysbase::CellAllocator<Named>>
-        mapByName;
+    NameIndex<T> mapByName;
 
-    T* find(std::wstring_view strName) const {
-        auto it = mapByName.find(strName);
-        return it == mapByName.end() ? nullptr : it->second;
-    }
+    T* find(std::wstring_view strName) const { return mapByName.find(strName); }
     //! The entry of member number \p nNumber, or the end.
     auto findNumber(unsigned nNumber) {
         auto it = std::lower_bound(vecByNumber.begin(), vecByNumber.end(), nNumber,
@@ -97,7 +160,10 @@ bool SameShape(const zkdata::DoubleTriangle& a, const zkdata::DoubleTriangle& b)
 } // namespace
 
 struct Group::Members {
-    explicit Members(Arena* pArena) : triangles(pArena), premiums(pArena), exposures(pArena), sets(pArena) {}
+    //! Room for the members of most groups before a table grows: a group of
+    //! the Schedule P files has up to about 30 triangles and 50 modelling sets.
+    explicit Members(Arena* pArena)
+        : triangles(pArena, 16), premiums(pArena, 4), exposures(pArena, 4), sets(pArena, 32) {}
 
     MemberTable<DataTriangle> triangles;
     MemberTable<PremiumsObject> premiums;
@@ -220,7 +286,7 @@ bool Group::AdoptMember(ModelObject& member) {
         T* pMember = static_cast<T*>(&member);
         table.vecByNumber.emplace_back(nNumber, HandleOf(pMember));
         if (!member.m_strName.empty())
-            table.mapByName[std::wstring_view(member.m_strName)] = pMember;
+            table.mapByName.insert(pMember);
         return true;
     });
     member.m_pGroup = this;
@@ -238,9 +304,7 @@ void Group::DropMember(ModelObject& member) {
     member.m_nMemberNumber = 0;
     m_bSaved = false;
     m_pMembers->visit(member.GetKind(), [&member, nNumber](auto& table) {
-        auto it = table.mapByName.find(std::wstring_view(member.m_strName));
-        if (it != table.mapByName.end() && static_cast<ModelObject*>(it->second) == &member)
-            table.mapByName.erase(it);
+        table.mapByName.erase(member);
         // Last: this may release the last handle on the member.
         auto itNumber = table.findNumber(nNumber);
         if (itNumber != table.vecByNumber.end()) {
@@ -256,14 +320,11 @@ bool Group::RenameMember(ModelObject& member, const std::wstring& strName) {
         typedef typename std::decay_t<decltype(table)>::Type T;
         if (!strName.empty() && table.find(strName))
             return false;
-        if (!member.m_strName.empty()) {
-            auto it = table.mapByName.find(std::wstring_view(member.m_strName));
-            if (it != table.mapByName.end() && static_cast<ModelObject*>(it->second) == &member)
-                table.mapByName.erase(it);
-        }
+        if (!member.m_strName.empty())
+            table.mapByName.erase(member);
         member.m_strName = strName;
         if (!strName.empty())
-            table.mapByName[std::wstring_view(member.m_strName)] = static_cast<T*>(&member);
+            table.mapByName.insert(static_cast<T*>(&member));
         m_bSaved = false;
         return true;
     });

@@ -5,6 +5,9 @@
 #include "standin_host/StandIn.h"
 
 #include "host/TorvaException.h"
+#include "standin_host/DimensionSet.h"
+
+#include <memory>
 
 namespace standin {
 
@@ -108,6 +111,78 @@ Values OneValuePerOrigin(const zkfoundation::DimensionSetSmPtr& pDims, Arena* pA
     return vec;
 }
 } // namespace
+
+namespace {
+
+//! Triangles freshly shaped by stand-in sets, one for each set's parameters
+//! met last on this thread (an import alternates two shapes).
+class PristineShapes {
+public:
+    //! The pristine triangle of \p dims' parameters; null for a set of another host.
+    const StoredTriangle* find(const zkfoundation::DimensionSetProt& dims) {
+        if (dynamic_cast<const StandinDimensionSet*>(&dims) == nullptr)
+            return nullptr;
+        const Key key{dims.GetLastOrigin(), dims.GetLastDevelopment(), dims.GetLastCalendar(),
+                      dims.GetSamplingPeriod(), dims.GetFirstYear()};
+        for (Entry& entry : m_aEntries)
+            if (entry.pTriangle && entry.key == key)
+                return entry.pTriangle.get();
+        Entry& entry = m_aEntries[m_nNext];
+        m_nNext = (m_nNext + 1) % kEntries;
+        // Shaped by a set of its own, which no one else holds: the copies share it.
+        entry.key = key;
+        entry.pTriangle.reset();
+        entry.pTriangle.reset(new StoredTriangle(zkfoundation::DimensionFactory::CreateDimensionSet(dims), nullptr));
+        return entry.pTriangle.get();
+    }
+
+private:
+    struct Key {
+        int nLastOrigin, nLastDevelopment, nLastCalendar, nSamplingPeriod, nFirstYear;
+        bool operator==(const Key& o) const {
+            return nLastOrigin == o.nLastOrigin && nLastDevelopment == o.nLastDevelopment &&
+                   nLastCalendar == o.nLastCalendar && nSamplingPeriod == o.nSamplingPeriod &&
+                   nFirstYear == o.nFirstYear;
+        }
+    };
+    struct Entry {
+        Key key{};
+        std::unique_ptr<StoredTriangle> pTriangle;
+    };
+    static constexpr std::size_t kEntries = 4;
+    Entry m_aEntries[kEntries];
+    std::size_t m_nNext = 0;
+};
+
+//! Whether a pristine triangle is being made (it is shaped the long way).
+thread_local bool t_bMakingPristine = false;
+
+} // namespace
+
+StoredTriangle::StoredTriangle(const zkfoundation::DimensionSetSmPtr& pDims, zksysbase::CellSource* pSource) {
+    m_matrix.placeCellsIn(pSource);
+    if (!pDims)
+        return;
+    if (!t_bMakingPristine) {
+        thread_local PristineShapes t_shapes;
+        t_bMakingPristine = true;
+        const StoredTriangle* pPristine = nullptr;
+        try {
+            pPristine = t_shapes.find(*pDims);
+        } catch (...) {
+            t_bMakingPristine = false;
+            throw;
+        }
+        t_bMakingPristine = false;
+        if (pPristine != nullptr) {
+            m_matrix = pPristine->m_matrix;
+            Dimensions = pPristine->Dimensions;
+            return;
+        }
+    }
+    Shape(*pDims);
+    Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*pDims);
+}
 
 DataTriangle::DataTriangle(zkfoundation::DimensionSetSmPtr pDims, Arena* pArena)
     : ModelObject(Kind::Triangle, pArena), m_data(pDims, pArena) {}

@@ -187,13 +187,10 @@ private:
 class StoredTriangle final : public zkdata::DoubleTriangle {
 public:
     //! Freshly shaped by \p pDims (unshaped for null), its cells in \p pSource (null: the free store).
-    StoredTriangle(const zkfoundation::DimensionSetSmPtr& pDims, zksysbase::CellSource* pSource) {
-        m_matrix.placeCellsIn(pSource);
-        if (!!pDims) {
-            Shape(*pDims);
-            Dimensions = zkfoundation::DimensionFactory::CreateDimensionSet(*pDims);
-        }
-    }
+    //! The shape of a stand-in set is copied from a triangle shaped once for
+    //! sets of its parameters, with which the triangle shares its dimension
+    //! set until either would change it or hand it out.
+    StoredTriangle(const zkfoundation::DimensionSetSmPtr& pDims, zksysbase::CellSource* pSource);
     StoredTriangle(const StoredTriangle&) = delete;
     using DoubleTriangle::operator=;
     //! The triangle's dimension set, read without handing it out (GetDimensions

@@ -127,6 +127,79 @@ TEST_F(GroupTest, RenamingReKeysTheMemberInItsGroup) {
     EXPECT_TRUE(m_pManager->GetTriangleGroup(L"Renamed") == pGroup);
 }
 
+// Enough members that the table by name grows and names collide: after
+// renames and departures in a mixed order, every member is found under its
+// name and under no other, and the visit lists the named ones in joining order.
+TEST_F(GroupTest, ManyMembersStayFoundThroughRenamesAndDepartures) {
+    zkdata::ZkTriangleGroupSmPtr pGroup = AddGroup(L"G");
+    zkdata::ZkTriangleGroupSmPtr pOther = AddGroup(L"Other");
+    const int nCount = 300;
+    std::vector<zkdata::DataTriangleSmPtr> vecTriangles;
+    for (int k = 0; k < nCount; ++k)
+        vecTriangles.push_back(AddTriangle(pGroup, L"T" + std::to_wstring(k), {{1, 2, 3}, {4, 5}, {6}}));
+    // Every third is renamed, every fifth moves to the other group, every seventh is renamed to nothing.
+    std::vector<std::wstring> vecExpected(nCount);
+    for (int k = 0; k < nCount; ++k) {
+        vecExpected[k] = L"T" + std::to_wstring(k);
+        if (k % 3 == 0) {
+            vecExpected[k] = L"R" + std::to_wstring(k);
+            ASSERT_TRUE(vecTriangles[k]->GetDataObject()->SetName(vecExpected[k]));
+        }
+        if (k % 5 == 0) {
+            ASSERT_TRUE(vecTriangles[k]->GetDataObject()->AttachToGroup(pOther));
+            vecExpected[k].clear();
+        } else if (k % 7 == 0) {
+            ASSERT_TRUE(vecTriangles[k]->GetDataObject()->SetName(L""));
+            vecExpected[k].clear();
+        }
+    }
+    struct Visitor : standin::GroupVisitor {
+        std::vector<std::wstring> vecNames;
+        void VisitTriangle(const standin::DataTriangle& triangle) override { vecNames.push_back(triangle.GetName()); }
+        void VisitPremiums(const standin::PremiumsObject&) override {}
+        void VisitExposure(const standin::ExposureObject&) override {}
+        void VisitModellingSet(const standin::ModellingSet&) override {}
+    } visitor;
+    AsGroup(pGroup).VisitNamed(visitor);
+    std::vector<std::wstring> vecNamed;
+    for (int k = 0; k < nCount; ++k) {
+        const std::wstring strOld = L"T" + std::to_wstring(k);
+        if (vecExpected[k].empty()) {
+            EXPECT_TRUE(!pGroup->GetTriangle(strOld)) << k;
+            EXPECT_TRUE(!pGroup->GetTriangle(L"R" + std::to_wstring(k))) << k;
+            continue;
+        }
+        vecNamed.push_back(vecExpected[k]);
+        EXPECT_TRUE(pGroup->GetTriangle(vecExpected[k]) == vecTriangles[k]) << k;
+        if (vecExpected[k] != strOld) {
+            EXPECT_TRUE(!pGroup->GetTriangle(strOld)) << k;
+        }
+    }
+    EXPECT_EQ(visitor.vecNames, vecNamed);
+    EXPECT_TRUE(pOther->GetTriangle(L"R15") == vecTriangles[15]);
+    EXPECT_TRUE(pOther->GetTriangle(L"T5") == vecTriangles[5]);
+}
+
+// New triangles of one shape share the set they were shaped by until one
+// hands it out: what is done to one triangle's set is done to its own only.
+TEST_F(GroupTest, NewTrianglesOfOneShapeKeepTheirSetsApart) {
+    const zkfoundation::DimensionSetSmPtr pDims = Square(5);
+    const zkdata::DataTriangleSmPtr pFirst = zkdata::TriangleGroupMemberFactory::CreateTriangle(pDims);
+    const zkdata::DataTriangleSmPtr pSecond = zkdata::TriangleGroupMemberFactory::CreateTriangle(pDims);
+    ASSERT_TRUE(pFirst->GetData().GetDimensions()->LimitDevelopment(2));
+    EXPECT_EQ(pFirst->GetData().GetDimensions()->GetLastDevelopment(), 2);
+    EXPECT_EQ(pSecond->GetData().GetDimensions()->GetLastDevelopment(), 4);
+    EXPECT_EQ(pDims->GetLastDevelopment(), 4);
+    const zkdata::DataTriangleSmPtr pThird = zkdata::TriangleGroupMemberFactory::CreateTriangle(pDims);
+    EXPECT_EQ(pThird->GetData().GetDimensions()->GetLastDevelopment(), 4);
+    EXPECT_EQ(RowsOf(pThird->GetData()), RowsOf(zkdata::DoubleTriangle(*pDims)));
+    // A set changed after a triangle was made shapes the next one as it is now.
+    ASSERT_TRUE(pDims->LimitDevelopment(1));
+    const zkdata::DataTriangleSmPtr pFourth = zkdata::TriangleGroupMemberFactory::CreateTriangle(pDims);
+    EXPECT_EQ(pFourth->GetData().GetDimensions()->GetLastDevelopment(), 1);
+    EXPECT_EQ(RowsOf(pFourth->GetData()), RowsOf(zkdata::DoubleTriangle(*pDims)));
+}
+
 TEST_F(GroupTest, AttachingToAnotherGroupMovesTheMember) {
     zkdata::ZkTriangleGroupSmPtr pFirst = AddGroup(L"First");
     zkdata::ZkTriangleGroupSmPtr pSecond = AddGroup(L"Second");
