@@ -1,37 +1,7 @@
 // The packed forms of cells and values.
 #include "document_store/CellCodec.h"
 
-#include <cmath>
-
 namespace docstore {
-
-namespace codec {
-
-namespace {
-//! 2^53: integral doubles below it in magnitude are exact as integers.
-constexpr double kExactIntegers = 9007199254740992.0;
-} // namespace
-
-std::uint64_t valueCode(double d) {
-    if (!(std::fabs(d) < kExactIntegers))
-        return 1; // also NaN
-    const std::int64_t n = static_cast<std::int64_t>(d);
-    if (static_cast<double>(n) != d || (n == 0 && std::signbit(d)))
-        return 1;
-    const std::uint64_t nZigzag = (static_cast<std::uint64_t>(n) << 1) ^ (n < 0 ? ~std::uint64_t(0) : 0);
-    return nZigzag << 1;
-}
-
-unsigned char* putVarint(unsigned char* p, std::uint64_t u) {
-    while (u >= 0x80) {
-        *p++ = static_cast<unsigned char>(u | 0x80);
-        u >>= 7;
-    }
-    *p++ = static_cast<unsigned char>(u);
-    return p;
-}
-
-} // namespace codec
 
 std::size_t cellCount(const zkdata::DoubleTriangle& data) {
     std::size_t nCells = 0;

@@ -4,6 +4,7 @@
 
 #include "standin_host/StandIn.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,10 +59,29 @@ double readDouble(const unsigned char* p);
 // --- definitions
 
 namespace codec {
+//! 2^53: integral doubles below it in magnitude are exact as integers.
+constexpr double kExactIntegers = 9007199254740992.0;
+
 //! The value's varint u (see packCells), or 1 when the value goes as a double.
-std::uint64_t valueCode(double d);
+inline std::uint64_t valueCode(double d) {
+    if (!(std::fabs(d) < kExactIntegers))
+        return 1; // also NaN
+    const std::int64_t n = static_cast<std::int64_t>(d);
+    if (static_cast<double>(n) != d || (n == 0 && std::signbit(d)))
+        return 1;
+    const std::uint64_t nZigzag = (static_cast<std::uint64_t>(n) << 1) ^ (n < 0 ? ~std::uint64_t(0) : 0);
+    return nZigzag << 1;
+}
+
 //! Writes \p u as a varint at \p p; answers the end.
-unsigned char* putVarint(unsigned char* p, std::uint64_t u);
+inline unsigned char* putVarint(unsigned char* p, std::uint64_t u) {
+    while (u >= 0x80) {
+        *p++ = static_cast<unsigned char>(u | 0x80);
+        u >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(u);
+    return p;
+}
 //! Writes the cell \p k (\p d, \p bFlag): its flag bit in \p pFlags (zeroed
 //! before), its value at \p p; answers the end of the value.
 inline unsigned char* putCell(unsigned char* pFlags, std::size_t k, double d, bool bFlag, unsigned char* p) {

@@ -405,7 +405,22 @@ void DocumentFile::close() {
     dropConnection();
 }
 
+void DocumentFile::startLogWriteback() {
+#if defined(__linux__)
+    // (SQLite locks the shared-memory file and the database, never the log:
+    // closing this descriptor lets go of none of its locks.)
+    if (m_nLogFd < 0)
+        m_nLogFd = ::open((m_strPath + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_nLogFd >= 0)
+        ::sync_file_range(m_nLogFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void DocumentFile::dropConnection() {
+    if (m_nLogFd >= 0) {
+        ::close(m_nLogFd);
+        m_nLogFd = -1;
+    }
     if (!m_pDb)
         return;
     if (m_bRemoved || hasMoved()) {

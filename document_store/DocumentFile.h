@@ -89,6 +89,10 @@ public:
     //! Goes back to a rollback journal when this writer was the last program
     //! with the document open, and closes the connection.
     void close();
+    //! Asks the system to start writing what the write-ahead log holds to the
+    //! disk, without waiting, so that the commit's sync of the log finds
+    //! little left to write. Only a hint (where the system has none, nothing).
+    void startLogWriteback();
 
     //! \p e as the StoreError of this document (\p strDoing says what it did).
     [[noreturn]] void raise(const SqliteError& e, const std::string& strDoing) const;
@@ -151,6 +155,7 @@ private:
     bool m_bRemoved = false;  //!< removeFiles unlinked the document's files
     int m_nReopens = 0;       //!< how often the file was removed or replaced while the store waited
     bool m_bWaitNoticed = false;
+    int m_nLogFd = -1; //!< the write-ahead log, opened to read for startLogWriteback; -1: not open
     std::chrono::steady_clock::time_point m_tWaitEnd; //!< when waiting for the write lock ends
 };
 

@@ -19,6 +19,8 @@ namespace {
 
 //! Variable lists set one after the other that go to the writer as one job at most.
 constexpr std::size_t kListsPerJob = 256;
+//! Groups written between two hints to write the log out (a few MB of it).
+constexpr int kGroupsPerWriteback = 256;
 
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
@@ -293,6 +295,10 @@ bool DocumentStore::runJob(WriteJob& job, bool bSavepoint) {
         switch (job.kind) {
         case WriteJob::Group:
             m_pRowWriter->storeGroup(db(), m_pEncoder->encodeGroup(db(), job.group));
+            if (++m_nGroupsSinceWriteback == kGroupsPerWriteback) {
+                m_nGroupsSinceWriteback = 0;
+                m_pFile->startLogWriteback();
+            }
             break;
         case WriteJob::Variables:
             m_pRowWriter->storeVariables(db(), m_pEncoder->encodeVariables(job.variables));

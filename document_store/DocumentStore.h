@@ -218,6 +218,7 @@ private:
     std::unique_ptr<RowEncoder> m_pEncoder; //!< the caller's thread's
     std::unique_ptr<RowWriter> m_pRowWriter; //!< whoever holds the connection
     bool m_bBackground = false;
+    int m_nGroupsSinceWriteback = 0; //!< whoever holds the connection's
     std::unique_ptr<Writer> m_pWriter;
     //! Variable lists not yet handed to the writer (see OnVariablesSet).
     std::unique_ptr<WriteJob> m_pPendingVariables;
