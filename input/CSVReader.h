@@ -64,11 +64,14 @@ public:
     //! follows, or with \p bCarriageReturn a CRLF.
     //! \pre nLength is at most kMaxLineLength.
     void takeAheadLine(std::size_t nLength, bool bCarriageReturn) {
-        const char* const pStart = m_pBuffer.get() + m_nBufferPos;
-        const std::size_t nWithReturn = nLength + (bCarriageReturn ? 1 : 0);
-        m_nBufferPos += nWithReturn + 1;
-        takeLine(pStart, nWithReturn, nWithReturn, bCarriageReturn);
+        // As takeLine for a line of the buffer after the first (no mark to strip).
+        m_line = std::string_view(m_pBuffer.get() + m_nBufferPos, nLength);
         m_bLineInBuffer = true;
+        m_nBufferPos += nLength + (bCarriageReturn ? 2 : 1);
+        m_bLineTooLong = false;
+        m_nLineLength = nLength;
+        m_dBytesRead += static_cast<double>(nLength) + 1.0;
+        ++m_nLineNumber;
     }
     //! Plain split at every comma into \p row, which gets exactly \p nCount
     //! slots. \return the number of fields filled; 0 at the end of the file,
