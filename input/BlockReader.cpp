@@ -216,8 +216,9 @@ void noteLongLine(RowAccount& account, const CSVReader& reader) {
     const std::string_view strLine = reader.currentLine();
     account.addRow(UnusedReason::LineTooLong, reader.fileName(), reader.lineNumber(), leadingField(strLine, 0),
                    leadingField(strLine, 1),
-                   std::string(strLine.substr(0, kLongLineExcerpt)) + "... [a line of " + std::to_string(reader.lineLength()) +
-                       " bytes; a line may hold " + std::to_string(CSVReader::kMaxLineLength) + "]");
+                   std::string(strLine.substr(0, kLongLineExcerpt)) + "... [a line of " +
+                       std::to_string(reader.lineLength()) + " bytes; a line may hold " +
+                       std::to_string(CSVReader::kMaxLineLength) + "]");
 }
 
 void CompanyDirectory::readHeader(std::vector<std::string>& vecNames, int nColumns) {

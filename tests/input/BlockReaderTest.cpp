@@ -162,7 +162,8 @@ std::string readOneRow(const std::string& strRow, bool bSingleValued) {
         const RowFigure eFigure = reader.readFigure(bSingleValued, kYears, nOrigin, nDevelopment, dValue);
         os << " figure " << static_cast<int>(eFigure);
         if (eFigure == RowFigure::Cell)
-            os << " " << nOrigin << "/" << nDevelopment << "=" << dValue << (dValue == 0.0 && std::signbit(dValue) ? " (minus)" : "");
+            os << " " << nOrigin << "/" << nDevelopment << "=" << dValue
+               << (dValue == 0.0 && std::signbit(dValue) ? " (minus)" : "");
     }
     ambest::RowAccount block;
     ambest::YearsFound years;
