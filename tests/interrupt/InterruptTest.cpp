@@ -221,8 +221,12 @@ TEST_F(InterruptTest, ASecondCtrlCLeavesTheStateBeforeOrWholeGroups) {
         const bool bRemoved = Contains(outcome.strErr, "tgimport: quit at once; " + strDocument +
                                                            ", which this import made, is removed\n");
         EXPECT_TRUE(bNew || !bRemoved) << outcome.strErr;
-        EXPECT_EQ(bRemoved, !fs::exists(dir() / strDocument)) << outcome.strErr;
-        if (bRemoved) {
+        // A stop before the first group was kept leaves a new document out
+        // before the second Ctrl-C comes: nothing is left for that to remove.
+        const bool bNeverKept =
+            bNew && !bRemoved && Contains(outcome.strErr, "the document " + strDocument + " is unchanged\n");
+        EXPECT_EQ(bRemoved || bNeverKept, !fs::exists(dir() / strDocument)) << outcome.strErr;
+        if (bRemoved || bNeverKept) {
             for (const char* szSuffix : {"-wal", "-shm", "-journal"})
                 EXPECT_FALSE(fs::exists(dir() / (strDocument + szSuffix))) << szSuffix;
             continue;
