@@ -191,7 +191,7 @@ private:
     void cells(GroupImage::Triangle& row, const zkdata::DoubleTriangle& data, const zkfoundation::DimensionSetProt* pOwn) {
         if (!hasFreshShape(data, pOwn))
             throw std::runtime_error("the triangle " + utf8(std::wstring(m_image.texts.view(row.name))) +
-                                     " of the group " + utf8(m_group.Name()) +
+                                     " of the group " + utf8(std::wstring(m_group.Name())) +
                                      " has rows its dimension set does not describe");
         if (pOwn != nullptr) {
             row.bShaped = true;
@@ -223,7 +223,7 @@ private:
     void member(GroupImage::Member& row, const standin::ModelObject* pObject) {
         if (!pObject)
             return;
-        const std::wstring& strName = pObject->Name();
+        const std::wstring_view strName = pObject->Name();
         row.nMember = pObject->GetGroup() == &m_group && !strName.empty() ? pObject->GetMemberID().nMemberID : 0;
         row.name = m_image.texts.add(strName);
     }
@@ -234,8 +234,8 @@ private:
         if (vecBits.empty() || everyCellFilled(vecBits, row.nCells))
             return;
         if (vecBits.size() != (row.nCells + 7) / 8)
-            throw std::runtime_error("the record of filled cells of the triangle " + utf8(triangle.Name()) +
-                                     " of the group " + utf8(m_group.Name()) + " holds " +
+            throw std::runtime_error("the record of filled cells of the triangle " + utf8(std::wstring(triangle.Name())) +
+                                     " of the group " + utf8(std::wstring(m_group.Name())) + " holds " +
                                      std::to_string(vecBits.size()) + " bytes for " + std::to_string(row.nCells) +
                                      " cells");
         row.nFilledAt = m_image.vecFilled.size();
@@ -271,7 +271,7 @@ void captureGroup(const standin::Group& group, GroupImage& image) {
     const unsigned nID = group.GetID();
     const zkfoundation::DimensionSetSmPtr& pDims = group.GetDimensions();
     if (nID == 0 || !pDims)
-        throw std::runtime_error("the group " + utf8(group.Name()) + " has no id or no dimensions");
+        throw std::runtime_error("the group " + utf8(std::wstring(group.Name())) + " has no id or no dimensions");
     image.clear();
     image.nID = nID;
     image.name = image.texts.add(group.Name());

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace docstore {
@@ -22,7 +23,7 @@ struct TextBlock {
     };
     std::wstring strChars;
 
-    Text add(const std::wstring& str) {
+    Text add(std::wstring_view str) {
         const Text text{static_cast<std::uint32_t>(strChars.size()), static_cast<std::uint32_t>(str.size())};
         strChars += str;
         return text;

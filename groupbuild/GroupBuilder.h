@@ -125,6 +125,10 @@ private:
     void addNormalisedSets(GroupBuild& build);
     void setPremiumsOfSets(GroupBuild& build);
     bool buildVariables(GroupBuild& build, const DirectoryRecord& record);
+    //! The variables of a group that had none: the first \p nCount pairs of
+    //! \p record's and the computed names and values.
+    bool buildNewVariables(GroupBuild& build, const DirectoryRecord& record, const std::vector<std::wstring>& vecNames,
+                           const std::vector<std::string>& vecValues, std::size_t nCount);
     //! The computed variables, in their order: names into \p vecNames, values into \p vecValues.
     void computeVariables(GroupBuild& build, std::vector<std::wstring>& vecNames, std::vector<std::string>& vecValues);
     //! The build fails with the group name followed by \p szMessage; \return false.
@@ -154,6 +158,18 @@ private:
     std::vector<std::wstring> m_vecGrossTriangleNames;
     //! The working records of the build under way.
     FilledByName m_filledByName;
+    //! The variables of a directory record, made once for all the groups of its company.
+    struct DirectoryVariables {
+        bool bValid = false;
+        std::vector<std::wstring> vecHeader; //!< the record they were made of (as many names as values)
+        std::vector<std::string> vecValues;
+        std::vector<TGVariable> vecVars; //!< for each pair; no name for an empty value
+        //! Makes the variables anew unless \p record is the one they were made of; \return whether it did.
+        bool refresh(const DirectoryRecord& record);
+    };
+    DirectoryVariables m_directoryVariables;
+    //! The variable list of a new group; its entries are kept from group to group.
+    std::vector<TGVariable> m_vecNewVariables;
 };
 
 //! Get-or-create of a member: \p pFound when it is there, else the object

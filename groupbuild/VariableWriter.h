@@ -35,6 +35,9 @@ public:
     //! \return false when the host refuses the node.
     bool AddTGVar(const std::wstring& strName, const std::string& strValue, std::vector<zkfoundation::TGVariable>& vecVars,
                   bool bUpdate);
+    //! The variable AddTGVar makes of \p strName and a value that is not
+    //! empty: \p strValue cut to 30 characters, split at its backslashes.
+    static zkfoundation::TGVariable makeVariable(const std::wstring& strName, const std::string& strValue);
 
     //! The formatting streams of the values.
     NumberStreams& streams() { return m_streams; }

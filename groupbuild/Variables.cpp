@@ -121,11 +121,8 @@ bool VariableWriter::AddTGVar(const std::wstring& strName, const std::string& st
     // fresh import of the same files would not have it.
     if (strValue.empty() && std::none_of(vecVars.begin(), vecVars.end(), sameName))
         return true;
-    std::wstring strWide = zksysbase::ZkStringUtil::ConvertStringToWString(strValue);
-    if (strWide.size() > kMaxVariableText)
-        strWide.resize(kMaxVariableText);
     // One variable serves the registration and the list.
-    TGVariable newVar(strName, strWide);
+    TGVariable newVar = makeVariable(strName, strValue);
     if (!m_manager.AddVarNode(newVar))
         return false;
 
@@ -140,6 +137,29 @@ bool VariableWriter::AddTGVar(const std::wstring& strName, const std::string& st
     }
     if (!bReplaced)
         vecVars.push_back(std::move(newVar));
+    return true;
+}
+
+TGVariable VariableWriter::makeVariable(const std::wstring& strName, const std::string& strValue) {
+    std::wstring strWide = zksysbase::ZkStringUtil::ConvertStringToWString(strValue);
+    if (strWide.size() > kMaxVariableText)
+        strWide.resize(kMaxVariableText);
+    return TGVariable(strName, strWide);
+}
+
+bool GroupBuilder::DirectoryVariables::refresh(const DirectoryRecord& record) {
+    const std::size_t nCount = std::min(record.m_vecGeneralInfoHeader.size(), record.m_vecGeneralInfoValues.size());
+    if (bValid && vecHeader.size() == nCount && vecValues.size() == nCount &&
+        std::equal(vecHeader.begin(), vecHeader.end(), record.m_vecGeneralInfoHeader.begin()) &&
+        std::equal(vecValues.begin(), vecValues.end(), record.m_vecGeneralInfoValues.begin()))
+        return false;
+    vecHeader.assign(record.m_vecGeneralInfoHeader.begin(), record.m_vecGeneralInfoHeader.begin() + nCount);
+    vecValues.assign(record.m_vecGeneralInfoValues.begin(), record.m_vecGeneralInfoValues.begin() + nCount);
+    vecVars.assign(nCount, TGVariable());
+    for (std::size_t k = 0; k < nCount; ++k)
+        if (!vecValues[k].empty())
+            vecVars[k] = VariableWriter::makeVariable(vecHeader[k], vecValues[k]);
+    bValid = true;
     return true;
 }
 
@@ -214,8 +234,8 @@ bool GroupBuilder::buildVariables(GroupBuild& build, const DirectoryRecord& reco
     const std::vector<std::wstring>& vecHeader = record.m_vecGeneralInfoHeader;
     const std::vector<std::string>& vecRecord = record.m_vecGeneralInfoValues;
     const std::size_t nCount = std::min(vecHeader.size() + vecNames.size(), vecRecord.size() + vecValues.size());
-    if (build.vecVars.empty())
-        build.vecVars.reserve(nCount);
+    if (!build.bUpdate)
+        return buildNewVariables(build, record, vecNames, vecValues, nCount);
     for (std::size_t k = 0; k < nCount; ++k) {
         const std::wstring& strName = k < vecHeader.size() ? vecHeader[k] : vecNames[k - vecHeader.size()];
         const std::string& strValue = k < vecRecord.size() ? vecRecord[k] : vecValues[k - vecRecord.size()];
@@ -223,6 +243,49 @@ bool GroupBuilder::buildVariables(GroupBuild& build, const DirectoryRecord& reco
             return failBuild(build, L": failed in AddVarNode()");
     }
     if (!m_manager.SetTGVars(build.id, build.vecVars, 0, 0))
+        return failBuild(build, L": failed in SetTGVars()");
+    return true;
+}
+
+bool GroupBuilder::buildNewVariables(GroupBuild& build, const DirectoryRecord& record,
+                                     const std::vector<std::wstring>& vecNames, const std::vector<std::string>& vecValues,
+                                     std::size_t nCount) {
+    // What AddTGVar does for a group without variables, in a list kept from
+    // group to group: the directory's variables, the same for every group of
+    // a company, are copied into entries that already have room for them.
+    m_directoryVariables.refresh(record);
+    std::vector<TGVariable>& vecVars = m_vecNewVariables;
+    std::size_t nUsed = 0;
+    auto put = [&](auto&& var) {
+        if (nUsed < vecVars.size())
+            vecVars[nUsed] = std::forward<decltype(var)>(var);
+        else
+            vecVars.push_back(std::forward<decltype(var)>(var));
+        ++nUsed;
+    };
+    const std::vector<std::wstring>& vecHeader = record.m_vecGeneralInfoHeader;
+    const std::vector<std::string>& vecRecord = record.m_vecGeneralInfoValues;
+    const std::size_t nFromDirectory = std::min(nCount, m_directoryVariables.vecVars.size());
+    for (std::size_t k = 0; k < nCount; ++k) {
+        const std::string& strValue = k < vecRecord.size() ? vecRecord[k] : vecValues[k - vecRecord.size()];
+        if (strValue.empty())
+            continue;
+        if (k < nFromDirectory) {
+            const TGVariable& var = m_directoryVariables.vecVars[k];
+            if (!m_manager.AddVarNode(var))
+                return failBuild(build, L": failed in AddVarNode()");
+            put(var);
+            continue;
+        }
+        const std::wstring& strName = k < vecHeader.size() ? vecHeader[k] : vecNames[k - vecHeader.size()];
+        TGVariable var = VariableWriter::makeVariable(strName, strValue);
+        if (!m_manager.AddVarNode(var))
+            return failBuild(build, L": failed in AddVarNode()");
+        put(std::move(var));
+    }
+    if (vecVars.size() > nUsed)
+        vecVars.erase(vecVars.begin() + static_cast<std::ptrdiff_t>(nUsed), vecVars.end());
+    if (!m_manager.SetTGVars(build.id, vecVars, 0, 0))
         return failBuild(build, L": failed in SetTGVars()");
     return true;
 }

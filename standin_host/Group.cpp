@@ -42,7 +42,7 @@ public:
             const Slot& slot = m_vecSlots[k];
             if (slot.pMember == nullptr)
                 return nullptr;
-            if (slot.nHash == nHash && std::wstring_view(ModelAccess::Name(*slot.pMember)) == strName)
+            if (slot.nHash == nHash && ModelAccess::Name(*slot.pMember) == strName)
                 return slot.pMember;
         }
     }
@@ -322,7 +322,7 @@ bool Group::RenameMember(ModelObject& member, const std::wstring& strName) {
             return false;
         if (!member.m_strName.empty())
             table.mapByName.erase(member);
-        member.m_strName = strName;
+        member.m_strName.assign(strName.data(), strName.size());
         if (!strName.empty())
             table.mapByName.insert(static_cast<T*>(&member));
         m_bSaved = false;

@@ -40,19 +40,19 @@ zkdata::DataStoreProt* ModelObject::GetStore() {
 }
 
 bool ModelObject::SetName(const std::wstring& strName) {
-    if (strName == m_strName)
+    if (std::wstring_view(strName) == std::wstring_view(m_strName))
         return true;
     if (m_kind == Kind::Group) {
         Group& group = static_cast<Group&>(*this);
         if (group.m_pManager && !group.m_pManager->renameGroup(group, strName))
             return false;
-        m_strName = strName;
+        m_strName.assign(strName.data(), strName.size());
         Touch();
         return true;
     }
     if (m_pGroup)
         return m_pGroup->RenameMember(*this, strName);
-    m_strName = strName;
+    m_strName.assign(strName.data(), strName.size());
     return true;
 }
 

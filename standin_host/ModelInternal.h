@@ -6,6 +6,7 @@
 
 #include <locale>
 #include <string>
+#include <string_view>
 
 namespace standin {
 
@@ -26,7 +27,7 @@ struct ModelAccess {
     }
     static zksysbase::RefCounterProt* SelfCounter(const ModelObject& object) { return object.m_pSelfCounter; }
     //! The object's name without a copy.
-    static const std::wstring& Name(const ModelObject& object) { return object.m_strName; }
+    static std::wstring_view Name(const ModelObject& object) { return object.m_strName; }
 };
 
 //! UTF-8 text of \p str, for the call log.

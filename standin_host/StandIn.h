@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -109,9 +110,9 @@ public:
     //! A member's store is its group's; null for a free member.
     zkdata::DataStoreProt* GetStore() override;
     zkdata::MemberIdentityProt* GetIdentity() override { return &m_identity; }
-    std::wstring GetName() const override { return m_strName; }
+    std::wstring GetName() const override { return std::wstring(m_strName.data(), m_strName.size()); }
     //! The name without a copy; valid until the object is renamed or goes.
-    const std::wstring& Name() const { return m_strName; }
+    std::wstring_view Name() const { return m_strName; }
     //! Renames and re-keys the object in its group (a group: in its manager).
     //! False, name unchanged, when another object of the same kind there has the name.
     bool SetName(const std::wstring& strName) override;
@@ -126,7 +127,8 @@ public:
     Arena* GetArena() const { return m_pArena; }
 
 protected:
-    ModelObject(Kind kind, Arena* pArena) : m_identity(*this), m_kind(kind), m_pArena(pArena) {}
+    ModelObject(Kind kind, Arena* pArena)
+        : m_identity(*this), m_kind(kind), m_pArena(pArena), m_strName(zksysbase::CellAllocator<wchar_t>(pArena)) {}
     //! Marks the owning group changed (not saved).
     void Touch();
 
@@ -146,7 +148,8 @@ private:
     Identity m_identity;
     Kind m_kind;
     Arena* m_pArena; //!< kept alive by the object's counter
-    std::wstring m_strName;
+    //! In the object's arena, as its other memory.
+    std::basic_string<wchar_t, std::char_traits<wchar_t>, zksysbase::CellAllocator<wchar_t>> m_strName;
     Group* m_pGroup = nullptr;
     unsigned m_nMemberNumber = 0;
     zksysbase::RefCounterProt* m_pSelfCounter = nullptr; //!< the counter of the handle made with the object
