@@ -171,8 +171,9 @@ void DocumentFile::openSchema() {
         // to write (and the pages are not held twice, in the cache and in the
         // system's page cache).
         m_pDb->exec(m_mode == Mode::ReadOnly ? "PRAGMA cache_size=-8192" : "PRAGMA cache_size=-16384");
-        // The savepoint around each saved group journals the pages it
-        // changes; in memory, not in a temporary file.
+        // A savepoint (around a change written at once) and a statement that
+        // may be undone alone journal the pages they change; in memory, not
+        // in a temporary file.
         m_pDb->exec("PRAGMA temp_store=MEMORY");
     } catch (const SqliteError& e) {
         raise(e, "reading it");

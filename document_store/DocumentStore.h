@@ -7,13 +7,15 @@
 // variables, and a batch-update bracket is one transaction. Brackets may
 // nest (a host may wrap a whole import in one); only the outermost commits.
 //
-// With background writes on, the changes made inside an update are encoded on
-// the calling thread into write jobs and written, in the order of the calls,
-// by one writer thread of the store's own (Writer.h); the observer calls then
-// answer before the write happens. Everything that reads the document or
-// ends the update first waits for the writer (rollback drops the jobs not yet
-// written). A write that fails is noted in observerError, every later job of
-// that update is skipped, and the update can then only be rolled back.
+// With background writes on, the changes made inside an update are copied on
+// the calling thread into write jobs (GroupImage.h), which one writer thread
+// of the store's own (Writer.h) encodes and writes in the order of the calls,
+// and the outermost endUpdate's commit runs there too; the observer calls
+// then answer before the write happens. Everything that reads the document
+// or ends the update first waits for the writer (rollback drops the jobs not
+// yet written). A write that fails is noted in observerError, every later job
+// of that update is skipped, and the update can then only be rolled back
+// (which is why the writer's jobs need no savepoint of their own).
 //
 // The parts, each in a file pair of its own: DocumentFile (the file's
 // opening, write lock, removal and closing), CellCodec (the blobs), ListCodec
