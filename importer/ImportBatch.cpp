@@ -285,11 +285,14 @@ AMBestImporter::BlockEnd AMBestImporter::importFile(Batch& batch, BlockReadAhead
             TriangleAndTrTypeDetails& entry = m_vecTriangles.back();
             if (bKeepFilled)
                 entry.filled = FilledRecord::noCellOf(entry.triangle);
+            const zksysbase::DoubleCell* pFirst =
+                entry.triangle.GetOriginCount() > 0 ? entry.triangle.Row(0).begin() : nullptr;
             for (std::size_t n = run.nFirstCell; n < run.nFirstCell + run.nCells; ++n) {
                 const ReadCell& cell = pRead->vecCells[n];
-                entry.triangle.SetCell(cell.nOrigin, cell.nDevelopment, zksysbase::DoubleCell(cell.dValue));
+                zksysbase::DoubleCell& target = entry.triangle.Cell(cell.nOrigin, cell.nDevelopment);
+                target = zksysbase::DoubleCell(cell.dValue);
                 if (bKeepFilled)
-                    entry.filled.fill(entry.triangle, cell.nOrigin, cell.nDevelopment);
+                    entry.filled.fillAt(static_cast<std::size_t>(&target - pFirst));
             }
             entry.filled.compact();
         }

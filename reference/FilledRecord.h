@@ -22,6 +22,12 @@ struct FilledRecord {
     static FilledRecord noCellOf(const zkdata::DoubleTriangle& data);
     //! Cell (\p nOrigin, \p nDevelopment) of \p data, which the record is of, is filled.
     void fill(const zkdata::DoubleTriangle& data, int nOrigin, int nDevelopment);
+    //! The cell \p nCell of the record's order (the triangle's cells lie so in
+    //! one block: the cell's offset from the first) is filled.
+    void fillAt(std::size_t nCell) {
+        if (nCell < vecCells.size())
+            vecCells[nCell] = 1;
+    }
     bool isFilled(const zkdata::DoubleTriangle& data, int nOrigin, int nDevelopment) const;
     //! No entries when every cell is filled.
     void compact();

@@ -382,6 +382,20 @@ zkdata::ModellingSetSmPtr Group::CreateAggregateDataset(
         zksysbase::DoubleCell* pOut = &sum.Cell(i, static_cast<int>(sum.Row(i).lowerBound()));
         for (std::size_t k = 0; k < vecData.size(); ++k)
             vecRows[k] = vecData[k]->Row(i).begin();
+        if (vecData.size() == 2) {
+            // The usual sum of two, in the same order of operations as below.
+            const zksysbase::DoubleCell* pA = vecRows[0];
+            const zksysbase::DoubleCell* pB = vecRows[1];
+            const double dWeightA = vecWeights[0];
+            const double dWeightB = vecWeights[1];
+            for (std::size_t j = 0; j < nSize; ++j) {
+                double dValue = 0.0;
+                dValue += dWeightA * pA[j].GetValue();
+                dValue += dWeightB * pB[j].GetValue();
+                pOut[j] = zksysbase::DoubleCell(dValue, pA[j].GetFlag() && pB[j].GetFlag());
+            }
+            continue;
+        }
         for (std::size_t j = 0; j < nSize; ++j) {
             double dValue = 0.0;
             bool bFlag = true;
