@@ -42,7 +42,7 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(plain_split quoted_split strip_quotes number_parse group_names batch batch_faults document)
+  targets=(plain_split quoted_split strip_quotes number_parse group_names data_rows batch batch_faults document)
 fi
 
 out="$root/out-fuzz"

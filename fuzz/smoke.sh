@@ -12,7 +12,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 status=0
-for target in plain_split quoted_split strip_quotes number_parse group_names batch batch_faults document; do
+for target in plain_split quoted_split strip_quotes number_parse group_names data_rows batch batch_faults document; do
   if "$out/fuzz/fuzz_$target" -runs=0 -timeout=30 -artifact_prefix="$scratch/$target-" \
        "$root/fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
     echo "fuzz_$target: $(ls "$root/fuzz/corpus/$target" | wc -l) seeds passed"
