@@ -49,10 +49,17 @@ bool everyCellFilled(const std::vector<unsigned char>& vecBits, std::size_t nCel
 }
 
 //! The rows already taken, by the object's address: an open-addressing
-//! table (a group refers to each of its hundred or so members a few times).
+//! table (a group's modelling sets refer to its few dozen triangles, premiums
+//! and exposures a few times each). Its slots are the thread's, kept from
+//! copy to copy.
 class KnownRows {
 public:
-    KnownRows() : m_vecSlots(kFirstSlots) {}
+    KnownRows() : m_vecSlots(threadSlots()) {
+        if (m_vecSlots.empty())
+            m_vecSlots.resize(kFirstSlots);
+        else
+            std::fill(m_vecSlots.begin(), m_vecSlots.end(), std::pair<const void*, long>(nullptr, -1));
+    }
 
     //! The row of \p p, or -1 when it has none yet.
     long find(const void* p) const {
@@ -71,7 +78,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFirstSlots = 512;
+    static constexpr std::size_t kFirstSlots = 128;
+
+    static std::vector<std::pair<const void*, long>>& threadSlots() {
+        thread_local std::vector<std::pair<const void*, long>> t_vecSlots;
+        return t_vecSlots;
+    }
 
     std::size_t slot(const void* p) const {
         const std::uint64_t n = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
@@ -91,7 +103,7 @@ private:
                 place(entry.first, entry.second);
     }
 
-    std::vector<std::pair<const void*, long>> m_vecSlots;
+    std::vector<std::pair<const void*, long>>& m_vecSlots;
     std::size_t m_nCount = 0;
 };
 
