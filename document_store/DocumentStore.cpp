@@ -19,8 +19,9 @@ namespace {
 
 //! Variable lists set one after the other that go to the writer as one job at most.
 constexpr std::size_t kListsPerJob = 256;
-//! Groups written between two hints to write the log out (a few MB of it).
-constexpr int kGroupsPerWriteback = 256;
+//! Groups or variable lists written between two hints to write the log out
+//! (a few MB of it, or less).
+constexpr std::size_t kRowsPerWriteback = 256;
 
 std::string utf8(const std::wstring& str) { return zksysbase::ZkStringUtil::ConvertWStringToString(str); }
 
@@ -295,13 +296,11 @@ bool DocumentStore::runJob(WriteJob& job, bool bSavepoint) {
         switch (job.kind) {
         case WriteJob::Group:
             m_pRowWriter->storeGroup(db(), m_pEncoder->encodeGroup(db(), job.group));
-            if (++m_nGroupsSinceWriteback == kGroupsPerWriteback) {
-                m_nGroupsSinceWriteback = 0;
-                m_pFile->startLogWriteback();
-            }
+            wroteRows(1);
             break;
         case WriteJob::Variables:
             m_pRowWriter->storeVariables(db(), m_pEncoder->encodeVariables(job.variables));
+            wroteRows(job.variables.vecLists.size());
             break;
         case WriteJob::Other:
             job.fnOther(db());
@@ -323,6 +322,14 @@ bool DocumentStore::runJob(WriteJob& job, bool bSavepoint) {
         }
         noteObserverError(strText);
         return false;
+    }
+}
+
+void DocumentStore::wroteRows(std::size_t nRows) {
+    m_nRowsSinceWriteback += nRows;
+    if (m_nRowsSinceWriteback >= kRowsPerWriteback) {
+        m_nRowsSinceWriteback = 0;
+        m_pFile->startLogWriteback();
     }
 }
 

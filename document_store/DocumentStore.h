@@ -202,6 +202,9 @@ private:
     //! writer's thread with background writes) and waits for its end; what it
     //! throws is thrown here. \pre no job of the update failed.
     void onWriter(const std::function<void(Database&)>& fnRun);
+    //! Counts \p nRows groups or variable lists written; every few hundred,
+    //! asks the system to start writing the log out (DocumentFile::startLogWriteback).
+    void wroteRows(std::size_t nRows);
     //! Hands the variable lists waiting for the writer over; false when a job of the update failed.
     bool pushPendingVariables();
 
@@ -220,7 +223,7 @@ private:
     std::unique_ptr<RowEncoder> m_pEncoder; //!< the caller's thread's
     std::unique_ptr<RowWriter> m_pRowWriter; //!< whoever holds the connection
     bool m_bBackground = false;
-    int m_nGroupsSinceWriteback = 0; //!< whoever holds the connection's
+    std::size_t m_nRowsSinceWriteback = 0; //!< whoever holds the connection's (see wroteRows)
     std::unique_ptr<Writer> m_pWriter;
     //! Variable lists not yet handed to the writer (see OnVariablesSet).
     std::unique_ptr<WriteJob> m_pPendingVariables;
