@@ -196,9 +196,12 @@ bool GroupBuilder::addMembers(GroupBuild& build, std::vector<TriangleAndTrTypeDe
 
         fillTail(entry, build.dims());
         toStoredForm(entry);
-        std::wstring strName = entry.strName;
-        if (entry.nTypeID == 1)
-            strName += entry.bStoreIncremental ? L"(I)" : L"(C)";
+        // The entry's name, but for the paid losses, which take their form's.
+        if (entry.nTypeID == 1) {
+            m_strPaidName.assign(entry.strName);
+            m_strPaidName += entry.bStoreIncremental ? L"(I)" : L"(C)";
+        }
+        const std::wstring& strName = entry.nTypeID == 1 ? m_strPaidName : entry.strName;
         const int nHostType = entry.nTypeID >= 0 ? entry.nTypeID : 0;
 
         DataTriangleSmPtr pTriangle =

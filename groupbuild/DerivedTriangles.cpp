@@ -10,6 +10,7 @@
 #include "reference/Vocabulary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace ambest {
@@ -262,6 +263,7 @@ bool GroupBuilder::addUltimateHeldPremiums(GroupBuild& build) {
 void GroupBuilder::addNormalisedSets(GroupBuild& build) {
     // Normalised modelling sets for the exposures present.
     std::vector<NormalisedSet> vecNormalised;
+    vecNormalised.reserve(std::size(kNormalisedByEP) + std::size(kNormalisedByEPG) + std::size(kNormalisedByNCR));
     if (ExposureObjectSmPtr pExposure = build.pGroup->GetExposure(kExpEPName); !!pExposure)
         appendNormalised(vecNormalised, kNormalisedByEP, pExposure);
     if (ExposureObjectSmPtr pExposure = build.pGroup->GetExposure(kExpEPGName); !!pExposure)
@@ -296,9 +298,12 @@ ModellingSetSmPtr GroupBuilder::AggregateTriangles(GroupBuild& build, DataTriang
                                                    double dWeightA, double dWeightB, const std::wstring& strName,
                                                    int nType, bool bIncremental, const FilledRecord& filled) {
     ZkTriangleGroupSmPtr pGroup = build.pGroup;
-    const std::vector<zkdata::DataTriangleConstSmPtr> vecTriangles{pA, pB};
-    const std::vector<double> vecWeights{dWeightA, dWeightB};
-    ModellingSetSmPtr pSet = pGroup->CreateAggregateDataset(vecTriangles, vecWeights, bIncremental, nType, 0);
+    // The operand lists are the builder's, so that they are allocated once;
+    // the handles go when the call is made.
+    m_vecOperands.assign({pA, pB});
+    m_vecWeights.assign({dWeightA, dWeightB});
+    ModellingSetSmPtr pSet = pGroup->CreateAggregateDataset(m_vecOperands, m_vecWeights, bIncremental, nType, 0);
+    m_vecOperands.clear();
     if (!pSet)
         return pSet;
     if (!pGroup->GetModellingSet(strName) && !pGroup->GetTriangle(strName)) {

@@ -170,6 +170,11 @@ private:
     DirectoryVariables m_directoryVariables;
     //! The variable list of a new group; its entries are kept from group to group.
     std::vector<TGVariable> m_vecNewVariables;
+    //! The operands of AggregateTriangles (empty between its calls) and their weights.
+    std::vector<zkdata::DataTriangleConstSmPtr> m_vecOperands;
+    std::vector<double> m_vecWeights;
+    //! The name of a paid-loss triangle, made of its entry's name and its form.
+    std::wstring m_strPaidName;
 };
 
 //! Get-or-create of a member: \p pFound when it is there, else the object
