@@ -1,6 +1,8 @@
 // The lists of a group's row as JSON text.
 #include "document_store/ListCodec.h"
 
+#include "standin_host/WideText.h"
+
 #include <charconv>
 
 namespace docstore {
@@ -8,25 +10,6 @@ namespace docstore {
 namespace {
 
 const char kHex[] = "0123456789abcdef";
-
-//! Appends the code point \p u (at most 0x10FFFF) in UTF-8.
-void appendCodePoint(std::string& str, char32_t u) {
-    if (u < 0x80) {
-        str += static_cast<char>(u);
-    } else if (u < 0x800) {
-        str += static_cast<char>(0xC0 | (u >> 6));
-        str += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        str += static_cast<char>(0xE0 | (u >> 12));
-        str += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        str += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        str += static_cast<char>(0xF0 | (u >> 18));
-        str += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        str += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        str += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
 
 //! Appends the ASCII character \p c, escaped as a JSON string's character with \p bJson.
 template <bool bJson>
@@ -48,21 +31,10 @@ template <bool bJson>
 void appendWide(std::wstring_view str, std::string& strOut) {
     strOut.reserve(strOut.size() + str.size());
     for (std::size_t i = 0; i < str.size(); ++i) {
-        char32_t n = static_cast<char32_t>(str[i]);
-        if (n < 0x80) {
-            appendAscii<bJson>(strOut, static_cast<unsigned char>(n));
-            continue;
-        }
-        // A 16-bit wchar_t (Windows) holds UTF-16: a surrogate pair is one character.
-        if (sizeof(wchar_t) == 2 && n >= 0xD800 && n <= 0xDBFF && i + 1 < str.size() &&
-            static_cast<char32_t>(str[i + 1]) >= 0xDC00 && static_cast<char32_t>(str[i + 1]) <= 0xDFFF) {
-            n = 0x10000 + ((n - 0xD800) << 10) + (static_cast<char32_t>(str[i + 1]) - 0xDC00);
-            ++i;
-        }
-        // Not a character: a surrogate or beyond Unicode.
-        if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF)
-            n = 0xFFFD;
-        appendCodePoint(strOut, n);
+        if (static_cast<char32_t>(str[i]) < 0x80)
+            appendAscii<bJson>(strOut, static_cast<unsigned char>(str[i]));
+        else
+            standin::appendCodePoint(strOut, standin::characterAt(str, i));
     }
 }
 
@@ -283,7 +255,7 @@ private:
                         return false;
                     u = 0x10000 + ((u - 0xD800) << 10) + (uLow - 0xDC00);
                 }
-                appendCodePoint(str, u);
+                standin::appendCodePoint(str, u);
                 break;
             }
             default:

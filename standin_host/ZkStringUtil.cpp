@@ -2,6 +2,7 @@
 // regard to case; and the stand-in's own text helpers built on them.
 #include "host/ZkStringUtil.h"
 #include "standin_host/ModelInternal.h"
+#include "standin_host/WideText.h"
 
 namespace zksysbase {
 
@@ -101,33 +102,8 @@ std::wstring ZkStringUtil::ConvertStringToWString(const std::string& str) {
 std::string ZkStringUtil::ConvertWStringToString(const std::wstring& str) {
     std::string strNarrow;
     strNarrow.reserve(str.size());
-    for (std::size_t i = 0; i < str.size(); ++i) {
-        char32_t n = static_cast<char32_t>(str[i]);
-        // A 16-bit wchar_t (Windows) holds UTF-16: a surrogate pair is one character.
-        if (sizeof(wchar_t) == 2 && n >= 0xD800 && n <= 0xDBFF && i + 1 < str.size() &&
-            static_cast<char32_t>(str[i + 1]) >= 0xDC00 && static_cast<char32_t>(str[i + 1]) <= 0xDFFF) {
-            n = 0x10000 + ((n - 0xD800) << 10) + (static_cast<char32_t>(str[i + 1]) - 0xDC00);
-            ++i;
-        }
-        // Not a character: a surrogate or beyond Unicode.
-        if ((n >= 0xD800 && n <= 0xDFFF) || n > 0x10FFFF)
-            n = 0xFFFD;
-        if (n < 0x80) {
-            strNarrow += static_cast<char>(n);
-        } else if (n < 0x800) {
-            strNarrow += static_cast<char>(0xC0 | (n >> 6));
-            strNarrow += static_cast<char>(0x80 | (n & 0x3F));
-        } else if (n < 0x10000) {
-            strNarrow += static_cast<char>(0xE0 | (n >> 12));
-            strNarrow += static_cast<char>(0x80 | ((n >> 6) & 0x3F));
-            strNarrow += static_cast<char>(0x80 | (n & 0x3F));
-        } else {
-            strNarrow += static_cast<char>(0xF0 | (n >> 18));
-            strNarrow += static_cast<char>(0x80 | ((n >> 12) & 0x3F));
-            strNarrow += static_cast<char>(0x80 | ((n >> 6) & 0x3F));
-            strNarrow += static_cast<char>(0x80 | (n & 0x3F));
-        }
-    }
+    for (std::size_t i = 0; i < str.size(); ++i)
+        standin::appendCodePoint(strNarrow, standin::characterAt(str, i));
     return strNarrow;
 }
 
